@@ -14,6 +14,12 @@ struct serDevice {
   // How long one readBytes waits for the next byte before it gives up with a
   // short read, in milliseconds (monotonic clock, no CPU spent while waiting).
   int readTimeoutMs = 500;
+  // How long writeBytes waits for the line to take more bytes of a write.
+  int writeTimeoutMs = 2000;
+  // 1 when the last failed read or write found the adapter gone (hang-up,
+  // EIO), 0 when the generator was merely silent. The user sees the same
+  // text either way; openPort clears it.
+  int lineGone = 0;
 };
 
 // Leaves the record closed with empty texts (the state of a new record).
@@ -32,5 +38,9 @@ void openPort(serDevice& device);
 // Closes the node when open. Returns 1 in every case.
 int closePort(serDevice& device);
 
-// Copies the serial number (at most 32 bytes) into device.serialNumber.
+// Copies the serial number (at most 31 characters and the terminating zero)
+// into device.serialNumber.
 void setSerialNumber(serDevice& device, const char* serial);
+
+// Puts text into device.errorText, bounded to the buffer.
+void setErrorText(serDevice& device, const char* text);

@@ -1,0 +1,149 @@
+// The byte exchange with the generator: the primitives every exchange is
+// built from, the two fixed queries and the framed program block.
+#include "device/exchange.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "device/crc16.h"
+#include "device/node_calls.h"
+
+namespace {
+
+constexpr long MAX_READ_CALLS = 100000;
+constexpr int MAX_ACK_READS = 40;
+constexpr unsigned char INFO_COMMAND = 0x05;
+constexpr unsigned char KEYPAD_COMMAND = 0x0F;
+constexpr unsigned char STOP_BYTE = 0x02;
+constexpr unsigned char PROGRAM_BLOCK_COMMAND = 0x0D;
+constexpr std::size_t BLOCK_HEADER_SIZE = 9;
+
+void pauseMs(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int readBounded(serDevice& device, void* buffer, std::size_t count, int silenceMs) {
+  if (device.isOpen == 0) return 0;
+  const nodecalls::Transfer read =
+      nodecalls::readNode(device.fd, buffer, count, silenceMs, MAX_READ_CALLS);
+  if (read.count < count) {
+    device.lineGone = read.lineGone ? 1 : 0;
+    setErrorText(device, "USB: Could not read all bytes");
+    return 2;
+  }
+  return 0;
+}
+
+// Step 1 of both queries: open, and once more after half a second.
+bool ensureOpen(serDevice& device) {
+  if (device.isOpen == 0) openPort(device);
+  if (device.isOpen == 0) {
+    pauseMs(500);
+    openPort(device);
+  }
+  return device.isOpen != 0;
+}
+
+void giveUp(serDevice& device, int pause) {
+  pauseMs(pause);
+  closePort(device);
+}
+
+void putLittleEndian32(unsigned char* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+}  // namespace
+
+int writeBytes(serDevice& device, const void* bytes, std::size_t count) {
+  if (device.isOpen == 0) return 0;
+  const nodecalls::Transfer written =
+      nodecalls::writeNode(device.fd, bytes, count, device.writeTimeoutMs);
+  if (written.failed) {
+    device.lineGone = written.lineGone ? 1 : 0;
+    setErrorText(device, "Error writing USB");
+    return 1;
+  }
+  return 0;
+}
+
+int readBytes(serDevice& device, void* buffer, std::size_t count) {
+  return readBounded(device, buffer, count, device.readTimeoutMs);
+}
+
+int getAttention(serDevice& device) {
+  if (device.isOpen == 0) openPort(device);
+  if (device.isOpen == 0) return 0;
+  if (writeBytes(device, &ATTENTION_BYTE, 1) != 0) return 0;
+  unsigned char reply = 0;
+  readBytes(device, &reply, 1);
+  return reply == ATTENTION_REPLY ? 1 : 0;
+}
+
+int waitAck(serDevice& device, unsigned char& byte, int readTimeoutMs) {
+  const int silenceMs = readTimeoutMs > 0 ? readTimeoutMs : device.readTimeoutMs;
+  int result = 2;
+  for (int reads = 0; reads < MAX_ACK_READS; ++reads) {
+    result = readBounded(device, &byte, 1, silenceMs);
+    if (result != 2) break;
+  }
+  return result;
+}
+
+int queryInfo(serDevice& device, DeviceInfo& info) {
+  if (!ensureOpen(device)) return 0;
+  if (getAttention(device) == 0) {
+    setErrorText(device, "Cannot get attention");
+    giveUp(device, 100);
+    return 0;
+  }
+  if (writeBytes(device, &INFO_COMMAND, 1) != 0) {
+    giveUp(device, 100);
+    return 0;
+  }
+  unsigned char reply[INFO_REPLY_SIZE];
+  if (readBytes(device, reply, sizeof reply) != 0) {
+    giveUp(device, 200);
+    return 0;
+  }
+  std::memcpy(info.bytes, reply, DEVICE_INFO_SIZE);
+  return 1;
+}
+
+int queryKeypad(serDevice& device, KeypadStatus& status) {
+  if (!ensureOpen(device)) return 0;
+  writeBytes(device, &STOP_BYTE, 1);
+  if (getAttention(device) == 0) {
+    setErrorText(device, "Cannot get attention");
+    giveUp(device, 100);
+    return 0;
+  }
+  if (writeBytes(device, &KEYPAD_COMMAND, 1) != 0) {
+    giveUp(device, 100);
+    return 0;
+  }
+  std::memset(status.bytes, 0, sizeof status.bytes);
+  unsigned char reply[KEYPAD_STATUS_SIZE];
+  if (readBytes(device, reply, sizeof reply) != 0) {
+    giveUp(device, 200);
+    return 0;
+  }
+  std::memcpy(status.bytes, reply, sizeof reply);
+  closePort(device);
+  return 1;
+}
+
+int sendProgramBlock(serDevice& device, unsigned char* buffer, std::uint32_t n) {
+  if (device.isOpen == 0 || buffer == nullptr) return LINK_OK;
+  buffer[0] = PROGRAM_BLOCK_COMMAND;
+  putLittleEndian32(buffer + 1, n);
+  putLittleEndian32(buffer + 5, crc16(buffer + BLOCK_HEADER_SIZE, n));
+  if (getAttention(device) == 0) return LINK_NO_ATTENTION;
+  if (writeBytes(device, buffer, BLOCK_HEADER_SIZE + std::size_t{n}) != 0) return LINK_WRITE_FAILED;
+  buffer[0] = 0;
+  waitAck(device, buffer[0]);
+  if (buffer[0] == ACK_BYTE) return LINK_OK;
+  if (buffer[0] == REFUSE_BYTE) return LINK_REFUSED;
+  return LINK_BAD_REPLY;
+}

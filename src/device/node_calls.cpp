@@ -1,0 +1,117 @@
+// The system calls on the device node. Reads wait in poll() against a
+// deadline on the monotonic clock, so a silent generator costs no CPU and an
+// unplugged adapter (which keeps the descriptor readable forever) ends the
+// read at once instead of spinning.
+#include "device/node_calls.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace nodecalls {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsLeft(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return 0;
+  // Round up so that poll() never wakes a millisecond early and loops.
+  return static_cast<int>(left) + 1;
+}
+
+bool hungUp(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
+
+}  // namespace
+
+int openNode(const char* path) { return ::open(path, O_RDWR | O_NONBLOCK); }
+
+void closeNode(int fd) { ::close(fd); }
+
+Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long maxCalls) {
+  Transfer result;
+  auto* out = static_cast<unsigned char*>(buffer);
+  auto deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
+  long calls = 0;
+  while (result.count < count && calls < maxCalls) {
+    pollfd entry{fd, POLLIN, 0};
+    const int ready = ::poll(&entry, 1, millisecondsLeft(deadline));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      result.failed = true;
+      break;
+    }
+    if (ready == 0) break;  // silence for the whole bound: a short read
+    if ((entry.revents & POLLIN) == 0) {
+      // Hang-up or error without data: nothing will ever arrive.
+      result.failed = true;
+      result.lineGone = hungUp(entry.revents);
+      break;
+    }
+    ++calls;
+    const ssize_t got = ::read(fd, out + result.count, count - result.count);
+    if (got > 0) {
+      result.count += static_cast<std::size_t>(got);
+      deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
+      continue;
+    }
+    if (got == 0) {
+      // Readable but end of file: the terminal has hung up.
+      result.failed = true;
+      result.lineGone = true;
+      break;
+    }
+    if (errno == EINTR || errno == EAGAIN) continue;
+    result.failed = true;
+    result.lineGone = errno == EIO;
+    break;
+  }
+  return result;
+}
+
+Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs) {
+  Transfer result;
+  const auto* in = static_cast<const unsigned char*>(bytes);
+  // The first write offers everything at once; a real adapter takes the whole
+  // block. The loop and its deadline are for a line that stops taking bytes
+  // (a pseudo-terminal whose peer does not read), where a blocking write would
+  // wait for ever. The descriptor blocks again when the write is over.
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool wasBlocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
+  if (wasBlocking) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  auto deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
+  do {
+    const ssize_t put = ::write(fd, in + result.count, count - result.count);
+    if (put >= 0) {
+      result.count += static_cast<std::size_t>(put);
+      if (put > 0) deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) {
+      result.failed = true;
+      result.lineGone = errno == EIO;
+      break;
+    }
+    pollfd entry{fd, POLLOUT, 0};
+    const int ready = ::poll(&entry, 1, millisecondsLeft(deadline));
+    if (ready == 0) {
+      result.failed = true;  // the line took nothing for the whole bound
+      break;
+    }
+    if (ready > 0 && (entry.revents & POLLOUT) == 0 && hungUp(entry.revents)) {
+      result.failed = true;
+      result.lineGone = true;
+      break;
+    }
+  } while (result.count < count);
+  if (wasBlocking) ::fcntl(fd, F_SETFL, flags);
+  return result;
+}
+
+}  // namespace nodecalls

@@ -1,0 +1,31 @@
+// The stateless wrapper of the four system calls on the generator's device
+// node: open, close, the bounded read loop and the write. It keeps no data;
+// every call reports what happened, including whether the adapter is gone.
+#pragma once
+
+#include <cstddef>
+
+namespace nodecalls {
+
+// Opens the node read/write and non-blocking. Returns the descriptor or -1.
+int openNode(const char* path);
+
+void closeNode(int fd);
+
+struct Transfer {
+  std::size_t count = 0;  // bytes moved
+  bool failed = false;    // a call failed, or the deadline passed before all bytes moved
+  bool lineGone = false;  // hang-up, EIO or end of file: the adapter is unplugged
+};
+
+// Reads up to count bytes into buffer. Stops when all arrived, after
+// maxCalls read calls, after silenceMs without a new byte (monotonic clock),
+// when a read fails, or when the line hangs up. Waiting costs no CPU: it
+// sleeps in poll().
+Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long maxCalls);
+
+// Writes all count bytes. Stops on a failure, a hang-up, or when the line has
+// taken no byte for silenceMs.
+Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs);
+
+}  // namespace nodecalls

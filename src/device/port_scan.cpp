@@ -1,0 +1,134 @@
+// The scan of the device folder for the generator's node (findPort) and for
+// the list of attached generators.
+#include "device/port_scan.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "device/ser_device.h"
+
+namespace {
+
+const char NODE_PREFIX[] = "tty.usbserial-";
+const char GENERATOR_PREFIX[] = "tty.usbserial-QZ";
+const char BY_ID_FOLDER[] = "serial/by-id";
+constexpr std::size_t MIN_NODE_NAME = 18;  // the prefix and at least two more characters
+constexpr std::size_t MIN_SERIAL = 4;      // "QZ" and at least two more characters
+
+bool isGeneratorNodeName(const char* name) {
+  return std::strlen(name) >= MIN_NODE_NAME &&
+         std::strncmp(name, GENERATOR_PREFIX, sizeof GENERATOR_PREFIX - 1) == 0;
+}
+
+bool isGeneratorSerial(const std::string& serial) {
+  return serial.size() >= MIN_SERIAL && serial.compare(0, 2, "QZ") == 0 &&
+         isPlainSerial(serial.c_str());
+}
+
+// Entry names of a folder in the order the directory returns them.
+std::vector<std::string> folderEntries(const std::string& folder, bool& opened) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  opened = dir != nullptr;
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  return names;
+}
+
+struct Candidate {
+  std::string name;    // relative to the device folder
+  std::string serial;
+};
+
+// Matching nodes named tty.usbserial-QZ..., then the serial/by-id links of
+// generator adapters, each list in directory order.
+std::vector<Candidate> findCandidates(bool& folderOpened) {
+  std::vector<Candidate> found;
+  const std::string folder = deviceFolder();
+  for (const std::string& name : folderEntries(folder, folderOpened)) {
+    if (isGeneratorNodeName(name.c_str()))
+      found.push_back({name, name.substr(sizeof NODE_PREFIX - 1)});
+  }
+  bool byIdOpened = false;
+  for (const std::string& name : folderEntries(folder + "/" + BY_ID_FOLDER, byIdOpened)) {
+    const std::string serial = serialFromByIdName(name);
+    if (isGeneratorSerial(serial)) found.push_back({std::string(BY_ID_FOLDER) + "/" + name, serial});
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string deviceFolder() {
+  const char* folder = std::getenv("VORN_DEVICE_DIR");
+  return folder && *folder ? folder : "/dev";
+}
+
+bool isPlainSerial(const char* serial) {
+  if (!serial || !*serial) return false;
+  for (const char* c = serial; *c; ++c) {
+    const bool plain = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9');
+    if (!plain) return false;
+  }
+  return true;
+}
+
+std::string serialFromByIdName(const std::string& name) {
+  // udev names the link usb-<vendor>_<model>_<serial>-if<nn>[-port<n>]; vendor
+  // and model may hold further underscores, the serial number holds none.
+  const std::string prefix = "usb-";
+  if (name.compare(0, prefix.size(), prefix) != 0) return "";
+  const std::size_t interfaceAt = name.rfind("-if");
+  if (interfaceAt == std::string::npos || interfaceAt <= prefix.size()) return "";
+  const std::string id = name.substr(prefix.size(), interfaceAt - prefix.size());
+  const std::size_t lastUnderscore = id.rfind('_');
+  if (lastUnderscore == std::string::npos) return "";
+  return id.substr(lastUnderscore + 1);
+}
+
+std::vector<std::string> listGeneratorSerials() {
+  bool opened = false;
+  std::vector<std::string> serials;
+  for (const Candidate& candidate : findCandidates(opened)) {
+    if (std::find(serials.begin(), serials.end(), candidate.serial) == serials.end())
+      serials.push_back(candidate.serial);
+  }
+  return serials;
+}
+
+int findPort(serDevice& device, char* dest, std::size_t destSize) {
+  bool opened = false;
+  const std::vector<Candidate> candidates = findCandidates(opened);
+  if (!opened || !dest || destSize == 0) return 1;
+
+  // A name that does not fit the destination with its terminating zero could
+  // only be opened under a cut name, which names no node: it is passed over.
+  const auto fits = [destSize](const Candidate& candidate) {
+    return candidate.name.size() < destSize;
+  };
+  const Candidate* chosen = nullptr;
+  // The chosen generator's node when it is attached; the first match otherwise.
+  if (isPlainSerial(device.serialNumber)) {
+    for (const Candidate& candidate : candidates) {
+      if (fits(candidate) && candidate.serial == device.serialNumber) {
+        chosen = &candidate;
+        break;
+      }
+    }
+  }
+  // The candidates list has the tty.usbserial- nodes first, so a serial/by-id
+  // link is taken only when no such node exists.
+  if (!chosen) {
+    const auto first = std::find_if(candidates.begin(), candidates.end(), fits);
+    if (first == candidates.end()) return 1;
+    chosen = &*first;
+  }
+
+  std::memset(dest, 0, std::min<std::size_t>(destSize, 25));
+  std::memcpy(dest, chosen->name.c_str(), chosen->name.size() + 1);
+  return 0;
+}
