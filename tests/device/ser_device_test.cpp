@@ -1,0 +1,191 @@
+// Opening, configuring and closing the generator's node, against a
+// pseudo-terminal linked into a temporary device folder.
+#include "device/ser_device.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <string>
+
+#include "pty_fixture.h"
+
+namespace {
+
+using testpty::Bytes;
+
+const Bytes WAKE_UP = {0x00, 0x15, 0x16, 0x17, 0x18};
+const char NODE[] = "tty.usbserial-QZ1234";
+
+int openDescriptors() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  while (readdir(dir)) ++count;
+  closedir(dir);
+  return count;
+}
+
+class OpenPort : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initDevice(device);
+    folder.link(NODE, pty.slavePath());
+  }
+  void TearDown() override { closePort(device); }
+
+  testpty::DeviceFolder folder;
+  testpty::Pty pty;
+  serDevice device;
+};
+
+}  // namespace
+
+TEST_F(OpenPort, SendsWakeUpAndLeavesRecordOpen) {
+  openPort(device);
+  EXPECT_EQ(device.isOpen, 1);
+  EXPECT_STREQ(device.errorText, "");
+  EXPECT_EQ(pty.drain(), WAKE_UP);
+}
+
+TEST_F(OpenPort, SetsTheLineFlagsAndLeavesTheRestAsFound) {
+  // Start from a cooked line with every flag the open must clear, plus some
+  // it must leave alone.
+  termios before{};
+  tcgetattr(pty.slave(), &before);
+  before.c_iflag |= BRKINT | PARMRK | INPCK | INLCR | ICRNL | IXON | IXOFF | IXANY | IMAXBEL |
+                    IGNBRK | IGNPAR | IGNCR;
+  before.c_oflag |= OPOST | ONLCR;
+  before.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CREAD | CLOCAL);
+  before.c_cflag |= CS7 | CSTOPB | PARENB | CRTSCTS | HUPCL;
+  before.c_lflag |= ICANON | ISIG | ECHO | ECHOE | ECHOK | IEXTEN;
+  before.c_cc[VMIN] = 5;
+  before.c_cc[VTIME] = 3;
+  before.c_cc[VINTR] = 0x1B;
+  ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &before), 0);
+
+  openPort(device);
+  ASSERT_EQ(device.isOpen, 1);
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+
+  EXPECT_EQ(after.c_iflag & (BRKINT | PARMRK | INPCK | INLCR | ICRNL | IXON | IXOFF | IXANY |
+                             IMAXBEL),
+            0u);
+  EXPECT_EQ(after.c_iflag & (IGNBRK | IGNPAR | IGNCR), IGNBRK | IGNPAR | IGNCR);
+  EXPECT_EQ(after.c_oflag & OPOST, 0u);
+  EXPECT_EQ(after.c_oflag & ONLCR, static_cast<tcflag_t>(ONLCR));
+  EXPECT_EQ(after.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(after.c_cflag & (CSTOPB | PARENB | CRTSCTS), 0u);
+  EXPECT_EQ(after.c_cflag & (CREAD | CLOCAL | HUPCL), CREAD | CLOCAL | HUPCL);
+  EXPECT_EQ(after.c_lflag & (ICANON | ISIG | ECHO | ECHOE), 0u);
+  EXPECT_EQ(after.c_lflag & (ECHOK | IEXTEN), ECHOK | IEXTEN);
+  EXPECT_EQ(cfgetispeed(&after), static_cast<speed_t>(B230400));
+  EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B230400));
+  EXPECT_EQ(after.c_cc[VMIN], 5);
+  EXPECT_EQ(after.c_cc[VTIME], 3);
+  EXPECT_EQ(after.c_cc[VINTR], 0x1B);
+  // Output processing was off before the wake-up went out.
+  EXPECT_EQ(pty.drain(), WAKE_UP);
+}
+
+TEST_F(OpenPort, ReopenClosesTheOldDescriptorAndWakesAgain) {
+  openPort(device);
+  pty.drain();
+  const int descriptors = openDescriptors();
+  for (int i = 0; i < 5; ++i) {
+    openPort(device);
+    ASSERT_EQ(device.isOpen, 1);
+    EXPECT_EQ(pty.drain(), WAKE_UP);
+  }
+  EXPECT_EQ(openDescriptors(), descriptors);
+
+  // A failed open after a good one leaks nothing either.
+  folder.remove(NODE);
+  openPort(device);
+  EXPECT_EQ(device.isOpen, 0);
+  EXPECT_EQ(openDescriptors(), descriptors - 1);
+}
+
+TEST_F(OpenPort, Failures) {
+  struct Case {
+    const char* name;
+    const char* target;  // nullptr: no entry at all
+    const char* text;
+  };
+  const Case cases[] = {
+      {NODE, nullptr, "Cannot open device file"},
+      {"tty.usbserial-AB1234", "/dev/null", "Cannot open device file"},
+      {NODE, "/nonexistent/tty", "Cannot open USB"},
+  };
+  for (const Case& c : cases) {
+    folder.remove(NODE);
+    if (c.target) folder.link(c.name, c.target);
+    setErrorText(device, "left from before");
+    openPort(device);
+    EXPECT_EQ(device.isOpen, 0) << c.name;
+    EXPECT_STREQ(device.errorText, c.text) << c.name << " -> " << (c.target ? c.target : "");
+    folder.remove(c.name);
+  }
+}
+
+TEST_F(OpenPort, LongNameIsOpenedByItsFullName) {
+  folder.remove(NODE);
+  const std::string longName = "tty.usbserial-QZ0123456789ABCD";  // 30 characters
+  folder.link(longName, pty.slavePath());
+  openPort(device);
+  EXPECT_EQ(device.isOpen, 1) << device.errorText;
+  EXPECT_EQ(pty.drain(), WAKE_UP);
+}
+
+TEST_F(OpenPort, SerialByIdLinkIsOpened) {
+  folder.remove(NODE);
+  folder.link("serial/by-id/usb-FTDI_FT232R_USB_UART_QZ12AB-if00-port0", pty.slavePath());
+  openPort(device);
+  EXPECT_EQ(device.isOpen, 1) << device.errorText;
+  EXPECT_EQ(pty.drain(), WAKE_UP);
+}
+
+TEST_F(OpenPort, ChosenSerialOpensThatAdapter) {
+  testpty::Pty other;
+  folder.link("tty.usbserial-QZ5678", other.slavePath());
+  setSerialNumber(device, "QZ5678");
+  openPort(device);
+  ASSERT_EQ(device.isOpen, 1);
+  EXPECT_EQ(other.drain(), WAKE_UP);
+  EXPECT_EQ(pty.drain(), Bytes{});
+}
+
+TEST_F(OpenPort, ReplugIsFoundAgain) {
+  openPort(device);
+  pty.drain();
+  pty.unplug();
+  closePort(device);
+
+  testpty::Pty replugged;
+  folder.link(NODE, replugged.slavePath());
+  openPort(device);
+  EXPECT_EQ(device.isOpen, 1) << device.errorText;
+  EXPECT_EQ(replugged.drain(), WAKE_UP);
+}
+
+TEST(ClosePort, ClosedRecordIsLeftAlone) {
+  serDevice device;
+  initDevice(device);
+  setErrorText(device, "kept");
+  EXPECT_EQ(closePort(device), 1);
+  EXPECT_EQ(closePort(device), 1);
+  EXPECT_EQ(device.isOpen, 0);
+  EXPECT_STREQ(device.errorText, "kept");
+}
+
+TEST(SetSerialNumber, CopyIsBoundedAndTerminated) {
+  serDevice device;
+  initDevice(device);
+  setSerialNumber(device, "QZ12AB");
+  EXPECT_STREQ(device.serialNumber, "QZ12AB");
+  const std::string tooLong(40, 'Q');
+  setSerialNumber(device, tooLong.c_str());
+  EXPECT_EQ(std::string(device.serialNumber), tooLong.substr(0, sizeof device.serialNumber - 1));
+  setSerialNumber(device, nullptr);
+  EXPECT_STREQ(device.serialNumber, "");
+}
