@@ -1,0 +1,89 @@
+// The application folder, data file look-up and the settings file location.
+#include "app/app_paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool isFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+}  // namespace
+
+std::string pathOnly(const std::string& path) {
+  const auto last = path.find_last_of("/\\");
+  if (last == std::string::npos) return {};
+  // The root folder keeps its slash.
+  if (last == 0) return path.substr(0, 1);
+  return path.substr(0, last);
+}
+
+std::string findAppDir(const std::string& invocationName, const std::string& pathList) {
+  if (invocationName.empty()) return {};
+  if (invocationName[0] == '/') return pathOnly(invocationName);
+  const std::string rooted = "/" + invocationName;
+  if (isFile(rooted)) return pathOnly(rooted);
+  std::size_t start = 0;
+  while (start <= pathList.size()) {
+    auto end = pathList.find(':', start);
+    if (end == std::string::npos) end = pathList.size();
+    const std::string folder = pathList.substr(start, end - start);
+    // Only absolute folders: the current folder is not consulted.
+    if (!folder.empty() && folder[0] == '/') {
+      const std::string candidate = joined(folder, invocationName);
+      if (isFile(candidate)) return pathOnly(candidate);
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+std::string findDataFile(const std::string& relative, const std::string& appDir) {
+  if (isFile(relative)) return relative;
+  if (appDir.empty()) return {};
+  for (const std::string& candidate :
+       {joined(appDir, relative), joined(appDir, "../share/vorn/" + relative)}) {
+    if (isFile(candidate)) return candidate;
+  }
+  return {};
+}
+
+std::string primarySettingsName(const std::string& appDir) { return appDir + "\\vorn.cfg"; }
+
+std::string primarySettingsFile(const std::string& appDir, const std::string& userConfigDir) {
+  const std::string name = primarySettingsName(appDir);
+  if (!name.empty() && name[0] == '/') return name;
+  return joined(userConfigDir, name);
+}
+
+std::string fallbackSettingsFile(const std::string& userConfigDir) {
+  return joined(userConfigDir, "vorn.cfg");
+}
+
+bool canWriteFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+  // Only the slash separates folders here: "/opt/tool\\vorn.cfg" lies in /opt.
+  const auto slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string chooseSettingsFile(const std::string& appDir, const std::string& userConfigDir,
+                               bool forWriting) {
+  const std::string primary = primarySettingsFile(appDir, userConfigDir);
+  if (canWriteFile(primary)) return primary;
+  const std::string fallback = fallbackSettingsFile(userConfigDir);
+  if (!forWriting && !isFile(fallback) && isFile(primary)) return primary;
+  return fallback;
+}

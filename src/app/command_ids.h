@@ -1,0 +1,30 @@
+// The command identifiers that menus and tools send and the main window's
+// event table routes. About uses the toolkit's wxID_ABOUT (5014).
+#pragma once
+
+enum CommandId : int {
+  ID_EXIT = 1,
+  ID_HELP = 2,
+  ID_NEW = 3,
+  ID_OPEN = 4,
+  ID_RUN = 5,
+  ID_SAVE = 6,
+  ID_SAVE_AS = 7,
+  ID_STOP = 8,
+  ID_RUN_CONTROL6 = 9,
+  ID_RUN_CONTROL7 = 10,
+  ID_UPGRADE_FIRMWARE = 11,
+  ID_RUN_CONTROL4 = 13,
+  ID_PROPERTIES = 14,
+  ID_COPY_TO_RIRE = 15,
+  ID_COPY_TO_AUTORUN = 16,
+  ID_DELETE_AUTORUN = 17,
+  ID_RIRE_MENU = 18,
+  ID_PREPARE_FIRMWARE = 20,
+  ID_DEVICE_INFO = 21,
+  ID_KEYPAD_STATUS = 22,
+  ID_RUN_STAND_ALONE = 23,
+  ID_GOTO_LINE = 25,
+  ID_GRS_HITS = 26,
+  ID_NO_ACTION = 27,
+};

@@ -1,0 +1,130 @@
+// The program file commands of the main window: New, Open, Save, Save As and
+// Goto Line, and the loading and saving of the editor text.
+#include <wx/filename.h>
+#include <wx/textctrl.h>
+
+#include "app/my_frame.h"
+#include "app/program_editor.h"
+#include "app/prompts.h"
+#include "app/settings.h"
+#include "app/text_file.h"
+#include "run/line_table.h"
+#include "run/ser_poller.h"
+
+namespace {
+
+const char* const PROGRAM_WILDCARD =
+    "Program Files(*.frq)|*.frq|Text Files(*.txt)|*.txt|All files(*.*)|*.*";
+
+}  // namespace
+
+bool MyFrame::loadProgram(const wxString& path) {
+  LoadedText text;
+  std::string error;
+  if (!readTextFile(path.utf8_string(), text, error)) {
+    prompts::inform("Could not open the file " + path.utf8_string() + " (" + error + ").",
+                    "Open File", prompts::Icon::Error);
+    return false;
+  }
+  programEditor->SetValue(wxString::FromUTF8(text.utf8.data(), text.utf8.size()));
+  programEditor->DiscardEdits();
+  programEncoding = text.encoding;
+  return true;
+}
+
+bool MyFrame::saveProgram(const wxString& path) {
+  TextEncoding used = programEncoding;
+  const std::string bytes = encodeText(programEditor->GetValue().utf8_string(), programEncoding, &used);
+  std::string error;
+  if (!writeFileBytes(path.utf8_string(), bytes, error)) {
+    prompts::inform("Could not save the file " + path.utf8_string() + " (" + error + ").",
+                    "Save File", prompts::Icon::Error);
+    return false;
+  }
+  programEncoding = used;
+  programEditor->DiscardEdits();
+  return true;
+}
+
+void MyFrame::adoptFile(const wxString& path) {
+  const wxFileName name(path);
+  fileName = name.GetFullName();
+  programDir = name.GetPath();
+  programPath = path;
+}
+
+void MyFrame::writeFileSettings() {
+  Settings settings(appDir, true);
+  settings.write("filename", fileName);
+  settings.write("dir", programDir);
+  settings.write("path", programPath);
+}
+
+void MyFrame::onNew(wxCommandEvent&) {
+  programEditor->Clear();
+  fileName.clear();
+  programPath.clear();
+  // A new text is single-byte until it holds a character that needs more.
+  programEncoding = TextEncoding::Latin1;
+  SetTitle("Vorn");
+}
+
+void MyFrame::onOpen(wxCommandEvent&) {
+  if (refuseWhileRunning("Open File")) return;
+  prompts::FileRequest request;
+  request.message = "Open a program file";
+  request.folder = programDir.utf8_string();
+  request.wildcard = PROGRAM_WILDCARD;
+  request.mode = prompts::FileMode::Open;
+  const prompts::FileChoice choice = prompts::current().chooseFiles(request);
+  if (!choice.ok || choice.paths.empty()) return;
+  const wxString path = wxString::FromUTF8(choice.paths.front());
+  // A file that did not load is not adopted, so Save cannot overwrite it.
+  if (!loadProgram(path)) return;
+  adoptFile(path);
+  writeFileSettings();
+  SetTitle(programPath + " - Vorn");
+  programEditor->SetFocus();
+}
+
+void MyFrame::onSave(wxCommandEvent& event) {
+  if (!programPath.empty()) {
+    saveProgram(programPath);
+    return;
+  }
+  onSaveAs(event);
+}
+
+void MyFrame::onSaveAs(wxCommandEvent&) {
+  prompts::FileRequest request;
+  request.message = "Save program file";
+  request.folder = programDir.utf8_string();
+  request.wildcard = PROGRAM_WILDCARD;
+  request.mode = prompts::FileMode::Save;
+  const prompts::FileChoice choice = prompts::current().chooseFiles(request);
+  if (!choice.ok || choice.paths.empty()) return;
+  const wxString path = wxString::FromUTF8(choice.paths.front());
+  // The title and settings name a file only when it holds the text.
+  if (!saveProgram(path)) return;
+  adoptFile(path);
+  writeFileSettings();
+  SetTitle(programPath + " - Vorn");
+}
+
+void MyFrame::onGotoLine(wxCommandEvent&) {
+  if (refuseWhileRunning("Goto Line")) return;
+  const prompts::TextAnswer answer =
+      prompts::current().enterText("Enter line number", "Please enter program line number", "");
+  if (!answer.ok) return;
+  long n = 0;
+  if (!wxString::FromUTF8(answer.text).ToLong(&n, 10)) {
+    prompts::inform("Invalid line number.   ", " Error ", prompts::Icon::Error);
+    return;
+  }
+  if (n < 1) return;
+  // One byte per editor position, so offsets in the index are editor positions.
+  const std::string text = oneBytePerCharacter(programEditor->GetValue().ToStdWstring());
+  buildLineTable(text.c_str());
+  programEditor->SetFocus();
+  programEditor->SetInsertionPoint(editorLineStart(n));
+}

@@ -1,0 +1,306 @@
+// The main window: construction in start-up order, the event table, Exit and
+// the window's close box, and the handlers of commands that belong to later
+// work (they refuse while a run is polled and otherwise do nothing yet).
+#include "app/my_frame.h"
+
+#include <wx/app.h>
+#include <wx/font.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "app/app_paths.h"
+#include "app/command_ids.h"
+#include "app/menus.h"
+#include "app/program_editor.h"
+#include "app/prompts.h"
+#include "app/settings.h"
+#include "app/wx_prompter.h"
+#include "run/line_table.h"
+#include "run/ser_poller.h"
+
+wxTextCtrl* programEditor = nullptr;
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
+  EVT_MENU(ID_EXIT, MyFrame::onExit)
+  EVT_MENU(wxID_ABOUT, MyFrame::onAbout)
+  EVT_MENU(ID_HELP, MyFrame::onHelp)
+  EVT_MENU(ID_UPGRADE_FIRMWARE, MyFrame::onUpgradeFirmware)
+  EVT_MENU(ID_OPEN, MyFrame::onOpen)
+  EVT_MENU(ID_NEW, MyFrame::onNew)
+  EVT_MENU(ID_SAVE_AS, MyFrame::onSaveAs)
+  EVT_MENU(ID_SAVE, MyFrame::onSave)
+  EVT_MENU(ID_RUN, MyFrame::onRun)
+  EVT_MENU(ID_STOP, MyFrame::onStop)
+  EVT_MENU(ID_RUN_CONTROL4, MyFrame::onRunControl4)
+  EVT_MENU(ID_RUN_CONTROL6, MyFrame::onRunControl6)
+  EVT_MENU(ID_RUN_CONTROL7, MyFrame::onRunControl7)
+  EVT_MENU(ID_COPY_TO_RIRE, MyFrame::onCopyToRire)
+  EVT_MENU(ID_COPY_TO_AUTORUN, MyFrame::onCopyToAutorun)
+  EVT_MENU(ID_DELETE_AUTORUN, MyFrame::onDeleteAutorun)
+  EVT_MENU(ID_PROPERTIES, MyFrame::onProperties)
+  EVT_MENU(ID_PREPARE_FIRMWARE, MyFrame::onPrepareFirmware)
+  EVT_MENU(ID_DEVICE_INFO, MyFrame::onDeviceInfo)
+  EVT_MENU(ID_KEYPAD_STATUS, MyFrame::onKeypadStatus)
+  EVT_MENU(ID_RUN_STAND_ALONE, MyFrame::onRunStandAlone)
+  EVT_MENU(ID_GOTO_LINE, MyFrame::onGotoLine)
+  EVT_MENU(ID_GRS_HITS, MyFrame::onGrsHits)
+  EVT_MENU(ID_NO_ACTION, MyFrame::onNoAction)
+  EVT_CLOSE(MyFrame::onClose)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+std::vector<wxString> applicationArguments() {
+  std::vector<wxString> args;
+  if (wxTheApp) {
+    for (int i = 0; i < wxTheApp->argc; ++i) args.push_back(wxTheApp->argv[i]);
+  }
+  return args;
+}
+
+namespace {
+
+wxFont fixedFont(int points) {
+  return wxFont(points, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false);
+}
+
+}  // namespace
+
+MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, long style,
+                 const std::vector<wxString>& args)
+    : wxFrame(nullptr, wxID_ANY, title, pos, size, style, "frame") {
+  useToolkitPrompter();
+  initDevice(device);
+  startupLoaded = 0;
+  // A second window in one process (tests) finds the buffer freed by Exit.
+  allocateLineTable();
+
+  const char* path = std::getenv("PATH");
+  appDir = wxString::FromUTF8(
+      findAppDir(args.empty() ? std::string() : args[0].utf8_string(), path ? path : ""));
+
+  buildPages();
+
+  auto settings = std::make_unique<Settings>(appDir);
+  editFontSize = 0;
+  settings->read("editfontsize", editFontSize);
+
+  programEditor = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                 wxTE_MULTILINE, wxDefaultValidator, "text");
+  if (editFontSize != 0) programEditor->SetFont(fixedFont(editFontSize));
+
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(programEditor, 1, wxEXPAND | wxALL, 3);
+  sizer->Add(notebook, 1, wxEXPAND | wxALL, 3);
+  SetSizer(sizer);
+  sizer->SetSizeHints(this);
+  SetSize(size);
+
+  CreateStatusBar(3, wxSTB_DEFAULT_STYLE, 0, "status_line");
+  if (const char* simulated = std::getenv("VORN_SIMULATED"); simulated && std::strcmp(simulated, "1") == 0) {
+    SetStatusText("Simulated generator", 1);
+  }
+
+  settings->read("filename", fileName);
+  settings->read("dir", programDir);
+  settings->read("path", programPath);
+
+  applyStartupFile(args);
+
+  settings->read("usbSerial", usbSerial);
+  if (usbSerial.length() > 2) {
+    setSerialNumber(device, usbSerial.utf8_string().c_str());
+    SetStatusText(" USB serial: " + usbSerial, 2);
+  }
+  settings.reset();
+
+  SetMenuBar(buildMenuBar());
+  buildToolBar(this);
+
+  statusDisplay.attachControls(stateLabel, errorLabel, timeLabel, channelLabels[0], channelLabels[1],
+                               channelLabels[2], channelLabels[3], channelLabels[4], channelLabels[5],
+                               notebook, programEditor);
+  programEditor->SetFocus();
+
+  poller = new serPoller(&device, &statusDisplay);
+  poller->Create();
+  poller->Run();
+  // The first cycle stops whatever the generator may still be running.
+  poller->stopRequest = 1;
+}
+
+MyFrame::~MyFrame() {
+  shutDown();
+  if (programEditor && programEditor->GetParent() == this) programEditor = nullptr;
+}
+
+void MyFrame::buildPages() {
+  notebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+  outputPage = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                           "console");
+  errorPage = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                          "console");
+  messagePage = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                            "console");
+
+  const wxColour black(0, 0, 0), white(255, 255, 255), cyan(0, 255, 255), green(128, 255, 128);
+  outputPage->SetBackgroundColour(black);
+  auto* outputSizer = new wxBoxSizer(wxVERTICAL);
+  auto label = [&](const wxString& text, const char* name, const wxColour& colour) {
+    auto* l = new wxStaticText(outputPage, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, name);
+    l->SetFont(fixedFont(12));
+    l->SetForegroundColour(colour);
+    l->SetBackgroundColour(black);
+    outputSizer->Add(l, 0, wxLEFT | wxRIGHT, 4);
+    return l;
+  };
+  headerLabel = label("Chan Frequency(HZ)   Duty(%) ", "staticText", white);
+  ruleLabel = label(wxString('_', 72), "staticText", cyan);
+  spacerLabel = label(wxString(' ', 28), "staticText", cyan);
+  struct Row {
+    const char* text;
+    const char* name;
+    const wxColour& colour;
+  };
+  const Row rows[6] = {{"A", "staticText", cyan},   {"B", "staticText2", green},
+                       {"C", "staticText4", cyan},  {"D", "staticText5", green},
+                       {"E", "staticText3", cyan},  {"F", "staticText9", green}};
+  for (int i = 0; i < 6; ++i) channelLabels[i] = label(rows[i].text, rows[i].name, rows[i].colour);
+  timeLabel = label("Time       total:             remaining:", "staticText8", white);
+  stateLabel = label("Status          :", "staticText7", white);
+  outputPage->SetSizer(outputSizer);
+
+  errorLabel = new wxStaticText(errorPage, wxID_ANY, "No errors", wxDefaultPosition, wxDefaultSize,
+                                wxST_NO_AUTORESIZE, "staticText101");
+  auto* errorSizer = new wxBoxSizer(wxVERTICAL);
+  errorSizer->Add(errorLabel, 1, wxEXPAND | wxALL, 2);
+  errorPage->SetSizer(errorSizer);
+
+  messageLabel = new wxStaticText(messagePage, wxID_ANY, "  ", wxDefaultPosition, wxDefaultSize,
+                                  wxST_NO_AUTORESIZE, "staticText101");
+  messageLabel->SetFont(fixedFont(10));
+  auto* messageSizer = new wxBoxSizer(wxVERTICAL);
+  messageSizer->Add(messageLabel, 1, wxEXPAND | wxALL, 2);
+  messagePage->SetSizer(messageSizer);
+
+  notebook->AddPage(outputPage, "Generator output", true);
+  notebook->AddPage(errorPage, "Error messages", true);
+  notebook->AddPage(messagePage, "Status messages", true);
+  notebook->SetSelection(2);
+}
+
+void MyFrame::applyStartupFile(const std::vector<wxString>& args) {
+  if (args.size() == 3 && args[1] == "-r") {
+    programPath = args[2];
+    programDir = ".\\";
+    if (loadProgram(programPath)) {
+      SetTitle(programPath + " - Vorn");
+      startupLoaded = 1;
+    } else {
+      programPath.clear();
+    }
+  }
+  if (!programPath.empty() && !startupLoaded) {
+    if (loadProgram(programPath)) {
+      SetTitle(programPath + " - Vorn");
+    } else {
+      // Not adopted: a later Save must not overwrite that file with an empty text.
+      programPath.clear();
+      fileName.clear();
+    }
+  }
+}
+
+bool MyFrame::refuseWhileRunning(const char* title) {
+  if (!poller || poller->isRunning.load() == 0) return false;
+  prompts::inform("Not available while running", title);
+  return true;
+}
+
+void MyFrame::shutDown() {
+  if (shutDownDone) return;
+  shutDownDone = true;
+  if (poller) {
+    poller->stopRequest = 1;
+    // The poller wakes every 250 ms: time to stop the generator.
+    wxMilliSleep(300);
+    // Joined before the device is closed, so no thread uses it afterwards.
+    poller->requestQuit();
+    poller->Wait();
+    delete poller;
+    poller = nullptr;
+  }
+  closePort(device);
+  freeLineTable();
+}
+
+void MyFrame::onExit(wxCommandEvent&) { Close(true); }
+
+void MyFrame::onClose(wxCloseEvent&) {
+  shutDown();
+  Destroy();
+}
+
+void MyFrame::onUpgradeFirmware(wxCommandEvent&) { refuseWhileRunning("Upgrade firmware"); }
+
+void MyFrame::onRun(wxCommandEvent&) {
+  programEditor->SetFocus();
+  runProgram(false);
+}
+
+void MyFrame::onRunStandAlone(wxCommandEvent&) { runProgram(true); }
+
+void MyFrame::runProgram(bool /*standAlone*/) {
+  if (poller && poller->isRunning.load() != 0) {
+    prompts::inform("Allready Running, use stop", "Error");
+    return;
+  }
+}
+
+void MyFrame::onStop(wxCommandEvent&) {
+  if (poller) poller->stopRequest = 1;
+}
+
+void MyFrame::onRunControl4(wxCommandEvent&) {
+  if (poller && poller->isRunning.load() != 0) poller->control4Request = 1;
+}
+
+void MyFrame::onRunControl6(wxCommandEvent&) {
+  if (poller && poller->isRunning.load() != 0) poller->control6Request = 1;
+}
+
+void MyFrame::onRunControl7(wxCommandEvent&) {
+  if (poller && poller->isRunning.load() != 0) poller->control7Request = 1;
+}
+
+void MyFrame::onCopyToRire(wxCommandEvent&) {
+  if (poller && poller->isRunning.load() != 0) {
+    prompts::inform("Allready Running, use stop     ", "Error");
+    return;
+  }
+}
+
+void MyFrame::onCopyToAutorun(wxCommandEvent&) { refuseWhileRunning("Device Info"); }
+
+void MyFrame::onDeleteAutorun(wxCommandEvent&) { refuseWhileRunning("Auto run off"); }
+
+void MyFrame::onProperties(wxCommandEvent&) { refuseWhileRunning("Properties"); }
+
+void MyFrame::onPrepareFirmware(wxCommandEvent&) {}
+
+void MyFrame::onDeviceInfo(wxCommandEvent&) { refuseWhileRunning("Device Info"); }
+
+void MyFrame::onKeypadStatus(wxCommandEvent&) { refuseWhileRunning("Key Stats"); }
+
+void MyFrame::onGrsHits(wxCommandEvent&) { refuseWhileRunning("GRS Hits"); }
+
+void MyFrame::onNoAction(wxCommandEvent&) {}

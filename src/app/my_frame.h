@@ -1,0 +1,103 @@
+// The main window: editor, notebook pages with their labels, menus, tool bar,
+// status bar, and the handlers of every command.
+#pragma once
+
+#include <wx/frame.h>
+
+#include <vector>
+
+#include "app/text_file.h"
+#include "device/ser_device.h"
+#include "run/status_display.h"
+
+class wxPanel;
+class wxStaticText;
+class wxNotebook;
+class serPoller;
+
+// The application's command line as the toolkit gives it (empty without an app).
+std::vector<wxString> applicationArguments();
+
+class MyFrame : public wxFrame {
+ public:
+  // args: the command line, program name first (decides appDir and so the
+  // settings file; "-r" file loads that file).
+  MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size,
+          long style = wxDEFAULT_FRAME_STYLE,
+          const std::vector<wxString>& args = applicationArguments());
+  ~MyFrame() override;
+
+  // Handlers, routed by the event table.
+  void onExit(wxCommandEvent& event);
+  void onAbout(wxCommandEvent& event);
+  void onHelp(wxCommandEvent& event);
+  void onUpgradeFirmware(wxCommandEvent& event);
+  void onOpen(wxCommandEvent& event);
+  void onNew(wxCommandEvent& event);
+  void onSaveAs(wxCommandEvent& event);
+  void onSave(wxCommandEvent& event);
+  void onRun(wxCommandEvent& event);
+  void onStop(wxCommandEvent& event);
+  void onRunControl4(wxCommandEvent& event);
+  void onRunControl6(wxCommandEvent& event);
+  void onRunControl7(wxCommandEvent& event);
+  void onCopyToRire(wxCommandEvent& event);
+  void onCopyToAutorun(wxCommandEvent& event);
+  void onDeleteAutorun(wxCommandEvent& event);
+  void onProperties(wxCommandEvent& event);
+  void onPrepareFirmware(wxCommandEvent& event);
+  void onDeviceInfo(wxCommandEvent& event);
+  void onKeypadStatus(wxCommandEvent& event);
+  void onRunStandAlone(wxCommandEvent& event);
+  void onGotoLine(wxCommandEvent& event);
+  void onGrsHits(wxCommandEvent& event);
+  void onNoAction(wxCommandEvent& event);
+  void onClose(wxCloseEvent& event);
+
+  void runProgram(bool standAlone);
+
+  wxString fileName;
+  wxString programDir;
+  wxString programPath;
+  wxString appDir;
+  int editFontSize = 0;
+  wxString usbSerial;
+  int startupLoaded = 0;
+  wxPanel* outputPage = nullptr;
+  wxPanel* errorPage = nullptr;
+  wxPanel* messagePage = nullptr;
+  wxStaticText* headerLabel = nullptr;
+  wxStaticText* ruleLabel = nullptr;
+  wxStaticText* spacerLabel = nullptr;
+  wxStaticText* channelLabels[6] = {};
+  wxStaticText* stateLabel = nullptr;
+  wxStaticText* errorLabel = nullptr;
+  wxStaticText* messageLabel = nullptr;
+  wxStaticText* timeLabel = nullptr;
+  wxNotebook* notebook = nullptr;
+  serDevice device;
+  serPoller* poller = nullptr;
+  StatusDisplay statusDisplay;
+  // How the program file was encoded, so that Save writes the same bytes.
+  TextEncoding programEncoding = TextEncoding::Latin1;
+
+ private:
+  void buildPages();
+  void applyStartupFile(const std::vector<wxString>& args);
+  // Loads a file into the editor; on failure tells the user and changes nothing.
+  bool loadProgram(const wxString& path);
+  // Saves the editor text; on failure tells the user.
+  bool saveProgram(const wxString& path);
+  void adoptFile(const wxString& path);
+  void writeFileSettings();
+  // Refuses with "Not available while running" and the title while a run is
+  // polled; true when it refused.
+  bool refuseWhileRunning(const char* title);
+  // Exit's steps: stop request, pause, close the device, free the line table,
+  // end and join the poller. Safe to call more than once.
+  void shutDown();
+
+  bool shutDownDone = false;
+
+  wxDECLARE_EVENT_TABLE();
+};

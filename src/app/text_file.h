@@ -1,0 +1,32 @@
+// Reading and writing program files as text. A file is taken as UTF-8 when its
+// bytes are valid UTF-8 and as Latin-1 (one character per byte) otherwise; the
+// encoding found is kept so that saving gives the same bytes back. Line ends
+// are left exactly as they are. No toolkit code here.
+#pragma once
+
+#include <string>
+
+enum class TextEncoding { Utf8, Latin1 };
+
+struct LoadedText {
+  std::string utf8;                        // the text, always UTF-8
+  TextEncoding encoding = TextEncoding::Utf8;
+};
+
+bool isValidUtf8(const std::string& bytes);
+
+// Decodes file bytes: UTF-8 when valid, else Latin-1.
+LoadedText decodeText(const std::string& bytes);
+
+// Encodes a UTF-8 text in the wanted encoding. A text that Latin-1 cannot hold
+// is encoded as UTF-8 instead, so no character is lost; used says which one.
+std::string encodeText(const std::string& utf8, TextEncoding wanted, TextEncoding* used = nullptr);
+
+// Reads a whole file. On failure returns false and leaves a reason in error.
+bool readTextFile(const std::string& path, LoadedText& text, std::string& error);
+
+// Writes bytes to path so that a failure leaves an existing file as it was:
+// a temporary file in the same folder is written, flushed and renamed over the
+// target (which keeps its permission bits). When the folder cannot take a new
+// file but the target itself is writable, the target is written in place.
+bool writeFileBytes(const std::string& path, const std::string& bytes, std::string& error);

@@ -1,0 +1,75 @@
+// Modal questions through the toolkit's message box and dialogs.
+#include "app/wx_prompter.h"
+
+#include <wx/app.h>
+#include <wx/arrstr.h>
+#include <wx/choicdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+
+namespace {
+
+wxWindow* mainWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
+
+wxString fromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+
+}  // namespace
+
+prompts::Answer WxPrompter::message(const std::string& text, const std::string& title,
+                                    prompts::Icon icon, prompts::Buttons buttons) {
+  long style = buttons == prompts::Buttons::Ok ? wxOK : (wxOK | wxCANCEL);
+  switch (icon) {
+    case prompts::Icon::Information: style |= wxICON_INFORMATION; break;
+    case prompts::Icon::Warning: style |= wxICON_WARNING; break;
+    case prompts::Icon::Error: style |= wxICON_ERROR; break;
+  }
+  const int answer = wxMessageBox(fromUtf8(text), fromUtf8(title), style, mainWindow());
+  return answer == wxOK ? prompts::Answer::Ok : prompts::Answer::Cancel;
+}
+
+prompts::FileChoice WxPrompter::chooseFiles(const prompts::FileRequest& request) {
+  long style = request.mode == prompts::FileMode::Open ? wxFD_OPEN : wxFD_SAVE;
+  if (request.multiple && request.mode == prompts::FileMode::Open) style |= wxFD_MULTIPLE;
+  wxFileDialog dialog(mainWindow(), fromUtf8(request.message), fromUtf8(request.folder),
+                      fromUtf8(request.defaultName), fromUtf8(request.wildcard), style);
+  prompts::FileChoice choice;
+  if (dialog.ShowModal() != wxID_OK) return choice;
+  wxArrayString paths;
+  if (request.multiple) {
+    dialog.GetPaths(paths);
+  } else {
+    paths.Add(dialog.GetPath());
+  }
+  for (const wxString& path : paths) choice.paths.push_back(path.utf8_string());
+  choice.ok = !choice.paths.empty();
+  return choice;
+}
+
+prompts::TextAnswer WxPrompter::enterText(const std::string& prompt, const std::string& caption,
+                                          const std::string& initial) {
+  wxTextEntryDialog dialog(mainWindow(), fromUtf8(prompt), fromUtf8(caption), fromUtf8(initial),
+                           wxOK | wxCANCEL | wxCENTRE);
+  prompts::TextAnswer answer;
+  if (dialog.ShowModal() != wxID_OK) return answer;
+  answer.ok = true;
+  answer.text = dialog.GetValue().utf8_string();
+  return answer;
+}
+
+prompts::ChoiceAnswer WxPrompter::chooseOne(const std::string& message, const std::string& caption,
+                                            const std::vector<std::string>& choices) {
+  wxArrayString items;
+  for (const std::string& c : choices) items.Add(fromUtf8(c));
+  wxSingleChoiceDialog dialog(mainWindow(), fromUtf8(message), fromUtf8(caption), items);
+  prompts::ChoiceAnswer answer;
+  if (dialog.ShowModal() != wxID_OK) return answer;
+  answer.ok = true;
+  answer.index = dialog.GetSelection();
+  return answer;
+}
+
+void useToolkitPrompter() {
+  static WxPrompter prompter;
+  prompts::setDefault(&prompter);
+}

@@ -1,0 +1,55 @@
+// The program-wide line index and its editor-position rule.
+#include "run/line_table.h"
+
+#include <cstring>
+#include <new>
+
+LineTable lineTable;
+
+bool allocateLineTable() {
+  if (!lineTable.lineStarts) lineTable.lineStarts = new (std::nothrow) std::uint32_t[LINE_TABLE_ENTRIES];
+  return lineTable.lineStarts != nullptr;
+}
+
+void freeLineTable() {
+  delete[] lineTable.lineStarts;
+  lineTable.lineStarts = nullptr;
+  lineTable.lineCount = 0;
+}
+
+void buildLineTable(const char* text) {
+  lineTable.lineCount = 0;
+  if (!text || !lineTable.lineStarts) return;
+  std::uint32_t* starts = lineTable.lineStarts;
+  starts[0] = 0;
+  lineTable.lineCount = 1;
+  const char* lineStart = text;
+  for (;;) {
+    const char* feed = std::strchr(lineStart, '\n');
+    // The last entry is kept for the end mark.
+    if (!feed || lineTable.lineCount == LINE_TABLE_ENTRIES - 1) {
+      starts[lineTable.lineCount] = static_cast<std::uint32_t>(std::strlen(text) + 1);
+      return;
+    }
+    lineStart = feed + 1;
+    if (*lineStart == '\r') ++lineStart;
+    starts[lineTable.lineCount] = static_cast<std::uint32_t>(lineStart - text);
+    ++lineTable.lineCount;
+  }
+}
+
+std::string oneBytePerCharacter(const std::wstring& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const wchar_t c : text) {
+    const auto code = static_cast<unsigned long>(c);
+    out += code <= 0xFF ? static_cast<char>(code) : '?';
+  }
+  return out;
+}
+
+long editorLineStart(long n) {
+  if (lineTable.lineCount < 1 || !lineTable.lineStarts || n < 1) return 0;
+  if (n > lineTable.lineCount) n = lineTable.lineCount;
+  return static_cast<long>(lineTable.lineStarts[n - 1]);
+}

@@ -1,0 +1,39 @@
+// The line index of the program text: where each line begins, so that line
+// numbers the generator reports (and Goto Line) become editor positions.
+// No toolkit code here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int LINE_TABLE_ENTRIES = 65536;  // one entry is taken by the end mark
+
+struct LineTable {
+  std::int32_t lineCount = 0;             // lines found by the last build
+  std::uint32_t* lineStarts = nullptr;    // LINE_TABLE_ENTRIES entries, or none
+};
+
+extern LineTable lineTable;
+
+// Obtains the buffer when it is missing; false when it cannot be had.
+bool allocateLineTable();
+// Releases the buffer (Exit); lineCount becomes 0.
+void freeLineTable();
+
+// Indexes a NUL-terminated text: entry 0 is 0, entry k the offset just after
+// the k-th "\n" (and after one "\r" right behind it). The entry after the
+// last line holds the end mark: the text length plus 1, so that the mark minus
+// 1 is where the last line ends. At most LINE_TABLE_ENTRIES - 1 lines are
+// indexed; the rest of a longer text is not. A missing text or buffer leaves
+// lineCount 0.
+void buildLineTable(const char* text);
+
+// The editor text as one byte per character (characters above U+00FF become
+// "?"), so that offsets in it equal positions of a text control that counts
+// every character, "\n" and "\r" alike, as one position.
+std::string oneBytePerCharacter(const std::wstring& text);
+
+// Editor position of the start of line n (from 1) of the last indexed text:
+// lineStarts[n-1]. Past the last line it is the start of the last line; below
+// 1, or with nothing indexed, it is 0.
+long editorLineStart(long n);
