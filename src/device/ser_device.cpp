@@ -37,14 +37,7 @@ void configureLine(int fd) {
 
 }  // namespace
 
-void initDevice(serDevice& device) {
-  device.fd = -1;
-  device.isOpen = 0;
-  device.errorText[0] = '\0';
-  device.statusByte = 0;
-  device.serialNumber[0] = '\0';
-  device.lineGone = 0;
-}
+void initDevice(serDevice& device) { device = serDevice{}; }
 
 void setErrorText(serDevice& device, const char* text) {
   std::snprintf(device.errorText, sizeof device.errorText, "%s", text);
