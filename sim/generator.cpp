@@ -1,0 +1,541 @@
+// The simulated generator: its I/O thread reads the pseudo-terminal, frames
+// the commands, answers them from its state (flash store, autorun, the
+// running program) and applies the faults a test asked for.
+#include "sim/generator.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+
+#include "sim/command_parser.h"
+#include "sim/program_run.h"
+#include "sim/pty_port.h"
+#include "sim/wire_records.h"
+
+namespace vornsim {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<KeypadKey> Config::defaultKeys() {
+  std::vector<KeypadKey> keys(16);
+  for (size_t k = 0; k < keys.size(); ++k) {
+    keys[k].signal = static_cast<uint16_t>(500 + 10 * k);
+    keys[k].reference = static_cast<uint16_t>(520 + 10 * k);
+    keys[k].ndi = static_cast<uint8_t>(k);
+    keys[k].status = 0x01;
+  }
+  return keys;
+}
+
+namespace {
+constexpr int kPollSliceMs = 20;
+constexpr int kWriteDeadlineMs = 1000;
+constexpr int kRequestDeadlineMs = 2000;
+constexpr size_t kFlashPageSize = 256;
+
+// One reply as it is to go out on the line.
+struct Outgoing {
+  std::vector<uint8_t> bytes;
+  int delayBeforeMs = 0;
+  int delayMiddleMs = 0;  // between the two halves
+  bool unplugAfter = false;
+};
+}  // namespace
+
+struct Generator::Impl {
+  mutable std::mutex mu;
+  mutable std::condition_variable cv;
+  Config config;
+  PtyPort port;
+  std::string linkPath;
+  std::string lastError;
+  std::thread thread;
+  bool started = false;
+  std::atomic<bool> stopping{false};
+  bool unplugRequest = false;
+  int wake[2] = {-1, -1};
+
+  std::vector<uint8_t> received;
+  Clock::time_point lastReceived{};
+  std::deque<Fault> faults;
+  CommandParser parser;
+  bool attention = false;
+
+  ProgramRun run;
+  bool monitored = false;
+  bool haveProgram = false;
+  std::vector<uint8_t> program;  // last accepted program block
+  std::vector<FlashFile> flash;
+  std::vector<FlashFile> pendingFlash;  // stored, not yet made visible by 0x11
+  bool autorun = true;
+  std::vector<uint8_t> lastBlock;
+  std::vector<uint8_t> lastFirmware;
+
+  explicit Impl(Config c) : config(std::move(c)), parser(config.frameTimeoutMs), autorun(config.autorunPresent) {}
+
+  void wakeThread() {
+    if (wake[1] >= 0) {
+      uint8_t b = 1;
+      ssize_t n = ::write(wake[1], &b, 1);
+      (void)n;  // a full pipe already wakes the thread
+    }
+  }
+
+  // Called with mu held.
+  bool takeFault(uint8_t command, Fault& fault) {
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+      bool commandMatches = it->command < 0 || it->command == command;
+      bool kindApplies = it->kind != FaultKind::WrongAttention || command == cmd::kAttention;
+      if (!commandMatches || !kindApplies) continue;
+      fault = *it;
+      if (it->times > 0 && --it->times == 0) faults.erase(it);
+      return true;
+    }
+    return false;
+  }
+
+  uint16_t freePages() const {
+    size_t used = 0;
+    for (const FlashFile& f : flash) used += (f.program.size() + kFlashPageSize - 1) / kFlashPageSize;
+    return static_cast<uint16_t>(used >= config.freePages ? 0 : config.freePages - used);
+  }
+
+  static void storeFile(std::vector<FlashFile>& files, FlashFile file) {
+    auto same = std::find_if(files.begin(), files.end(), [&](const FlashFile& f) { return f.name == file.name; });
+    if (same != files.end()) {
+      *same = std::move(file);
+    } else {
+      files.push_back(std::move(file));
+    }
+  }
+
+  // Queues the reply to one exchange, shaped by the fault that hits it.
+  // Returns false when the exchange's effect must not happen (the generator
+  // did not take the command: silence, refusal, wrong attention byte).
+  bool reply(uint8_t command, std::vector<uint8_t> bytes, int delayMs, std::vector<Outgoing>& out) {
+    Fault fault{};
+    Outgoing o;
+    o.delayBeforeMs = delayMs;
+    if (!takeFault(command, fault)) {
+      o.bytes = std::move(bytes);
+      out.push_back(std::move(o));
+      return true;
+    }
+    switch (fault.kind) {
+      case FaultKind::Silence:
+        return false;
+      case FaultKind::WrongAttention:
+        o.bytes = {fault.byte};
+        out.push_back(std::move(o));
+        return false;
+      case FaultKind::Refuse:
+        o.bytes = {kRefused};
+        out.push_back(std::move(o));
+        return false;
+      case FaultKind::ShortReply:
+        bytes.resize(std::min(bytes.size(), fault.keepBytes));
+        break;
+      case FaultKind::GarbledReply:
+        if (bytes.size() == 1) {
+          bytes[0] = fault.byte;
+        } else {
+          for (uint8_t& b : bytes) b = static_cast<uint8_t>(b ^ 0xFF);
+        }
+        break;
+      case FaultKind::SlowReply:
+        o.delayBeforeMs += fault.delayMs;
+        if (bytes.size() > 1) o.delayMiddleMs = fault.delayMs;
+        break;
+      case FaultKind::Unplug:
+        bytes.resize(std::min(bytes.size(), fault.keepBytes));
+        o.unplugAfter = true;
+        break;
+    }
+    o.bytes = std::move(bytes);
+    out.push_back(std::move(o));
+    return true;
+  }
+
+  static uint8_t ackByte(bool ok) { return ok ? kAccepted : kRefused; }
+
+  // Called with mu held.
+  void handle(const CommandEvent& e, Clock::time_point now, std::vector<Outgoing>& out) {
+    bool armed = attention;
+    if (e.command != cmd::kAttention) attention = false;
+    switch (e.command) {
+      case cmd::kAttention:
+        attention = reply(e.command, {kAttentionReply}, 0, out);
+        break;
+      case cmd::kStop:
+        run.stop(now);
+        break;
+      case cmd::kPoll:
+        reply(e.command, statusReply(run.status(now), config.firmwareVersion >= 18), 0, out);
+        break;
+      case cmd::kSyntaxError:
+        reply(e.command, syntaxErrorRecord(run.syntaxErrorText()), 0, out);
+        break;
+      case cmd::kPause:
+        run.togglePause(now);
+        break;
+      case cmd::kHold:
+        run.toggleHold(now);
+        break;
+      case cmd::kSkip:
+        run.skip(now);
+        break;
+      case cmd::kStartMonitored:
+      case cmd::kStartStandAlone:
+        if (haveProgram) {
+          run.start(parseProgram(program), config.timeScale, now);
+          monitored = e.command == cmd::kStartMonitored;
+        }
+        break;
+      case cmd::kDeviceInfo:
+        if (armed) reply(e.command, deviceInfoReply(config, static_cast<uint16_t>(flash.size()), freePages()), 0, out);
+        break;
+      case cmd::kKeypad:
+        if (armed) reply(e.command, keypadRecord(config), 0, out);
+        break;
+      case cmd::kProgramBlock:
+        if (armed) {
+          lastBlock = e.body;
+          bool ok = e.body.size() == e.length && e.crcField == crc16Xmodem(e.body);
+          if (reply(e.command, {ackByte(ok)}, 0, out) && ok) {
+            program = e.body;
+            haveProgram = true;
+          }
+        }
+        break;
+      case cmd::kStoreName:
+        if (armed) {
+          auto first = e.body.begin() + 1;
+          std::string name(first, std::find(first, first + 33, uint8_t{0}));
+          bool ok = haveProgram && !name.empty();
+          if (reply(e.command, {ackByte(ok)}, 0, out) && ok) storeFile(pendingFlash, FlashFile{name, program});
+        }
+        break;
+      case cmd::kUpdateFileSystem:
+        if (reply(e.command, {kAccepted}, 0, out)) {
+          for (FlashFile& f : pendingFlash) storeFile(flash, std::move(f));
+          pendingFlash.clear();
+        }
+        break;
+      case cmd::kDeleteAutorun:
+        if (armed) {
+          bool ok = autorun;
+          if (reply(e.command, {ackByte(ok)}, 0, out) && ok) autorun = false;
+        }
+        break;
+      case cmd::kFirmwareFrame:
+        if (armed) {
+          lastFirmware = e.body;
+          bool ok = e.body.size() == e.length && e.crcField == crc16Xmodem(e.body);
+          reply(e.command, {ackByte(ok)}, config.firmwareReplyDelayMs, out);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Sleeps unless stop or unplug is asked for; false when interrupted.
+  bool pause(int ms) {
+    if (ms <= 0) return true;
+    std::unique_lock<std::mutex> lock(mu);
+    return !cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping.load() || unplugRequest; });
+  }
+
+  bool writeAll(const uint8_t* data, size_t count) {
+    int fd;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      fd = port.master();
+    }
+    auto deadline = Clock::now() + std::chrono::milliseconds(kWriteDeadlineMs);
+    while (count > 0 && fd >= 0) {
+      ssize_t n = ::write(fd, data, count);
+      if (n > 0) {
+        data += n;
+        count -= static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+      if (stopping.load() || Clock::now() >= deadline) return false;
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, kPollSliceMs);
+    }
+    return count == 0;
+  }
+
+  void doUnplug() {
+    // Called with mu held.
+    port.close();
+    parser.reset();
+    attention = false;
+  }
+
+  void send(std::vector<Outgoing>& out) {
+    for (Outgoing& o : out) {
+      if (!pause(o.delayBeforeMs)) return;
+      size_t half = o.delayMiddleMs > 0 ? o.bytes.size() / 2 : o.bytes.size();
+      if (!writeAll(o.bytes.data(), half)) return;
+      if (half < o.bytes.size()) {
+        if (!pause(o.delayMiddleMs)) return;
+        if (!writeAll(o.bytes.data() + half, o.bytes.size() - half)) return;
+      }
+      if (o.unplugAfter) {
+        std::lock_guard<std::mutex> lock(mu);
+        doUnplug();
+        cv.notify_all();
+        return;  // the rest had nowhere to go
+      }
+    }
+  }
+
+  void loop() {
+    std::vector<uint8_t> buffer(1 << 16);
+    std::vector<CommandEvent> events;
+    std::vector<Outgoing> out;
+    for (;;) {
+      int fd;
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        if (stopping.load()) return;
+        if (unplugRequest) {
+          doUnplug();
+          unplugRequest = false;
+          cv.notify_all();
+        }
+        fd = port.master();
+      }
+      pollfd fds[2] = {{wake[0], POLLIN, 0}, {fd, POLLIN, 0}};
+      int ready = ::poll(fds, fd >= 0 ? 2 : 1, kPollSliceMs);
+      if (ready > 0 && (fds[0].revents & POLLIN)) {
+        uint8_t drain[64];
+        while (::read(wake[0], drain, sizeof drain) > 0) {
+        }
+      }
+      events.clear();
+      out.clear();
+      if (fd >= 0 && ready > 0 && (fds[1].revents & POLLIN)) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n > 0) {
+          auto now = Clock::now();
+          std::lock_guard<std::mutex> lock(mu);
+          received.insert(received.end(), buffer.begin(), buffer.begin() + n);
+          lastReceived = now;
+          parser.feed(buffer.data(), static_cast<size_t>(n), now, events);
+          for (const CommandEvent& e : events) handle(e, now, out);
+          cv.notify_all();
+        }
+      } else if (fd >= 0 && ready > 0 && (fds[1].revents & (POLLHUP | POLLERR))) {
+        // Not expected while the port holds its own slave open; do not spin.
+        pause(kPollSliceMs);
+      }
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        auto now = Clock::now();
+        size_t before = events.size();
+        parser.tick(now, events);
+        for (size_t i = before; i < events.size(); ++i) handle(events[i], now, out);
+      }
+      send(out);
+    }
+  }
+};
+
+Generator::Generator(Config config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+
+Generator::~Generator() { stop(); }
+
+bool Generator::start(const std::string& folder) {
+  Impl& m = *impl_;
+  std::lock_guard<std::mutex> lock(m.mu);
+  if (m.started) {
+    m.lastError = "already started";
+    return false;
+  }
+  m.linkPath = folder + "/tty.usbserial-" + m.config.serial;
+  if (!m.port.open(m.linkPath)) {
+    m.lastError = m.port.error();
+    return false;
+  }
+  if (::pipe2(m.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    m.lastError = "pipe2 failed";
+    m.port.close();
+    return false;
+  }
+  m.stopping = false;
+  m.lastReceived = Clock::now();
+  m.parser.reset();
+  m.started = true;
+  m.thread = std::thread([&m] { m.loop(); });
+  return true;
+}
+
+void Generator::stop() {
+  Impl& m = *impl_;
+  {
+    std::lock_guard<std::mutex> lock(m.mu);
+    if (!m.started) return;
+    m.stopping = true;
+    m.cv.notify_all();
+  }
+  m.wakeThread();
+  if (m.thread.joinable()) m.thread.join();
+  std::lock_guard<std::mutex> lock(m.mu);
+  m.port.close();
+  for (int& fd : m.wake) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  m.started = false;
+}
+
+std::string Generator::linkPath() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->linkPath;
+}
+
+std::string Generator::lastError() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->lastError;
+}
+
+std::vector<uint8_t> Generator::received() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->received;
+}
+
+void Generator::clearReceived() {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->received.clear();
+}
+
+bool Generator::waitReceived(size_t count, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(impl_->mu);
+  return impl_->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return impl_->received.size() >= count; });
+}
+
+bool Generator::waitIdle(int quietMs, int timeoutMs) const {
+  Impl& m = *impl_;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto quiet = std::chrono::milliseconds(quietMs);
+  std::unique_lock<std::mutex> lock(m.mu);
+  for (;;) {
+    auto now = Clock::now();
+    if (now - m.lastReceived >= quiet) return true;
+    if (now >= deadline) return false;
+    m.cv.wait_until(lock, std::min(deadline, m.lastReceived + quiet));
+  }
+}
+
+void Generator::addFault(const Fault& fault) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  if (fault.times != 0) impl_->faults.push_back(fault);
+}
+
+void Generator::clearFaults() {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->faults.clear();
+}
+
+void Generator::unplug() {
+  Impl& m = *impl_;
+  std::unique_lock<std::mutex> lock(m.mu);
+  if (!m.started) {
+    m.doUnplug();
+    return;
+  }
+  // The I/O thread owns the open descriptor; it closes it between reads.
+  m.unplugRequest = true;
+  m.cv.notify_all();
+  lock.unlock();
+  m.wakeThread();
+  lock.lock();
+  m.cv.wait_for(lock, std::chrono::milliseconds(kRequestDeadlineMs), [&] { return !m.unplugRequest; });
+}
+
+bool Generator::replug() {
+  if (plugged()) unplug();
+  Impl& m = *impl_;
+  {
+    std::lock_guard<std::mutex> lock(m.mu);
+    if (m.linkPath.empty() || !m.port.open(m.linkPath)) {
+      m.lastError = m.linkPath.empty() ? "never started" : m.port.error();
+      return false;
+    }
+    m.parser.reset();
+    m.attention = false;
+  }
+  m.wakeThread();
+  return true;
+}
+
+bool Generator::plugged() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->port.isOpen();
+}
+
+std::vector<Generator::FlashFile> Generator::flashFiles() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->flash;
+}
+
+bool Generator::autorunPresent() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->autorun;
+}
+
+void Generator::setAutorunPresent(bool present) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->autorun = present;
+}
+
+std::vector<uint8_t> Generator::lastProgramBlockPayload() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->lastBlock;
+}
+
+std::vector<uint8_t> Generator::lastFirmwareBody() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->lastFirmware;
+}
+
+bool Generator::programRunning() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->run.running(Clock::now());
+}
+
+bool Generator::monitoredRun() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->run.running(Clock::now()) && impl_->monitored;
+}
+
+uint8_t Generator::stateFlags() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->run.status(Clock::now()).flags;
+}
+
+void Generator::setConfig(const Config& config) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->config = config;
+  impl_->parser.setFrameTimeout(config.frameTimeoutMs);
+}
+
+Config Generator::config() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->config;
+}
+
+}  // namespace vornsim

@@ -1,0 +1,96 @@
+// The simulated generator: a pseudo-terminal that answers the generator's
+// byte protocol, runs programs of the stand-in language in real time,
+// records every byte it receives and injects faults on request.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vornsim {
+
+// One key of the key pad record.
+struct KeypadKey {
+  uint16_t signal = 0;
+  uint16_t reference = 0;
+  uint8_t ndi = 0;
+  uint8_t status = 0;
+};
+
+struct Config {
+  std::string serial = "QZ0001";            // node link name "tty.usbserial-" + serial
+  uint32_t modelCode = 2;                    // device information fields (big-endian on the wire)
+  uint32_t magic = 0x19051966;
+  uint32_t firmwareSize = 123456;
+  uint16_t lastError = 0, firmwareCrc = 0xBEEF, serialWord = 0x1234;
+  uint8_t flashErrors = 0, usbErrors = 0, biosVersion = 3;
+  uint8_t firmwareVersion = 18;              // <= 17: 62-byte status replies, >= 18: 92-byte
+  uint16_t freePages = 2000;                 // free flash pages before any file is stored
+  double timeScale = 1.0;                    // program time runs this many times faster
+  int firmwareReplyDelayMs = 0;              // pause before the reply to a firmware frame
+  int frameTimeoutMs = 1000;                 // silence that abandons a half-received frame
+  bool autorunPresent = true;                // the generator starts with an autorun file
+  uint32_t keypadError = 0;                  // key pad record: error word
+  std::vector<KeypadKey> keys = defaultKeys();  // key pad record: 16 keys (missing ones are zero)
+
+  static std::vector<KeypadKey> defaultKeys();
+};
+
+enum class FaultKind { Silence, WrongAttention, Refuse, ShortReply, GarbledReply, SlowReply, Unplug };
+
+// A fault hits exchanges that have a reply (see help in sim/README.md).
+struct Fault {
+  FaultKind kind;
+  int command = -1;      // the command byte whose exchange it hits; -1: the next exchange of any command
+  int times = 1;         // how many exchanges it hits; -1 until clearFaults()
+  size_t keepBytes = 0;  // ShortReply: reply bytes sent before it stops; Unplug: reply bytes sent before the line drops
+  int delayMs = 0;       // SlowReply: pause before the reply (and between its halves)
+  uint8_t byte = 0x00;   // WrongAttention and one-byte GarbledReply: the byte sent instead
+};
+
+class Generator {
+ public:
+  explicit Generator(Config config = {});
+  ~Generator();  // stops, removes the link
+  Generator(const Generator&) = delete;
+  Generator& operator=(const Generator&) = delete;
+
+  bool start(const std::string& folder);  // opens a raw pty, links folder/tty.usbserial-<serial>, starts its thread
+  void stop();
+  std::string linkPath() const;
+  std::string lastError() const;  // why start() or replug() failed
+
+  std::vector<uint8_t> received() const;  // every byte received, in order, since start/clearReceived
+  void clearReceived();
+  bool waitReceived(size_t count, int timeoutMs) const;  // until at least count bytes have been received
+  bool waitIdle(int quietMs, int timeoutMs) const;       // until no byte arrived for quietMs
+
+  void addFault(const Fault& fault);
+  void clearFaults();
+  void unplug();  // closes the master and removes the link: the slave side sees a hang-up
+  bool replug();  // a new pty and link under the same name
+  bool plugged() const;
+
+  struct FlashFile {
+    std::string name;
+    std::vector<uint8_t> program;
+  };
+  std::vector<FlashFile> flashFiles() const;  // names stored with 0x0E, made visible by 0x11
+  bool autorunPresent() const;
+  void setAutorunPresent(bool present);
+  std::vector<uint8_t> lastProgramBlockPayload() const;  // last complete block, accepted or not
+  std::vector<uint8_t> lastFirmwareBody() const;         // last complete firmware frame body
+  bool programRunning() const;  // a started program is running (monitored or stand-alone)
+  bool monitoredRun() const;    // the running program was started with 0x0B
+  uint8_t stateFlags() const;
+  void setConfig(const Config& config);  // e.g. switch firmware version between tests
+  Config config() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vornsim

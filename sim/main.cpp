@@ -1,0 +1,85 @@
+// vorn-sim: a simulated generator on a pseudo-terminal, linked as
+// tty.usbserial-<serial> in a folder, until SIGINT or SIGTERM.
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "sim/generator.h"
+
+namespace {
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: vorn-sim --dir FOLDER [--serial QZ...] [--firmware-version N] [--model N] "
+               "[--time-scale X]\n");
+}
+
+bool parseUnsigned(const char* text, unsigned long max, unsigned long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoul(text, &end, 10);
+  return end != text && *end == '\0' && errno == 0 && value <= max;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vornsim::Config config;
+  std::string folder;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      usage();
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      usage();
+      return 2;
+    }
+    const char* value = argv[++i];
+    unsigned long number = 0;
+    if (arg == "--dir") {
+      folder = value;
+    } else if (arg == "--serial") {
+      config.serial = value;
+    } else if (arg == "--firmware-version" && parseUnsigned(value, 255, number)) {
+      config.firmwareVersion = static_cast<uint8_t>(number);
+    } else if (arg == "--model" && parseUnsigned(value, 0xFFFFFFFFul, number)) {
+      config.modelCode = static_cast<uint32_t>(number);
+    } else if (arg == "--time-scale" && std::strtod(value, nullptr) > 0.0) {
+      config.timeScale = std::strtod(value, nullptr);
+    } else {
+      std::fprintf(stderr, "vorn-sim: bad option or value: %s %s\n", arg.c_str(), value);
+      usage();
+      return 2;
+    }
+  }
+  if (folder.empty()) {
+    usage();
+    return 2;
+  }
+  // The signals are taken with sigwait: block them before the generator's
+  // thread starts, so that it inherits the mask.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  vornsim::Generator generator(config);
+  if (!generator.start(folder)) {
+    std::fprintf(stderr, "vorn-sim: %s\n", generator.lastError().c_str());
+    return 1;
+  }
+  std::printf("%s\n", generator.linkPath().c_str());
+  std::fflush(stdout);
+  int signal = 0;
+  sigwait(&signals, &signal);
+  generator.stop();
+  return 0;
+}
