@@ -80,9 +80,10 @@ bool canWriteFile(const std::string& path) {
 }
 
 std::string chooseSettingsFile(const std::string& appDir, const std::string& userConfigDir,
-                               bool forWriting) {
+                               bool forWriting,
+                               const std::function<bool(const std::string&)>& canWrite) {
   const std::string primary = primarySettingsFile(appDir, userConfigDir);
-  if (canWriteFile(primary)) return primary;
+  if (canWrite(primary)) return primary;
   const std::string fallback = fallbackSettingsFile(userConfigDir);
   if (!forWriting && !isFile(fallback) && isFile(primary)) return primary;
   return fallback;

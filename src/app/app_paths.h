@@ -4,6 +4,7 @@
 // or beside the application. No toolkit code here.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // The folder part of a path: everything before the last slash or backslash
@@ -33,5 +34,7 @@ bool canWriteFile(const std::string& path);
 // The settings file to use: the primary one when it can be written; otherwise
 // the per-user fallback (for reading, the primary one is still read while no
 // fallback file exists yet, so read-only settings are not lost).
+// canWrite decides writability (canWriteFile unless a test gives its own).
 std::string chooseSettingsFile(const std::string& appDir, const std::string& userConfigDir,
-                               bool forWriting);
+                               bool forWriting,
+                               const std::function<bool(const std::string&)>& canWrite = canWriteFile);

@@ -1,0 +1,81 @@
+// The line index and the editor position of a line's start.
+#include "run/line_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LineTableTest : ::testing::Test {
+  void SetUp() override { ASSERT_TRUE(allocateLineTable()); }
+  void TearDown() override { freeLineTable(); }
+  std::vector<std::uint32_t> starts() const {
+    return {lineTable.lineStarts, lineTable.lineStarts + lineTable.lineCount};
+  }
+};
+
+TEST_F(LineTableTest, Indexing) {
+  struct Case {
+    const char* text;
+    std::vector<std::uint32_t> starts;
+  } cases[] = {
+      {"", {0}},
+      {"X\n", {0, 2}},
+      {"ab\ncd\nef", {0, 3, 6}},
+      {"A\r\nB", {0, 3}},   // the "\r" before "\n" stays with line 1
+      {"A\n\rB", {0, 3}},   // one "\r" after "\n" is skipped
+      {"A\n\r\rB", {0, 3}}, // ...only one
+      {"\n\n", {0, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    buildLineTable(c.text);
+    EXPECT_EQ(starts(), c.starts) << '"' << c.text << '"';
+    // The end mark follows the last line.
+    EXPECT_EQ(lineTable.lineStarts[lineTable.lineCount], std::string(c.text).size() + 1) << c.text;
+  }
+}
+
+TEST_F(LineTableTest, MissingTextOrBufferGivesNoLines) {
+  buildLineTable("a\nb");
+  buildLineTable(nullptr);
+  EXPECT_EQ(lineTable.lineCount, 0);
+  freeLineTable();
+  buildLineTable("a\nb");
+  EXPECT_EQ(lineTable.lineCount, 0);
+  EXPECT_EQ(editorLineStart(1), 0);
+}
+
+TEST_F(LineTableTest, TextLongerThanTheTableStopsWithinIt) {
+  const std::string text(70000, '\n');
+  buildLineTable(text.c_str());
+  EXPECT_EQ(lineTable.lineCount, LINE_TABLE_ENTRIES - 1);
+  EXPECT_EQ(lineTable.lineStarts[LINE_TABLE_ENTRIES - 2], LINE_TABLE_ENTRIES - 2u);
+  EXPECT_EQ(editorLineStart(70000), LINE_TABLE_ENTRIES - 2);
+}
+
+TEST_F(LineTableTest, EditorLineStartCountsEveryCharacterOnce) {
+  // Lines of 4 and 6 characters: line 3 starts at 12 with "\n", at 14 with "\r\n".
+  struct Case {
+    std::wstring text;
+    long line;
+    long position;
+  } cases[] = {
+      {L"abcd\nefghij\nxy", 3, 12},
+      {L"abcd\r\nefghij\r\nxy", 3, 14},
+      {L"abcd\nefghij\nxy", 1, 0},
+      {L"abcd\nefghij\nxy", 99, 12},  // past the end: start of the last line
+      {L"ab\ncd\nef", 0, 0},
+      {L"\u20ac\u00e9\nx", 2, 3},     // one position per character, whatever its code
+  };
+  for (const auto& c : cases) {
+    const std::string text = oneBytePerCharacter(c.text);
+    ASSERT_EQ(text.size(), c.text.size());
+    buildLineTable(text.c_str());
+    EXPECT_EQ(editorLineStart(c.line), c.position) << "line " << c.line;
+  }
+  EXPECT_EQ(oneBytePerCharacter(L"\u00ff\u0100"), "\xFF?");
+}
+
+}  // namespace
