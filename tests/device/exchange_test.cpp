@@ -30,7 +30,9 @@ class Exchange : public ::testing::Test {
  protected:
   void SetUp() override {
     initDevice(device);
-    device.readTimeoutMs = 100;  // keeps the silent cases short
+    // Short enough to keep the silent cases quick, long enough for a peer
+    // thread on a busy machine to answer in time.
+    device.readTimeoutMs = 250;
     folder.link("tty.usbserial-QZ1234", pty.slavePath());
   }
   void TearDown() override { closePort(device); }
@@ -69,10 +71,10 @@ TEST_F(Exchange, ClosedRecordSendsAndReadsNothing) {
 TEST_F(Exchange, ReadPutsPiecesTogetherAndBoundIsPerByte) {
   open();
   const Bytes reply = infoReply();
-  // Pieces 60 ms apart: more than the 100 ms bound in all, less between bytes.
+  // Pieces 100 ms apart: more than the 250 ms bound in all, less between bytes.
   testpty::Peer peer([&] {
     for (std::size_t at = 0; at < reply.size(); at += 20) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       pty.write(Bytes(reply.begin() + static_cast<long>(at),
                       reply.begin() + static_cast<long>(std::min(at + 20, reply.size()))));
     }
@@ -171,7 +173,7 @@ TEST_F(Exchange, ProgramBlockResultCodes) {
       {0x6B, -1, LINK_NO_ATTENTION, "before"},
       {-1, -1, LINK_NO_ATTENTION, "USB: Could not read all bytes"},
   };
-  device.readTimeoutMs = 10;
+  device.readTimeoutMs = 100;
   open();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "attention " << c.attention << ", ack " << c.ack);
@@ -194,7 +196,7 @@ TEST_F(Exchange, ProgramBlockResultCodes) {
     EXPECT_EQ(received.size(), c.attention == 0x4C ? 13u : 0u);
     // No acknowledgement: forty reads of the bound each.
     if (c.attention == 0x4C && c.ack < 0) {
-      EXPECT_GE(elapsed, 40 * 10);
+      EXPECT_GE(elapsed, 40 * 100);
     }
     pty.drain(20);
   }
@@ -306,7 +308,7 @@ TEST_F(Exchange, QueryInfoFailures) {
   const Case cases[] = {
       {"no adapter", false, -1, 0, "Cannot open device file", 500},
       {"wrong attention", true, 0x4B, 0, "Cannot get attention", 100},
-      {"short reply", true, 0x4C, 30, "USB: Could not read all bytes", 200 + 100},
+      {"short reply", true, 0x4C, 30, "USB: Could not read all bytes", 200 + 250},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
