@@ -1,0 +1,266 @@
+// Each exchange of the simulated generator, byte for byte over its
+// pseudo-terminal, as the application would speak it.
+#include "sim/generator.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "pty_client.h"
+
+namespace {
+
+using simtest::Bytes;
+using simtest::PtyClient;
+using simtest::SimFixture;
+
+const Bytes kWakeUp{0x00, 0x15, 0x16, 0x17, 0x18};
+
+class GeneratorTest : public ::testing::Test {
+ protected:
+  explicit GeneratorTest(vornsim::Config config = fastConfig()) : fixture(std::move(config)), line(fixture.sim().linkPath()) {}
+  static vornsim::Config fastConfig() {
+    vornsim::Config c;
+    c.timeScale = 20.0;
+    return c;
+  }
+  vornsim::Generator& sim() { return fixture.sim(); }
+  // Sends and reads exactly `expect` bytes of reply (fewer when it times out).
+  Bytes exchange(const Bytes& out, size_t expect, int timeoutMs = 1000) {
+    line.write(out);
+    return line.read(expect, timeoutMs);
+  }
+  void sendProgram(const std::string& program) {
+    Bytes body = simtest::text(program);
+    ASSERT_EQ(exchange({0x08}, 1), Bytes{0x4C});
+    ASSERT_EQ(exchange(simtest::frame(0x0D, body, simtest::crc16(body)), 1), Bytes{0x4B});
+  }
+  Bytes poll(size_t size = 92) { return exchange({0x01}, size); }
+
+  SimFixture fixture;
+  PtyClient line;
+};
+
+TEST_F(GeneratorTest, LinkedUnderTheAdapterName) {
+  EXPECT_EQ(sim().linkPath(), fixture.folder() + "/tty.usbserial-QZ0001");
+  EXPECT_TRUE(line.isOpen());
+  vornsim::Generator second;
+  EXPECT_FALSE(second.start("/nonexistent-folder"));
+  EXPECT_FALSE(second.lastError().empty());
+}
+
+TEST_F(GeneratorTest, WakeUpThenAttentionAndQueries) {
+  line.write(kWakeUp);
+  EXPECT_TRUE(line.read(1, 200).empty());  // accepted silently
+  EXPECT_EQ(exchange({0x08}, 1), Bytes{0x4C});
+  Bytes info = exchange({0x05}, 62);
+  ASSERT_EQ(info.size(), 62u);
+  EXPECT_EQ(simtest::bigEndian(info, 0, 4), 2u);
+  EXPECT_EQ(simtest::bigEndian(info, 4, 4), 0x19051966u);
+  EXPECT_EQ(info[35], 18);
+  // The key pad query as the application sends it: 0x02, attention, 0x0F.
+  EXPECT_EQ(exchange({0x02, 0x08}, 1), Bytes{0x4C});
+  Bytes keypad = exchange({0x0F}, 100);
+  ASSERT_EQ(keypad.size(), 100u);
+  EXPECT_EQ(simtest::bigEndian(keypad, 4, 2), 500u);
+  EXPECT_TRUE(line.read(1, 100).empty());  // nothing more than asked for
+  Bytes expected = kWakeUp;
+  expected.insert(expected.end(), {0x08, 0x05, 0x02, 0x08, 0x0F});
+  EXPECT_EQ(sim().received(), expected);
+}
+
+TEST_F(GeneratorTest, CommandsThatNeedAttentionGetNoReplyWithoutIt) {
+  EXPECT_TRUE(exchange({0x05}, 62, 200).empty());
+  EXPECT_TRUE(exchange({0x0F}, 100, 200).empty());
+  Bytes body = simtest::text("1000\n");
+  EXPECT_TRUE(exchange(simtest::frame(0x0D, body, simtest::crc16(body)), 1, 200).empty());
+  EXPECT_TRUE(exchange(simtest::repeat(0x0C, 10), 1, 400).empty());
+  EXPECT_TRUE(sim().autorunPresent());
+  // Attention is used up by one command.
+  EXPECT_EQ(exchange({0x08}, 1), Bytes{0x4C});
+  EXPECT_EQ(exchange({0x05}, 62).size(), 62u);
+  EXPECT_TRUE(exchange({0x05}, 62, 200).empty());
+}
+
+TEST_F(GeneratorTest, ProgramBlockCrcAndLength) {
+  Bytes body(1000, 'a');
+  body.back() = 0;
+  Bytes block = simtest::frame(0x0D, body, simtest::crc16(body));
+  EXPECT_EQ(Bytes(block.begin() + 1, block.begin() + 5), (Bytes{0xE8, 0x03, 0x00, 0x00}));
+  struct Case {
+    const char* name;
+    uint32_t crcField;
+    uint8_t reply;
+  } cases[] = {
+      {"good", simtest::crc16(body), 0x4B},
+      {"bad crc", simtest::crc16(body) ^ 1u, 0x6B},
+      {"crc with high bytes set", simtest::crc16(body) | 0x10000u, 0x6B},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(exchange({0x08}, 1), Bytes{0x4C}) << c.name;
+    EXPECT_EQ(exchange(simtest::frame(0x0D, body, c.crcField), 1), Bytes{c.reply}) << c.name;
+    EXPECT_EQ(sim().lastProgramBlockPayload(), body) << c.name;
+  }
+}
+
+TEST(GeneratorFrames, ShortBlockGetsNoReplyAndIsForgotten) {
+  vornsim::Config config;
+  config.frameTimeoutMs = 200;
+  SimFixture fixture(config);
+  PtyClient line(fixture.sim().linkPath());
+  Bytes body(100, 'x');
+  Bytes block = simtest::frame(0x0D, body, simtest::crc16(body));
+  block.resize(50);
+  line.write({0x08});
+  ASSERT_EQ(line.read(1), Bytes{0x4C});
+  line.write(block);
+  EXPECT_TRUE(line.read(1, 500).empty());
+  line.write({0x08});  // after the frame's deadline, commands are commands again
+  EXPECT_EQ(line.read(1), Bytes{0x4C});
+}
+
+TEST_F(GeneratorTest, MonitoredRunReportsTimesLinesAndStops) {
+  sendProgram("dwell 20\nduty 25\n1000\nchan d 33\n2000\n");  // 40 program seconds, 2 s real
+  line.write({0x0B});
+  Bytes first = poll();
+  ASSERT_EQ(first.size(), 92u);
+  EXPECT_EQ(simtest::bigEndian(first, 0, 4), 40u);
+  EXPECT_EQ(simtest::bigEndian(first, 8, 2), 3u);
+  EXPECT_EQ(simtest::field(first, 24, 12), "1000.000");
+  EXPECT_EQ(std::string(first.begin() + 48, first.begin() + 52), "25.0");
+  EXPECT_EQ(first[56], 0);
+  EXPECT_EQ(simtest::bigEndian(first, 58, 2), 1382u);
+  EXPECT_TRUE(sim().programRunning());
+  EXPECT_TRUE(sim().monitoredRun());
+  // Poll every 100 ms until the run reports stopped; line 5 shows up on the way.
+  bool sawLine5 = false;
+  Bytes last;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    last = poll();
+    ASSERT_EQ(last.size(), 92u);
+    if (last[56] & 0x01) break;
+    if (simtest::bigEndian(last, 8, 2) == 5) {
+      sawLine5 = true;
+      EXPECT_EQ(simtest::field(last, 64, 13), "33.000");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(sawLine5);
+  EXPECT_EQ(last[56], 0x01);
+  EXPECT_EQ(simtest::bigEndian(last, 4, 4), 0u);
+  EXPECT_FALSE(sim().programRunning());
+  EXPECT_EQ(poll()[56], 0x01);  // stays stopped until a new start
+}
+
+TEST_F(GeneratorTest, StandAloneRunAndStopSequence) {
+  sendProgram("dwell 1000\n1000\n");
+  size_t before = sim().received().size();
+  line.write({0x10});
+  // The log and the handling of a byte happen together.
+  ASSERT_TRUE(sim().waitReceived(before + 1, 1000));
+  EXPECT_TRUE(sim().programRunning());
+  EXPECT_FALSE(sim().monitoredRun());
+  line.write(simtest::repeat(0x02, 10));
+  ASSERT_TRUE(sim().waitReceived(before + 11, 1000));
+  EXPECT_FALSE(sim().programRunning());
+  EXPECT_EQ(sim().stateFlags(), 0x01);
+}
+
+TEST_F(GeneratorTest, SyntaxErrorRecord) {
+  EXPECT_EQ(exchange({0x03}, 62), Bytes(62, 0));  // no error yet: empty text
+  sendProgram("1000\n\nwobble 3\n");
+  line.write({0x0B});
+  Bytes status = poll();
+  EXPECT_EQ(status[56], 0x03);
+  EXPECT_EQ(simtest::bigEndian(status, 8, 2), 3u);
+  Bytes record = exchange({0x03}, 62);
+  ASSERT_EQ(record.size(), 62u);
+  EXPECT_EQ(simtest::field(record, 0, 62), "unknown word 'wobble'");
+}
+
+TEST_F(GeneratorTest, RunControlsEvenWhenSplit) {
+  sendProgram("dwell 1000\n100\n200\n");
+  line.write({0x0B});
+  EXPECT_EQ(poll()[56], 0x00);
+  line.write(simtest::repeat(0x04, 4));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  line.write(simtest::repeat(0x04, 6));
+  EXPECT_EQ(poll()[56], 0x04);
+  line.write(simtest::repeat(0x04, 10));
+  line.write(simtest::repeat(0x06, 10));
+  EXPECT_EQ(poll()[56], 0x08);
+  line.write(simtest::repeat(0x06, 10));
+  line.write(simtest::repeat(0x07, 10));
+  Bytes skipped = poll();
+  EXPECT_EQ(skipped[56], 0x00);
+  EXPECT_EQ(simtest::bigEndian(skipped, 8, 2), 3u);
+}
+
+TEST_F(GeneratorTest, ShortStatusForOlderFirmware) {
+  vornsim::Config c = sim().config();
+  c.firmwareVersion = 17;
+  sim().setConfig(c);
+  EXPECT_EQ(exchange({0x08}, 1), Bytes{0x4C});
+  EXPECT_EQ(exchange({0x05}, 62)[35], 17);
+  Bytes status = exchange({0x01}, 92, 300);
+  EXPECT_EQ(status.size(), 62u);
+}
+
+TEST_F(GeneratorTest, FlashStoreAndUpdate) {
+  auto storeName = [](const std::string& name) {
+    Bytes record(62, 0);
+    record[0] = 0x0E;
+    std::copy(name.begin(), name.end(), record.begin() + 1);
+    return record;
+  };
+  // No program block yet: refused.
+  EXPECT_EQ(exchange({0x08}, 1), Bytes{0x4C});
+  EXPECT_EQ(exchange(storeName("early"), 1), Bytes{0x6B});
+  sendProgram("1000\n");
+  EXPECT_EQ(exchange({0x08}, 1), Bytes{0x4C});
+  EXPECT_EQ(exchange(storeName(""), 1), Bytes{0x6B});
+  EXPECT_EQ(exchange({0x08}, 1), Bytes{0x4C});
+  EXPECT_EQ(exchange(storeName(std::string(32, 'n')), 1), Bytes{0x4B});
+  EXPECT_TRUE(sim().flashFiles().empty());  // visible only after the update
+  EXPECT_EQ(exchange({0x11}, 1), Bytes{0x4B});
+  auto files = sim().flashFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].name, std::string(32, 'n'));
+  EXPECT_EQ(files[0].program, simtest::text("1000\n"));
+  EXPECT_EQ(exchange({0x08}, 1), Bytes{0x4C});
+  EXPECT_EQ(simtest::bigEndian(exchange({0x05}, 62), 28, 2), 1u);  // number of files
+}
+
+TEST_F(GeneratorTest, DeleteAutorun) {
+  for (uint8_t expected : {0x4B, 0x6B}) {  // present and deleted, then absent
+    EXPECT_EQ(exchange({0x08}, 1), Bytes{0x4C});
+    EXPECT_EQ(exchange(simtest::repeat(0x0C, 10), 1), Bytes{expected});
+    EXPECT_FALSE(sim().autorunPresent());
+  }
+}
+
+TEST(GeneratorFirmware, FrameCheckedAndAnsweredAfterTheDelay) {
+  vornsim::Config config;
+  config.firmwareReplyDelayMs = 300;
+  SimFixture fixture(config);
+  PtyClient line(fixture.sim().linkPath());
+  Bytes body(5000);
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<uint8_t>(i);
+  for (bool good : {true, false}) {
+    line.write({0x08});
+    ASSERT_EQ(line.read(1), Bytes{0x4C});
+    line.write(simtest::frame(0x55, body, good ? simtest::crc16(body) : 0u));
+    EXPECT_TRUE(line.read(1, 150).empty());  // not before the delay
+    EXPECT_EQ(line.read(1, 1000), Bytes{uint8_t(good ? 0x4B : 0x6B)});
+    EXPECT_EQ(fixture.sim().lastFirmwareBody(), body);
+  }
+  line.write({0x08});
+  ASSERT_EQ(line.read(1), Bytes{0x4C});
+  line.write(simtest::frame(0x55, {}, 0));  // an empty body has CRC 0
+  EXPECT_EQ(line.read(1, 1000), Bytes{0x4B});
+}
+
+}  // namespace
