@@ -1,0 +1,196 @@
+// Menus, the dispatch of every command identifier, and the refusal of
+// commands while a monitored run is polled.
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+#include "app/command_ids.h"
+#include "app/menus.h"
+#include "app/program_editor.h"
+#include "gui_test.h"
+#include "run/ser_poller.h"
+#include "scripted_prompter.h"
+
+namespace {
+
+struct CommandsTest : ::testing::Test {
+  TempFolder folder;
+  ScriptedPrompter prompter;
+  MyFrame* frame = nullptr;
+
+  void SetUp() override {
+    std::filesystem::create_directories(folder / "bin");
+    frame = makeFrame(folder);
+    // The start-up stop request is taken first, so it cannot clear a run set below.
+    ASSERT_TRUE(WaitFor([&] { return frame->poller->stopRequest.load() == 0; }));
+  }
+  void TearDown() override { closeFrame(frame); }
+};
+
+struct Item {
+  int id;
+  const char* label;
+  const char* help;
+};
+
+void expectMenu(const wxMenu* menu, const std::vector<Item>& items) {
+  ASSERT_EQ(menu->GetMenuItemCount(), items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const wxMenuItem* item = menu->FindItemByPosition(i);
+    SCOPED_TRACE(items[i].label);
+    EXPECT_EQ(item->GetId(), items[i].id);
+    EXPECT_EQ(item->IsSeparator(), items[i].id == wxID_SEPARATOR);
+    if (item->IsSeparator()) continue;
+    EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
+    EXPECT_EQ(item->GetItemLabel(), wxString::FromUTF8(items[i].label));
+    EXPECT_EQ(item->GetHelp(), wxString::FromUTF8(items[i].help));
+  }
+}
+
+TEST_F(CommandsTest, MenuBar) {
+  wxMenuBar* bar = frame->GetMenuBar();
+  ASSERT_EQ(bar->GetMenuCount(), 3u);
+  EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+  EXPECT_EQ(bar->GetMenuLabel(1), "&Tools");
+  EXPECT_EQ(bar->GetMenuLabel(2), "&Help");
+  const int sep = wxID_SEPARATOR;
+  expectMenu(bar->GetMenu(0), {{3, "&New\tAlt-N", "Create new file"},
+                               {4, "&Open\tAlt-O", "Open an existing file"},
+                               {6, "&Save\tAlt-S", "Save current file"},
+                               {7, "Save &As...\tAlt-A", "Save current file"},
+                               {25, "&Goto Line...\tAlt-G", "Goto a specific line in the program"},
+                               {sep, "", ""},
+                               {23, "&Run Stand Alone\tAlt-R", "Run current program stand alone"},
+                               {8, "Sto&p\tAlt-T", "Stop current program"},
+                               {sep, "", ""},
+                               {18, "RIre", ""},
+                               {sep, "", ""},
+                               {1, "E&xit\tAlt-X", "Exit Vorn"}});
+  const wxMenu* rire = bar->GetMenu(0)->FindItemByPosition(9)->GetSubMenu();
+  ASSERT_NE(rire, nullptr);
+  expectMenu(rire, {{15, "&Copy To RIre\tAlt-C", "Copy files to generator"},
+                    {17, "Delete AutoRun", ""}});
+  expectMenu(bar->GetMenu(1), {{11, "Upgrade Firmware...", ""},
+                               {21, "Device &Info\tAlt-I", "Display RIre information"},
+                               {22, "Ke&y pad status\tAlt-Y", "Display key pad status info"}});
+  expectMenu(bar->GetMenu(2), {{2, "&Help...", "Show Help"}, {5014, "&About\tAlt-B", "Show about dialog"}});
+}
+
+TEST_F(CommandsTest, AcceleratorsComeFromTheLabels) {
+  const std::pair<int, char> keys[] = {{ID_NEW, 'N'},        {ID_OPEN, 'O'},          {ID_SAVE, 'S'},
+                                       {ID_SAVE_AS, 'A'},    {ID_GOTO_LINE, 'G'},     {ID_RUN_STAND_ALONE, 'R'},
+                                       {ID_STOP, 'T'},       {ID_EXIT, 'X'},          {ID_COPY_TO_RIRE, 'C'},
+                                       {ID_DEVICE_INFO, 'I'}, {ID_KEYPAD_STATUS, 'Y'}, {wxID_ABOUT, 'B'}};
+  for (const auto& [id, key] : keys) {
+    const wxMenuItem* item = frame->GetMenuBar()->FindItem(id);
+    ASSERT_NE(item, nullptr) << id;
+    std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+    ASSERT_TRUE(accel) << id;
+    EXPECT_EQ(accel->GetFlags(), wxACCEL_ALT) << id;
+    EXPECT_EQ(accel->GetKeyCode(), key) << id;
+  }
+  for (const int id : {ID_DELETE_AUTORUN, ID_UPGRADE_FIRMWARE, ID_HELP}) {
+    std::unique_ptr<wxAcceleratorEntry> accel(frame->GetMenuBar()->FindItem(id)->GetAccel());
+    EXPECT_FALSE(accel) << id;
+  }
+}
+
+TEST_F(CommandsTest, DeleteAutorunSitsInTheRireSubmenu) {
+  wxMenu* owner = nullptr;
+  const wxMenuItem* item = frame->GetMenuBar()->FindItem(ID_DELETE_AUTORUN, &owner);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(owner, frame->GetMenuBar()->GetMenu(0)->FindItem(ID_RIRE_MENU)->GetSubMenu());
+}
+
+TEST_F(CommandsTest, CommandsThatDoNothingWhileIdle) {
+  programEditor->SetValue("f 1\n");
+  for (const int id : {ID_NO_ACTION, ID_RUN_CONTROL4, ID_RUN_CONTROL6, ID_RUN_CONTROL7}) {
+    sendCommand(frame, id);
+  }
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(frame->poller->control4Request.load(), 0);
+  EXPECT_EQ(frame->poller->control6Request.load(), 0);
+  EXPECT_EQ(frame->poller->control7Request.load(), 0);
+  EXPECT_EQ(programEditor->GetValue(), "f 1\n");
+  EXPECT_EQ(frame->GetTitle(), "Vorn");
+}
+
+TEST_F(CommandsTest, RunControlsAndStopWhileRunning) {
+  frame->poller->isRunning = 1;
+  sendCommand(frame, ID_RUN_CONTROL4);
+  sendCommand(frame, ID_RUN_CONTROL6);
+  sendCommand(frame, ID_RUN_CONTROL7);
+  EXPECT_EQ(frame->poller->control4Request.load(), 1);
+  EXPECT_EQ(frame->poller->control6Request.load(), 1);
+  EXPECT_EQ(frame->poller->control7Request.load(), 1);
+  // Stop leaves its request; the poller takes it and ends the run.
+  sendCommand(frame, ID_STOP);
+  EXPECT_TRUE(WaitFor([&] { return frame->poller->isRunning.load() == 0; }));
+  EXPECT_EQ(frame->poller->stopRequest.load(), 0);
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(CommandsTest, RefusalsWhileRunning) {
+  const std::pair<int, const char*> plain[] = {
+      {ID_OPEN, "Open File"},
+      {ID_GOTO_LINE, "Goto Line"},
+      {ID_UPGRADE_FIRMWARE, "Upgrade firmware"},
+      {ID_COPY_TO_AUTORUN, "Device Info"},
+      {ID_DELETE_AUTORUN, "Auto run off"},
+      {ID_PROPERTIES, "Properties"},
+      {ID_DEVICE_INFO, "Device Info"},
+      {ID_KEYPAD_STATUS, "Key Stats"},
+      {ID_GRS_HITS, "GRS Hits"},
+  };
+  const std::pair<int, const char*> ownMessage[] = {
+      {ID_RUN, "Allready Running, use stop"},
+      {ID_RUN_STAND_ALONE, "Allready Running, use stop"},
+      {ID_COPY_TO_RIRE, "Allready Running, use stop     "},
+  };
+  programEditor->SetValue("a\nb\n");
+  programEditor->SetInsertionPoint(1);
+  frame->poller->isRunning = 1;
+  for (const auto& [id, title] : plain) {
+    SCOPED_TRACE(title);
+    prompter.asked.clear();
+    sendCommand(frame, id);
+    ASSERT_EQ(prompter.asked.size(), 1u) << "id " << id;
+    expectMessage(prompter.asked[0], "Not available while running", title, prompts::Icon::Information);
+  }
+  for (const auto& [id, text] : ownMessage) {
+    prompter.asked.clear();
+    sendCommand(frame, id);
+    ASSERT_EQ(prompter.asked.size(), 1u) << "id " << id;
+    expectMessage(prompter.asked[0], text, "Error", prompts::Icon::Information);
+  }
+  // Preparing the firmware does nothing at all while running.
+  prompter.asked.clear();
+  sendCommand(frame, ID_PREPARE_FIRMWARE);
+  EXPECT_TRUE(prompter.asked.empty());
+  // Nothing else happened.
+  EXPECT_EQ(programEditor->GetValue(), "a\nb\n");
+  EXPECT_EQ(programEditor->GetInsertionPoint(), 1);
+  EXPECT_EQ(frame->GetTitle(), "Vorn");
+  EXPECT_EQ(frame->programPath, "");
+  EXPECT_FALSE(std::filesystem::exists(settingsPath(folder)));
+  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  frame->poller->isRunning = 0;
+}
+
+TEST_F(CommandsTest, NewSaveAndAboutStillWorkWhileRunning) {
+  frame->poller->isRunning = 1;
+  programEditor->SetValue("x");
+  sendCommand(frame, ID_NEW);
+  EXPECT_EQ(programEditor->GetValue(), "");
+  prompter.cancelFiles();
+  sendCommand(frame, ID_SAVE);
+  sendCommand(frame, wxID_ABOUT);
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_EQ(prompter.asked[0].kind, Question::Files);
+  EXPECT_EQ(prompter.asked[1].title, "About Vorn     ");
+  frame->poller->isRunning = 0;
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// New, Open, Save, Save As and Goto Line through the real main window.
+#include <gtest/gtest.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+#include "app/command_ids.h"
+#include "app/program_editor.h"
+#include "gui_test.h"
+#include "scripted_prompter.h"
+
+namespace {
+
+const char* const WILDCARD = "Program Files(*.frq)|*.frq|Text Files(*.txt)|*.txt|All files(*.*)|*.*";
+
+struct FileCommandsTest : ::testing::Test {
+  TempFolder folder;
+  ScriptedPrompter prompter;
+  MyFrame* frame = nullptr;
+
+  void SetUp() override {
+    std::filesystem::create_directories(folder / "bin");
+    std::filesystem::create_directories(folder / "progs");
+    frame = makeFrame(folder);
+  }
+  void TearDown() override { closeFrame(frame); }
+
+  void open(const std::string& path) {
+    prompter.answerFiles({path});
+    sendCommand(frame, ID_OPEN);
+  }
+  std::string settings() const { return readBytes(settingsPath(folder)); }
+};
+
+TEST_F(FileCommandsTest, OpenAdoptsTheFile) {
+  const std::string path = folder / "progs/a.frq";
+  writeBytes(path, "f 10\r\ng 2\n");
+  open(path);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  const prompts::FileRequest& request = prompter.asked[0].files;
+  EXPECT_EQ(request.message, "Open a program file");
+  EXPECT_EQ(request.folder, "");
+  EXPECT_EQ(request.defaultName, "");
+  EXPECT_EQ(request.wildcard, WILDCARD);
+  EXPECT_EQ(request.mode, prompts::FileMode::Open);
+  EXPECT_FALSE(request.multiple);
+  EXPECT_EQ(programEditor->GetValue(), "f 10\r\ng 2\n");
+  EXPECT_EQ(frame->fileName, "a.frq");
+  EXPECT_EQ(frame->programDir, folder / "progs");
+  EXPECT_EQ(frame->programPath, path);
+  EXPECT_EQ(frame->GetTitle(), path + " - Vorn");
+  EXPECT_EQ(settings(), "filename=a.frq\ndir=" + (folder / "progs") + "\npath=" + path + "\n");
+}
+
+TEST_F(FileCommandsTest, OpenCancelledChangesNothing) {
+  prompter.cancelFiles();
+  sendCommand(frame, ID_OPEN);
+  EXPECT_EQ(frame->GetTitle(), "Vorn");
+  EXPECT_FALSE(std::filesystem::exists(settingsPath(folder)));
+}
+
+TEST_F(FileCommandsTest, FailedOpenIsNotAdopted) {
+  const std::string path = folder / "progs/a.frq";
+  writeBytes(path, "kept\n");
+  open(path);
+  programEditor->SetValue("edited\n");
+  const std::string before = settings();
+  prompter.asked.clear();
+  open(folder / "progs/missing.frq");
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_EQ(prompter.asked[1].title, "Open File");
+  EXPECT_EQ(prompter.asked[1].icon, prompts::Icon::Error);
+  EXPECT_NE(prompter.asked[1].text.find("missing.frq"), std::string::npos);
+  EXPECT_EQ(programEditor->GetValue(), "edited\n");
+  EXPECT_EQ(frame->programPath, path);
+  EXPECT_EQ(frame->fileName, "a.frq");
+  EXPECT_EQ(frame->GetTitle(), path + " - Vorn");
+  EXPECT_EQ(settings(), before);
+  // Save still goes to the file that was really opened.
+  prompter.asked.clear();
+  sendCommand(frame, ID_SAVE);
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(readBytes(path), "edited\n");
+}
+
+TEST_F(FileCommandsTest, SaveOfAnOpenedFileAsksNothingAndKeepsSettings) {
+  const std::string path = folder / "progs/a.frq";
+  writeBytes(path, "old\n");
+  open(path);
+  const std::string before = settings();
+  prompter.asked.clear();
+  programEditor->SetValue("new\r\ntext");
+  sendCommand(frame, ID_SAVE);
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(readBytes(path), "new\r\ntext");
+  EXPECT_EQ(settings(), before);
+  EXPECT_EQ(frame->GetTitle(), path + " - Vorn");
+}
+
+TEST_F(FileCommandsTest, RoundTripKeepsTheBytes) {
+  const std::string cases[] = {"caf\xE9 \xFF\r\nf 1\n",             // Latin-1
+                               "\xEF\xBB\xBF" "caf\xC3\xA9 \xE2\x82\xAC\r\n"};  // UTF-8
+  for (const std::string& bytes : cases) {
+    const std::string path = folder / "progs/r.frq";
+    writeBytes(path, bytes);
+    open(path);
+    writeBytes(path, "overwritten");
+    sendCommand(frame, ID_SAVE);
+    EXPECT_EQ(readBytes(path), bytes);
+  }
+  EXPECT_EQ(programEditor->GetValue(), wxString::FromUTF8("\xEF\xBB\xBF" "caf\xC3\xA9 \xE2\x82\xAC\r\n"));
+}
+
+TEST_F(FileCommandsTest, NewThenSaveAsksForAName) {
+  const std::string first = folder / "progs/a.frq";
+  writeBytes(first, "a\n");
+  open(first);
+  sendCommand(frame, ID_NEW);
+  EXPECT_EQ(programEditor->GetValue(), "");
+  EXPECT_EQ(frame->GetTitle(), "Vorn");
+  EXPECT_EQ(frame->programPath, "");
+  EXPECT_EQ(frame->fileName, "");
+  EXPECT_EQ(frame->programDir, folder / "progs");
+
+  programEditor->SetValue(wxString::FromUTF8("b \xC3\xA9\n"));
+  const std::string second = folder / "progs/b.frq";
+  prompter.asked.clear();
+  prompter.answerFiles({second});
+  sendCommand(frame, ID_SAVE);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  const prompts::FileRequest& request = prompter.asked[0].files;
+  EXPECT_EQ(request.message, "Save program file");
+  EXPECT_EQ(request.folder, folder / "progs");
+  EXPECT_EQ(request.defaultName, "");
+  EXPECT_EQ(request.wildcard, WILDCARD);
+  EXPECT_EQ(request.mode, prompts::FileMode::Save);
+  EXPECT_EQ(readBytes(second), "b \xE9\n");  // a new text is single-byte
+  EXPECT_EQ(frame->programPath, second);
+  EXPECT_EQ(frame->fileName, "b.frq");
+  EXPECT_EQ(frame->GetTitle(), second + " - Vorn");
+  EXPECT_EQ(settings(), "filename=b.frq\ndir=" + (folder / "progs") + "\npath=" + second + "\n");
+}
+
+TEST_F(FileCommandsTest, SaveAsCancelledOrFailedChangesNothing) {
+  programEditor->SetValue("text");
+  prompter.cancelFiles();
+  sendCommand(frame, ID_SAVE_AS);
+  prompter.answerFiles({folder / "no/such/folder/p.frq"});
+  sendCommand(frame, ID_SAVE_AS);
+  ASSERT_EQ(prompter.asked.size(), 3u);
+  expectMessage(prompter.asked[2], prompter.asked[2].text, "Save File", prompts::Icon::Error);
+  EXPECT_NE(prompter.asked[2].text.find("p.frq"), std::string::npos);
+  EXPECT_EQ(frame->programPath, "");
+  EXPECT_EQ(frame->GetTitle(), "Vorn");
+  EXPECT_FALSE(std::filesystem::exists(settingsPath(folder)));
+}
+
+TEST_F(FileCommandsTest, GotoLine) {
+  struct Case {
+    const char* text;
+    const char* entry;
+    long position;  // -1: the caret must not move
+    bool invalid;
+  } cases[] = {
+      {"abcd\nefghij\nxy", "3", 12, false},
+      {"abcd\r\nefghij\r\nxy", "3", 14, false},
+      {"abcd\nefghij\nxy", "1", 0, false},
+      {"abcd\nefghij\nxy", "2", 5, false},
+      {"abcd\nefghij\nxy", "40", 12, false},
+      {"abcd\nefghij\nxy", "0", -1, false},
+      {"abcd\nefghij\nxy", "-2", -1, false},
+      {"abcd\nefghij\nxy", "12a", -1, true},
+      {"abcd\nefghij\nxy", "", -1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " / " + c.entry);
+    programEditor->SetValue(c.text);
+    programEditor->SetInsertionPoint(2);
+    prompter.asked.clear();
+    prompter.answerText(c.entry);
+    sendCommand(frame, ID_GOTO_LINE);
+    ASSERT_GE(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].kind, Question::Text);
+    EXPECT_EQ(prompter.asked[0].text, "Enter line number");
+    EXPECT_EQ(prompter.asked[0].title, "Please enter program line number");
+    EXPECT_EQ(prompter.asked[0].initial, "");
+    EXPECT_EQ(programEditor->GetInsertionPoint(), c.position < 0 ? 2 : c.position);
+    if (c.invalid) {
+      ASSERT_EQ(prompter.asked.size(), 2u);
+      expectMessage(prompter.asked[1], "Invalid line number.   ", " Error ", prompts::Icon::Error);
+    } else {
+      EXPECT_EQ(prompter.asked.size(), 1u);
+    }
+  }
+  // Cancel moves nothing.
+  prompter.asked.clear();
+  prompter.answerText("3", false);
+  sendCommand(frame, ID_GOTO_LINE);
+  EXPECT_EQ(programEditor->GetInsertionPoint(), 2);
+}
+
+}  // namespace

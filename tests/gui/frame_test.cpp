@@ -1,0 +1,219 @@
+// The main window at start-up: layout, texts, settings, the command line, and
+// how it goes away.
+#include <gtest/gtest.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <filesystem>
+
+#include "app/command_ids.h"
+#include "app/program_editor.h"
+#include "gui_test.h"
+#include "run/line_table.h"
+#include "run/ser_poller.h"
+#include "scripted_prompter.h"
+
+namespace {
+
+struct FrameTest : ::testing::Test {
+  TempFolder folder;
+  ScriptedPrompter prompter;
+  MyFrame* frame = nullptr;
+
+  void SetUp() override { std::filesystem::create_directories(folder / "bin"); }
+  void TearDown() override {
+    if (frame) closeFrame(frame);
+  }
+  void start(const std::vector<wxString>& extraArgs = {}) { frame = makeFrame(folder, extraArgs); }
+  wxString field(int n) const { return frame->GetStatusBar()->GetStatusText(n); }
+};
+
+TEST_F(FrameTest, FirstRunWindow) {
+  start();
+  EXPECT_EQ(frame->GetTitle(), "Vorn");
+  EXPECT_EQ(frame->GetName(), "frame");
+  EXPECT_EQ(frame->GetSize(), wxSize(640, 600));
+  EXPECT_EQ(programEditor->GetName(), "text");
+  EXPECT_TRUE(programEditor->IsMultiLine());
+  EXPECT_EQ(programEditor->GetValue(), "");
+  EXPECT_EQ(frame->notebook->GetName(), "notebook");
+  ASSERT_EQ(frame->notebook->GetPageCount(), 3u);
+  EXPECT_EQ(frame->notebook->GetPageText(0), "Generator output");
+  EXPECT_EQ(frame->notebook->GetPageText(1), "Error messages");
+  EXPECT_EQ(frame->notebook->GetPageText(2), "Status messages");
+  EXPECT_EQ(frame->notebook->GetSelection(), 2);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(frame->notebook->GetPage(i)->GetName(), "console");
+  EXPECT_EQ(frame->messageLabel->GetLabel(), "  ");
+  EXPECT_EQ(frame->errorLabel->GetLabel(), "No errors");
+  EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 3);
+  EXPECT_EQ(frame->GetStatusBar()->GetName(), "status_line");
+  EXPECT_EQ(field(2), "");
+  EXPECT_EQ(frame->editFontSize, 0);
+  EXPECT_FALSE(std::filesystem::exists(settingsPath(folder))) << "reading created the file";
+  EXPECT_TRUE(prompter.asked.empty());
+  // The poller is running and takes the start-up stop request.
+  ASSERT_NE(frame->poller, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return frame->poller->stopRequest.load() == 0; }));
+}
+
+TEST_F(FrameTest, OutputPageLabels) {
+  start();
+  const wxColour white(255, 255, 255), cyan(0, 255, 255), green(128, 255, 128);
+  struct Row {
+    wxStaticText* label;
+    wxString text;
+    const char* name;
+    wxColour colour;
+  } rows[] = {
+      {frame->headerLabel, "Chan Frequency(HZ)   Duty(%) ", "staticText", white},
+      {frame->ruleLabel, wxString('_', 72), "staticText", cyan},
+      {frame->spacerLabel, wxString(' ', 28), "staticText", cyan},
+      {frame->channelLabels[0], "A", "staticText", cyan},
+      {frame->channelLabels[1], "B", "staticText2", green},
+      {frame->channelLabels[2], "C", "staticText4", cyan},
+      {frame->channelLabels[3], "D", "staticText5", green},
+      {frame->channelLabels[4], "E", "staticText3", cyan},
+      {frame->channelLabels[5], "F", "staticText9", green},
+      {frame->timeLabel, "Time       total:             remaining:", "staticText8", white},
+      {frame->stateLabel, "Status          :", "staticText7", white},
+  };
+  const wxWindowList& children = frame->outputPage->GetChildren();
+  ASSERT_EQ(children.size(), std::size(rows));
+  size_t i = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(children[i++], row.label) << "order on the page";
+    EXPECT_EQ(row.label->GetLabel(), row.text);
+    EXPECT_EQ(row.label->GetName(), row.name);
+    EXPECT_EQ(row.label->GetForegroundColour(), row.colour);
+    EXPECT_EQ(row.label->GetBackgroundColour(), wxColour(0, 0, 0));
+    EXPECT_EQ(row.label->GetFont().GetPointSize(), 12);
+    EXPECT_TRUE(row.label->GetFont().IsFixedWidth());
+  }
+  EXPECT_EQ(frame->outputPage->GetBackgroundColour(), wxColour(0, 0, 0));
+  EXPECT_EQ(frame->messageLabel->GetFont().GetPointSize(), 10);
+  EXPECT_EQ(frame->errorLabel->GetName(), "staticText101");
+  EXPECT_EQ(frame->messageLabel->GetName(), "staticText101");
+  // The status display got the window's controls.
+  EXPECT_EQ(frame->statusDisplay.stateControl, frame->stateLabel);
+  EXPECT_EQ(frame->statusDisplay.rowControls[5], frame->channelLabels[5]);
+  EXPECT_EQ(frame->statusDisplay.editor, programEditor);
+}
+
+TEST_F(FrameTest, ToolBarCarriesTheCommandsMenusLack) {
+  start();
+  wxToolBar* bar = frame->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetName(), "toolBar");
+  EXPECT_TRUE(bar->HasFlag(wxTB_TEXT) && bar->HasFlag(wxTB_NOICONS));
+  const std::pair<int, const char*> tools[] = {
+      {ID_RUN, "Run"}, {ID_STOP, "Stop"}, {ID_PROPERTIES, "Generator..."}, {ID_GRS_HITS, "GRS Hits"}};
+  ASSERT_EQ(bar->GetToolsCount(), std::size(tools));
+  for (size_t i = 0; i < std::size(tools); ++i) {
+    const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+    EXPECT_EQ(tool->GetId(), tools[i].first);
+    EXPECT_EQ(tool->GetLabel(), tools[i].second);
+  }
+}
+
+TEST_F(FrameTest, SettingsAreReadWhateverTheKeyCase) {
+  writeBytes(folder / "p.frq", "f 10\n");
+  writeBytes(settingsPath(folder), "editfontsize=14\nfilename=p.frq\ndir=" + folder.path() +
+                                       "\npath=" + (folder / "p.frq") + "\nusbserial=QZ1234\n");
+  start();
+  EXPECT_EQ(frame->usbSerial, "QZ1234");
+  EXPECT_STREQ(frame->device.serialNumber, "QZ1234");
+  EXPECT_EQ(field(2), " USB serial: QZ1234");
+  EXPECT_EQ(frame->editFontSize, 14);
+  EXPECT_EQ(programEditor->GetFont().GetPointSize(), 14);
+  EXPECT_TRUE(programEditor->GetFont().IsFixedWidth());
+  EXPECT_EQ(frame->fileName, "p.frq");
+  EXPECT_EQ(frame->programDir, folder.path());
+  EXPECT_EQ(programEditor->GetValue(), "f 10\n");
+  EXPECT_EQ(frame->GetTitle(), (folder / "p.frq") + " - Vorn");
+}
+
+TEST_F(FrameTest, ShortSerialNumberIsIgnored) {
+  writeBytes(settingsPath(folder), "usbSerial=QZ\n");
+  start();
+  EXPECT_EQ(field(2), "");
+  EXPECT_STREQ(frame->device.serialNumber, "");
+}
+
+TEST_F(FrameTest, SavedFileThatFailsToLoadIsNotAdopted) {
+  writeBytes(settingsPath(folder), "filename=gone.frq\npath=" + (folder / "gone.frq") + "\n");
+  start();
+  EXPECT_EQ(frame->programPath, "");
+  EXPECT_EQ(frame->fileName, "");
+  EXPECT_EQ(frame->GetTitle(), "Vorn");
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].title, "Open File");
+  EXPECT_EQ(prompter.asked[0].icon, prompts::Icon::Error);
+  EXPECT_NE(prompter.asked[0].text.find(folder / "gone.frq"), std::string::npos);
+}
+
+TEST_F(FrameTest, CommandLine) {
+  const std::string saved = folder / "saved.frq", given = folder / "given.frq";
+  writeBytes(saved, "saved\n");
+  writeBytes(given, "given\n");
+  writeBytes(settingsPath(folder), "dir=" + folder.path() + "\npath=" + saved + "\n");
+  struct Case {
+    const char* name;
+    std::vector<wxString> args;
+    const char* editor;
+    std::string title;
+    std::string programPath;
+    std::string programDir;
+  } cases[] = {
+      {"-r and a readable file", {"-r", given}, "given\n", given + " - Vorn", given, ".\\"},
+      {"-r and a missing file", {"-r", given + "x"}, "", "Vorn", "", ".\\"},
+      {"argument only begins with -r", {"-rx", given}, "saved\n", saved + " - Vorn", saved, folder.path()},
+      {"a lone file name", {given}, "saved\n", saved + " - Vorn", saved, folder.path()},
+      {"four arguments", {"-r", given, "x"}, "saved\n", saved + " - Vorn", saved, folder.path()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompter.asked.clear();
+    start(c.args);
+    EXPECT_EQ(programEditor->GetValue(), c.editor);
+    EXPECT_EQ(frame->GetTitle(), c.title);
+    EXPECT_EQ(frame->programPath, c.programPath);
+    EXPECT_EQ(frame->programDir, c.programDir);
+    // Only the unreadable file is reported.
+    EXPECT_EQ(prompter.asked.size(), c.programPath.empty() ? 1u : 0u);
+    closeFrame(frame);
+    frame = nullptr;
+  }
+}
+
+TEST_F(FrameTest, SimulationMarker) {
+  ::setenv("VORN_SIMULATED", "1", 1);
+  start();
+  ::unsetenv("VORN_SIMULATED");
+  EXPECT_EQ(field(1), "Simulated generator");
+}
+
+// Exit and the close box both stop the poller, free the line index and
+// destroy the window.
+TEST_F(FrameTest, ExitAndCloseBoxTakeTheSamePath) {
+  for (const bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "Exit");
+    start();
+    ASSERT_NE(lineTable.lineStarts, nullptr);
+    MyFrame* gone = frame;
+    frame = nullptr;
+    if (closeBox) {
+      gone->Close();
+    } else {
+      sendCommand(gone, ID_EXIT);
+    }
+    EXPECT_TRUE(WaitFor([gone] { return !isTopLevel(gone); }));
+    EXPECT_EQ(lineTable.lineStarts, nullptr);
+  }
+}
+
+}  // namespace
