@@ -276,6 +276,27 @@ struct Generator::Impl {
     return count == 0;
   }
 
+  void waitDelivered(size_t sent) {
+    if (sent == 0) return;
+    // The pty moves written bytes to the other side's queue a moment later:
+    // first see them arrive there, then see them read.
+    auto start = Clock::now();
+    auto arrivalDeadline = start + std::chrono::milliseconds(50);
+    auto deadline = start + std::chrono::milliseconds(kWriteDeadlineMs);
+    bool arrived = false;
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        if (stopping.load() || unplugRequest) return;
+        int unread = port.unreadByPeer();
+        if (unread > 0) arrived = true;
+        if (unread == 0 && (arrived || Clock::now() >= arrivalDeadline)) return;
+      }
+      if (Clock::now() >= deadline) return;
+      if (!pause(2)) return;
+    }
+  }
+
   void doUnplug() {
     // Called with mu held.
     port.close();
@@ -293,6 +314,9 @@ struct Generator::Impl {
         if (!writeAll(o.bytes.data() + half, o.bytes.size() - half)) return;
       }
       if (o.unplugAfter) {
+        // A hang-up discards what the other side has not read yet: let the
+        // kept part of the reply be delivered first, as a real line would.
+        waitDelivered(o.bytes.size());
         std::lock_guard<std::mutex> lock(mu);
         doUnplug();
         cv.notify_all();

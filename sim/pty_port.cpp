@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -61,6 +62,12 @@ bool PtyPort::open(const std::string& linkPath) {
   link_ = linkPath;
   error_.clear();
   return true;
+}
+
+int PtyPort::unreadByPeer() const {
+  int count = 0;
+  if (slave_ < 0 || ::ioctl(slave_, FIONREAD, &count) != 0) return 0;
+  return count;
 }
 
 void PtyPort::close() {

@@ -19,6 +19,8 @@ class PtyPort {
   void close();
   bool isOpen() const { return master_ >= 0; }
   int master() const { return master_; }
+  // Bytes written to the line that the other side has not read yet.
+  int unreadByPeer() const;
   const std::string& error() const { return error_; }
 
  private:
