@@ -40,7 +40,7 @@ struct Config {
 
 enum class FaultKind { Silence, WrongAttention, Refuse, ShortReply, GarbledReply, SlowReply, Unplug };
 
-// A fault hits exchanges that have a reply (see help in sim/README.md).
+// A fault hits exchanges that have a reply; sim/README.md gives each kind.
 struct Fault {
   FaultKind kind;
   int command = -1;      // the command byte whose exchange it hits; -1: the next exchange of any command
