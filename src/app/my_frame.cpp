@@ -235,7 +235,8 @@ void MyFrame::shutDown() {
     wxMilliSleep(300);
     // Joined before the device is closed, so no thread uses it afterwards.
     poller->requestQuit();
-    poller->Wait();
+    // Blocking: a yielding wait would run event handlers while the window goes away.
+    poller->Wait(wxTHREAD_WAIT_BLOCK);
     delete poller;
     poller = nullptr;
   }

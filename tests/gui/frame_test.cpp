@@ -137,6 +137,32 @@ TEST_F(FrameTest, SettingsAreReadWhateverTheKeyCase) {
   EXPECT_EQ(frame->GetTitle(), (folder / "p.frq") + " - Vorn");
 }
 
+// An application folder whose settings file cannot be written keeps its
+// settings in the per-user folder and reads them back from there.
+TEST_F(FrameTest, SettingsPersistInTheUserFolderWhenTheirOwnCannotBeWritten) {
+  const std::string home = folder / "home";
+  std::filesystem::create_directories(home);
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  ::setenv("HOME", home.c_str(), 1);
+  // The folder that would hold "bin\vorn.cfg" does not exist.
+  const std::vector<wxString> args{wxString::FromUTF8(folder / "gone/bin/vorn")};
+  const std::string program = folder / "p.frq";
+  writeBytes(program, "f 1\n");
+
+  frame = new MyFrame("Vorn", wxPoint(10, 30), wxSize(640, 600), wxDEFAULT_FRAME_STYLE, args);
+  prompter.answerFiles({program});
+  sendCommand(frame, ID_OPEN);
+  closeFrame(frame);
+  EXPECT_EQ(readBytes(home + "/vorn.cfg"),
+            "filename=p.frq\ndir=" + folder.path() + "\npath=" + program + "\n");
+
+  frame = new MyFrame("Vorn", wxPoint(10, 30), wxSize(640, 600), wxDEFAULT_FRAME_STYLE, args);
+  EXPECT_EQ(frame->programPath, program);
+  EXPECT_EQ(frame->GetTitle(), program + " - Vorn");
+  ::setenv("HOME", savedHome.c_str(), 1);
+}
+
 TEST_F(FrameTest, ShortSerialNumberIsIgnored) {
   writeBytes(settingsPath(folder), "usbSerial=QZ\n");
   start();
