@@ -57,7 +57,9 @@ std::string findDataFile(const std::string& relative, const std::string& appDir)
   return {};
 }
 
-std::string primarySettingsName(const std::string& appDir) { return appDir + "\\vorn.cfg"; }
+std::string primarySettingsName(const std::string& appDir) {
+  return appDir + "\\vorn.cfg";
+}
 
 std::string primarySettingsFile(const std::string& appDir, const std::string& userConfigDir) {
   const std::string name = primarySettingsName(appDir);
@@ -71,7 +73,8 @@ std::string fallbackSettingsFile(const std::string& userConfigDir) {
 
 bool canWriteFile(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+  if (::stat(path.c_str(), &st) == 0)
+    return !S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
   // Only the slash separates folders here: "/opt/tool\\vorn.cfg" lies in /opt.
   const auto slash = path.rfind('/');
   const std::string folder =

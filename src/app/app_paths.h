@@ -35,6 +35,6 @@ bool canWriteFile(const std::string& path);
 // the per-user fallback (for reading, the primary one is still read while no
 // fallback file exists yet, so read-only settings are not lost).
 // canWrite decides writability (canWriteFile unless a test gives its own).
-std::string chooseSettingsFile(const std::string& appDir, const std::string& userConfigDir,
-                               bool forWriting,
-                               const std::function<bool(const std::string&)>& canWrite = canWriteFile);
+std::string chooseSettingsFile(
+    const std::string& appDir, const std::string& userConfigDir, bool forWriting,
+    const std::function<bool(const std::string&)>& canWrite = canWriteFile);

@@ -34,7 +34,8 @@ bool MyFrame::loadProgram(const wxString& path) {
 
 bool MyFrame::saveProgram(const wxString& path) {
   TextEncoding used = programEncoding;
-  const std::string bytes = encodeText(programEditor->GetValue().utf8_string(), programEncoding, &used);
+  const std::string bytes =
+      encodeText(programEditor->GetValue().utf8_string(), programEncoding, &used);
   std::string error;
   if (!writeFileBytes(path.utf8_string(), bytes, error)) {
     prompts::inform("Could not save the file " + path.utf8_string() + " (" + error + ").",

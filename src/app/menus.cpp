@@ -8,28 +8,28 @@
 #include "app/command_ids.h"
 
 const MenuTable& fileMenuTable() {
-  static const MenuTable table{"&File",
-                               {{ID_NEW, "&New\tAlt-N", "Create new file"},
-                                {ID_OPEN, "&Open\tAlt-O", "Open an existing file"},
-                                {ID_SAVE, "&Save\tAlt-S", "Save current file"},
-                                {ID_SAVE_AS, "Save &As...\tAlt-A", "Save current file"},
-                                {ID_GOTO_LINE, "&Goto Line...\tAlt-G",
-                                 "Goto a specific line in the program"},
-                                {wxID_SEPARATOR, "", ""},
-                                {ID_RUN_STAND_ALONE, "&Run Stand Alone\tAlt-R",
-                                 "Run current program stand alone"},
-                                {ID_STOP, "Sto&p\tAlt-T", "Stop current program"},
-                                {wxID_SEPARATOR, "", ""},
-                                {ID_RIRE_MENU, "RIre", ""},
-                                {wxID_SEPARATOR, "", ""},
-                                {ID_EXIT, "E&xit\tAlt-X", "Exit Vorn"}}};
+  static const MenuTable table{
+      "&File",
+      {{ID_NEW, "&New\tAlt-N", "Create new file"},
+       {ID_OPEN, "&Open\tAlt-O", "Open an existing file"},
+       {ID_SAVE, "&Save\tAlt-S", "Save current file"},
+       {ID_SAVE_AS, "Save &As...\tAlt-A", "Save current file"},
+       {ID_GOTO_LINE, "&Goto Line...\tAlt-G", "Goto a specific line in the program"},
+       {wxID_SEPARATOR, "", ""},
+       {ID_RUN_STAND_ALONE, "&Run Stand Alone\tAlt-R", "Run current program stand alone"},
+       {ID_STOP, "Sto&p\tAlt-T", "Stop current program"},
+       {wxID_SEPARATOR, "", ""},
+       {ID_RIRE_MENU, "RIre", ""},
+       {wxID_SEPARATOR, "", ""},
+       {ID_EXIT, "E&xit\tAlt-X", "Exit Vorn"}}};
   return table;
 }
 
 const MenuTable& rireMenuTable() {
-  static const MenuTable table{"",
-                               {{ID_COPY_TO_RIRE, "&Copy To RIre\tAlt-C", "Copy files to generator"},
-                                {ID_DELETE_AUTORUN, "Delete AutoRun", ""}}};
+  static const MenuTable table{
+      "",
+      {{ID_COPY_TO_RIRE, "&Copy To RIre\tAlt-C", "Copy files to generator"},
+       {ID_DELETE_AUTORUN, "Delete AutoRun", ""}}};
   return table;
 }
 
@@ -43,16 +43,18 @@ const MenuTable& toolsMenuTable() {
 }
 
 const MenuTable& helpMenuTable() {
-  static const MenuTable table{"&Help",
-                               {{ID_HELP, "&Help...", "Show Help"},
-                                {wxID_ABOUT, "&About\tAlt-B", "Show about dialog"}}};
+  static const MenuTable table{
+      "&Help",
+      {{ID_HELP, "&Help...", "Show Help"}, {wxID_ABOUT, "&About\tAlt-B", "Show about dialog"}}};
   return table;
 }
 
 // Commands the menus do not carry and a user needs.
 const std::vector<ToolRow>& toolTable() {
-  static const std::vector<ToolRow> table{
-      {ID_RUN, "Run"}, {ID_STOP, "Stop"}, {ID_PROPERTIES, "Generator..."}, {ID_GRS_HITS, "GRS Hits"}};
+  static const std::vector<ToolRow> table{{ID_RUN, "Run"},
+                                          {ID_STOP, "Stop"},
+                                          {ID_PROPERTIES, "Generator..."},
+                                          {ID_GRS_HITS, "GRS Hits"}};
   return table;
 }
 
@@ -88,7 +90,8 @@ void buildToolBar(wxFrame* frame) {
   wxToolBar* bar = frame->CreateToolBar(wxTB_HORIZONTAL | wxTB_TEXT | wxTB_NOICONS | wxBORDER_NONE,
                                         wxID_ANY, "toolBar");
   for (const ToolRow& row : toolTable()) {
-    bar->AddTool(row.id, wxString::FromUTF8(row.label), wxBitmap(1, 1), wxString::FromUTF8(row.label));
+    bar->AddTool(row.id, wxString::FromUTF8(row.label), wxBitmap(1, 1),
+                 wxString::FromUTF8(row.label));
   }
   bar->Realize();
 }

@@ -57,9 +57,9 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
   EVT_MENU(ID_NO_ACTION, MyFrame::onNoAction)
   EVT_CLOSE(MyFrame::onClose)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-std::vector<wxString> applicationArguments() {
+    std::vector<wxString> applicationArguments() {
   std::vector<wxString> args;
   if (wxTheApp) {
     for (int i = 0; i < wxTheApp->argc; ++i) args.push_back(wxTheApp->argv[i]);
@@ -106,7 +106,8 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   SetSize(size);
 
   CreateStatusBar(3, wxSTB_DEFAULT_STYLE, 0, "status_line");
-  if (const char* simulated = std::getenv("VORN_SIMULATED"); simulated && std::strcmp(simulated, "1") == 0) {
+  if (const char* simulated = std::getenv("VORN_SIMULATED");
+      simulated && std::strcmp(simulated, "1") == 0) {
     SetStatusText("Simulated generator", 1);
   }
 
@@ -126,9 +127,9 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   SetMenuBar(buildMenuBar());
   buildToolBar(this);
 
-  statusDisplay.attachControls(stateLabel, errorLabel, timeLabel, channelLabels[0], channelLabels[1],
-                               channelLabels[2], channelLabels[3], channelLabels[4], channelLabels[5],
-                               notebook, programEditor);
+  statusDisplay.attachControls(stateLabel, errorLabel, timeLabel, channelLabels[0],
+                               channelLabels[1], channelLabels[2], channelLabels[3],
+                               channelLabels[4], channelLabels[5], notebook, programEditor);
   programEditor->SetFocus();
 
   poller = new serPoller(&device, &statusDisplay);
@@ -145,18 +146,19 @@ MyFrame::~MyFrame() {
 
 void MyFrame::buildPages() {
   notebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
-  outputPage = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                           "console");
-  errorPage = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                          "console");
-  messagePage = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                            "console");
+  outputPage =
+      new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "console");
+  errorPage =
+      new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "console");
+  messagePage =
+      new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "console");
 
   const wxColour black(0, 0, 0), white(255, 255, 255), cyan(0, 255, 255), green(128, 255, 128);
   outputPage->SetBackgroundColour(black);
   auto* outputSizer = new wxBoxSizer(wxVERTICAL);
   auto label = [&](const wxString& text, const char* name, const wxColour& colour) {
-    auto* l = new wxStaticText(outputPage, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, name);
+    auto* l =
+        new wxStaticText(outputPage, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, name);
     l->SetFont(fixedFont(12));
     l->SetForegroundColour(colour);
     l->SetBackgroundColour(black);
@@ -171,9 +173,9 @@ void MyFrame::buildPages() {
     const char* name;
     const wxColour& colour;
   };
-  const Row rows[6] = {{"A", "staticText", cyan},   {"B", "staticText2", green},
-                       {"C", "staticText4", cyan},  {"D", "staticText5", green},
-                       {"E", "staticText3", cyan},  {"F", "staticText9", green}};
+  const Row rows[6] = {{"A", "staticText", cyan},  {"B", "staticText2", green},
+                       {"C", "staticText4", cyan}, {"D", "staticText5", green},
+                       {"E", "staticText3", cyan}, {"F", "staticText9", green}};
   for (int i = 0; i < 6; ++i) channelLabels[i] = label(rows[i].text, rows[i].name, rows[i].colour);
   timeLabel = label("Time       total:             remaining:", "staticText8", white);
   stateLabel = label("Status          :", "staticText7", white);
@@ -244,21 +246,27 @@ void MyFrame::shutDown() {
   freeLineTable();
 }
 
-void MyFrame::onExit(wxCommandEvent&) { Close(true); }
+void MyFrame::onExit(wxCommandEvent&) {
+  Close(true);
+}
 
 void MyFrame::onClose(wxCloseEvent&) {
   shutDown();
   Destroy();
 }
 
-void MyFrame::onUpgradeFirmware(wxCommandEvent&) { refuseWhileRunning("Upgrade firmware"); }
+void MyFrame::onUpgradeFirmware(wxCommandEvent&) {
+  refuseWhileRunning("Upgrade firmware");
+}
 
 void MyFrame::onRun(wxCommandEvent&) {
   programEditor->SetFocus();
   runProgram(false);
 }
 
-void MyFrame::onRunStandAlone(wxCommandEvent&) { runProgram(true); }
+void MyFrame::onRunStandAlone(wxCommandEvent&) {
+  runProgram(true);
+}
 
 void MyFrame::runProgram(bool /*standAlone*/) {
   if (poller && poller->isRunning.load() != 0) {
@@ -290,18 +298,30 @@ void MyFrame::onCopyToRire(wxCommandEvent&) {
   }
 }
 
-void MyFrame::onCopyToAutorun(wxCommandEvent&) { refuseWhileRunning("Device Info"); }
+void MyFrame::onCopyToAutorun(wxCommandEvent&) {
+  refuseWhileRunning("Device Info");
+}
 
-void MyFrame::onDeleteAutorun(wxCommandEvent&) { refuseWhileRunning("Auto run off"); }
+void MyFrame::onDeleteAutorun(wxCommandEvent&) {
+  refuseWhileRunning("Auto run off");
+}
 
-void MyFrame::onProperties(wxCommandEvent&) { refuseWhileRunning("Properties"); }
+void MyFrame::onProperties(wxCommandEvent&) {
+  refuseWhileRunning("Properties");
+}
 
 void MyFrame::onPrepareFirmware(wxCommandEvent&) {}
 
-void MyFrame::onDeviceInfo(wxCommandEvent&) { refuseWhileRunning("Device Info"); }
+void MyFrame::onDeviceInfo(wxCommandEvent&) {
+  refuseWhileRunning("Device Info");
+}
 
-void MyFrame::onKeypadStatus(wxCommandEvent&) { refuseWhileRunning("Key Stats"); }
+void MyFrame::onKeypadStatus(wxCommandEvent&) {
+  refuseWhileRunning("Key Stats");
+}
 
-void MyFrame::onGrsHits(wxCommandEvent&) { refuseWhileRunning("GRS Hits"); }
+void MyFrame::onGrsHits(wxCommandEvent&) {
+  refuseWhileRunning("GRS Hits");
+}
 
 void MyFrame::onNoAction(wxCommandEvent&) {}

@@ -9,7 +9,8 @@ namespace prompts {
 namespace {
 
 struct ConsolePrompter : Prompter {
-  Answer message(const std::string& text, const std::string& title, Icon, Buttons buttons) override {
+  Answer message(const std::string& text, const std::string& title, Icon,
+                 Buttons buttons) override {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
   }
@@ -41,8 +42,12 @@ Prompter& current() {
   return consolePrompter;
 }
 
-void install(Prompter* prompter) { installedPrompter.store(prompter); }
+void install(Prompter* prompter) {
+  installedPrompter.store(prompter);
+}
 
-void setDefault(Prompter* prompter) { defaultPrompter.store(prompter); }
+void setDefault(Prompter* prompter) {
+  defaultPrompter.store(prompter);
+}
 
 }  // namespace prompts

@@ -20,7 +20,7 @@ struct FileRequest {
   std::string defaultName;  // default file name
   std::string wildcard;     // filter, "Label|*.ext|..." form
   FileMode mode = FileMode::Open;
-  bool multiple = false;    // several files may be chosen (open only)
+  bool multiple = false;  // several files may be chosen (open only)
 };
 
 struct FileChoice {
@@ -61,10 +61,12 @@ void install(Prompter* prompter);
 void setDefault(Prompter* prompter);
 
 // Short forms for the common cases.
-inline void inform(const std::string& text, const std::string& title, Icon icon = Icon::Information) {
+inline void inform(const std::string& text, const std::string& title,
+                   Icon icon = Icon::Information) {
   current().message(text, title, icon, Buttons::Ok);
 }
-inline bool confirm(const std::string& text, const std::string& title, Icon icon = Icon::Information) {
+inline bool confirm(const std::string& text, const std::string& title,
+                    Icon icon = Icon::Information) {
   return current().message(text, title, icon, Buttons::OkCancel) == Answer::Ok;
 }
 

@@ -6,7 +6,9 @@
 
 #include "app/app_paths.h"
 
-wxString userSettingsFolder() { return wxStandardPaths::Get().GetUserConfigDir(); }
+wxString userSettingsFolder() {
+  return wxStandardPaths::Get().GetUserConfigDir();
+}
 
 Settings::Settings(const wxString& appDir, bool forWriting) {
   const std::string folder = userSettingsFolder().utf8_string();
@@ -34,4 +36,6 @@ void Settings::read(const wxString& key, int& value) {
   if (config->Read(key, &found)) value = static_cast<int>(found);
 }
 
-void Settings::write(const wxString& key, const wxString& value) { config->Write(key, value); }
+void Settings::write(const wxString& key, const wxString& value) {
+  config->Write(key, value);
+}

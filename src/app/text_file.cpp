@@ -74,7 +74,8 @@ std::string encodeText(const std::string& utf8, TextEncoding wanted, TextEncodin
       if (c < 0x80) {
         out += utf8[i];
       } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
-        out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+        out +=
+            static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
         ++i;
       } else {
         fits = false;

@@ -9,7 +9,7 @@
 enum class TextEncoding { Utf8, Latin1 };
 
 struct LoadedText {
-  std::string utf8;                        // the text, always UTF-8
+  std::string utf8;  // the text, always UTF-8
   TextEncoding encoding = TextEncoding::Utf8;
 };
 

@@ -10,9 +10,13 @@
 
 namespace {
 
-wxWindow* mainWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
+wxWindow* mainWindow() {
+  return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
 
-wxString fromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+wxString fromUtf8(const std::string& s) {
+  return wxString::FromUTF8(s.data(), s.size());
+}
 
 }  // namespace
 
@@ -20,9 +24,15 @@ prompts::Answer WxPrompter::message(const std::string& text, const std::string& 
                                     prompts::Icon icon, prompts::Buttons buttons) {
   long style = buttons == prompts::Buttons::Ok ? wxOK : (wxOK | wxCANCEL);
   switch (icon) {
-    case prompts::Icon::Information: style |= wxICON_INFORMATION; break;
-    case prompts::Icon::Warning: style |= wxICON_WARNING; break;
-    case prompts::Icon::Error: style |= wxICON_ERROR; break;
+    case prompts::Icon::Information:
+      style |= wxICON_INFORMATION;
+      break;
+    case prompts::Icon::Warning:
+      style |= wxICON_WARNING;
+      break;
+    case prompts::Icon::Error:
+      style |= wxICON_ERROR;
+      break;
   }
   const int answer = wxMessageBox(fromUtf8(text), fromUtf8(title), style, mainWindow());
   return answer == wxOK ? prompts::Answer::Ok : prompts::Answer::Cancel;

@@ -7,7 +7,8 @@
 LineTable lineTable;
 
 bool allocateLineTable() {
-  if (!lineTable.lineStarts) lineTable.lineStarts = new (std::nothrow) std::uint32_t[LINE_TABLE_ENTRIES];
+  if (!lineTable.lineStarts)
+    lineTable.lineStarts = new (std::nothrow) std::uint32_t[LINE_TABLE_ENTRIES];
   return lineTable.lineStarts != nullptr;
 }
 

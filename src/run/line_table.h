@@ -9,8 +9,8 @@
 constexpr int LINE_TABLE_ENTRIES = 65536;  // one entry is taken by the end mark
 
 struct LineTable {
-  std::int32_t lineCount = 0;             // lines found by the last build
-  std::uint32_t* lineStarts = nullptr;    // LINE_TABLE_ENTRIES entries, or none
+  std::int32_t lineCount = 0;           // lines found by the last build
+  std::uint32_t* lineStarts = nullptr;  // LINE_TABLE_ENTRIES entries, or none
 };
 
 extern LineTable lineTable;

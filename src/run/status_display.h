@@ -12,8 +12,8 @@ struct StatusDisplay {
   // Keeps the controls; does not change what they show.
   void attachControls(wxStaticText* state, wxStaticText* error, wxStaticText* time,
                       wxStaticText* rowA, wxStaticText* rowB, wxStaticText* rowC,
-                      wxStaticText* rowD, wxStaticText* rowE, wxStaticText* rowF,
-                      wxNotebook* book, wxTextCtrl* editorControl);
+                      wxStaticText* rowD, wxStaticText* rowE, wxStaticText* rowF, wxNotebook* book,
+                      wxTextCtrl* editorControl);
 
   wxStaticText* stateControl = nullptr;
   wxStaticText* errorControl = nullptr;

@@ -91,9 +91,9 @@ TEST(AppPaths, SettingsLocationRule) {
 
 TEST(AppPaths, CanWriteFileLooksAtTheFolderBeforeTheBackslash) {
   TempFolder folder;
-  EXPECT_TRUE(canWriteFile(folder / "tool\\vorn.cfg"));       // absent, folder writable
+  EXPECT_TRUE(canWriteFile(folder / "tool\\vorn.cfg"));           // absent, folder writable
   EXPECT_FALSE(canWriteFile(folder / "missing/tool\\vorn.cfg"));  // no such folder
-  EXPECT_FALSE(canWriteFile(folder.path()));                    // a folder is no file
+  EXPECT_FALSE(canWriteFile(folder.path()));                      // a folder is no file
   if (::geteuid() != 0) {
     ::chmod(folder.path().c_str(), 0555);
     EXPECT_FALSE(canWriteFile(folder / "tool\\vorn.cfg"));

@@ -50,8 +50,8 @@ TEST(TextFile, TextLatin1CannotHoldIsSavedAsUtf8) {
 
 TEST(TextFile, FileRoundTripKeepsBytesForBothEncodings) {
   TempFolder folder;
-  for (const std::string& bytes : {std::string("a\r\nb caf\xE9\n\xFF"),
-                                   std::string("\xEF\xBB\xBFg 1 \xC3\xA9\r\n\r\nx")}) {
+  for (const std::string& bytes :
+       {std::string("a\r\nb caf\xE9\n\xFF"), std::string("\xEF\xBB\xBFg 1 \xC3\xA9\r\n\r\nx")}) {
     const std::string path = folder / "p.frq";
     writeBytes(path, bytes);
     LoadedText text;

@@ -70,19 +70,21 @@ TEST_F(CommandsTest, MenuBar) {
                                {1, "E&xit\tAlt-X", "Exit Vorn"}});
   const wxMenu* rire = bar->GetMenu(0)->FindItemByPosition(9)->GetSubMenu();
   ASSERT_NE(rire, nullptr);
-  expectMenu(rire, {{15, "&Copy To RIre\tAlt-C", "Copy files to generator"},
-                    {17, "Delete AutoRun", ""}});
+  expectMenu(rire,
+             {{15, "&Copy To RIre\tAlt-C", "Copy files to generator"}, {17, "Delete AutoRun", ""}});
   expectMenu(bar->GetMenu(1), {{11, "Upgrade Firmware...", ""},
                                {21, "Device &Info\tAlt-I", "Display RIre information"},
                                {22, "Ke&y pad status\tAlt-Y", "Display key pad status info"}});
-  expectMenu(bar->GetMenu(2), {{2, "&Help...", "Show Help"}, {5014, "&About\tAlt-B", "Show about dialog"}});
+  expectMenu(bar->GetMenu(2),
+             {{2, "&Help...", "Show Help"}, {5014, "&About\tAlt-B", "Show about dialog"}});
 }
 
 TEST_F(CommandsTest, AcceleratorsComeFromTheLabels) {
-  const std::pair<int, char> keys[] = {{ID_NEW, 'N'},        {ID_OPEN, 'O'},          {ID_SAVE, 'S'},
-                                       {ID_SAVE_AS, 'A'},    {ID_GOTO_LINE, 'G'},     {ID_RUN_STAND_ALONE, 'R'},
-                                       {ID_STOP, 'T'},       {ID_EXIT, 'X'},          {ID_COPY_TO_RIRE, 'C'},
-                                       {ID_DEVICE_INFO, 'I'}, {ID_KEYPAD_STATUS, 'Y'}, {wxID_ABOUT, 'B'}};
+  const std::pair<int, char> keys[] = {
+      {ID_NEW, 'N'},         {ID_OPEN, 'O'},          {ID_SAVE, 'S'},
+      {ID_SAVE_AS, 'A'},     {ID_GOTO_LINE, 'G'},     {ID_RUN_STAND_ALONE, 'R'},
+      {ID_STOP, 'T'},        {ID_EXIT, 'X'},          {ID_COPY_TO_RIRE, 'C'},
+      {ID_DEVICE_INFO, 'I'}, {ID_KEYPAD_STATUS, 'Y'}, {wxID_ABOUT, 'B'}};
   for (const auto& [id, key] : keys) {
     const wxMenuItem* item = frame->GetMenuBar()->FindItem(id);
     ASSERT_NE(item, nullptr) << id;
@@ -157,7 +159,8 @@ TEST_F(CommandsTest, RefusalsWhileRunning) {
     prompter.asked.clear();
     sendCommand(frame, id);
     ASSERT_EQ(prompter.asked.size(), 1u) << "id " << id;
-    expectMessage(prompter.asked[0], "Not available while running", title, prompts::Icon::Information);
+    expectMessage(prompter.asked[0], "Not available while running", title,
+                  prompts::Icon::Information);
   }
   for (const auto& [id, text] : ownMessage) {
     prompter.asked.clear();

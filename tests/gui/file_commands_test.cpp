@@ -11,7 +11,8 @@
 
 namespace {
 
-const char* const WILDCARD = "Program Files(*.frq)|*.frq|Text Files(*.txt)|*.txt|All files(*.*)|*.*";
+const char* const WILDCARD =
+    "Program Files(*.frq)|*.frq|Text Files(*.txt)|*.txt|All files(*.*)|*.*";
 
 struct FileCommandsTest : ::testing::Test {
   TempFolder folder;
@@ -98,8 +99,9 @@ TEST_F(FileCommandsTest, SaveOfAnOpenedFileAsksNothingAndKeepsSettings) {
 }
 
 TEST_F(FileCommandsTest, RoundTripKeepsTheBytes) {
-  const std::string cases[] = {"caf\xE9 \xFF\r\nf 1\n",             // Latin-1
-                               "\xEF\xBB\xBF" "caf\xC3\xA9 \xE2\x82\xAC\r\n"};  // UTF-8
+  const std::string cases[] = {"caf\xE9 \xFF\r\nf 1\n",  // Latin-1
+                               "\xEF\xBB\xBF"
+                               "caf\xC3\xA9 \xE2\x82\xAC\r\n"};  // UTF-8
   for (const std::string& bytes : cases) {
     const std::string path = folder / "progs/r.frq";
     writeBytes(path, bytes);
@@ -108,7 +110,8 @@ TEST_F(FileCommandsTest, RoundTripKeepsTheBytes) {
     sendCommand(frame, ID_SAVE);
     EXPECT_EQ(readBytes(path), bytes);
   }
-  EXPECT_EQ(programEditor->GetValue(), wxString::FromUTF8("\xEF\xBB\xBF" "caf\xC3\xA9 \xE2\x82\xAC\r\n"));
+  EXPECT_EQ(programEditor->GetValue(), wxString::FromUTF8("\xEF\xBB\xBF"
+                                                          "caf\xC3\xA9 \xE2\x82\xAC\r\n"));
 }
 
 TEST_F(FileCommandsTest, NewThenSaveAsksForAName) {
@@ -162,14 +165,10 @@ TEST_F(FileCommandsTest, GotoLine) {
     long position;  // -1: the caret must not move
     bool invalid;
   } cases[] = {
-      {"abcd\nefghij\nxy", "3", 12, false},
-      {"abcd\r\nefghij\r\nxy", "3", 14, false},
-      {"abcd\nefghij\nxy", "1", 0, false},
-      {"abcd\nefghij\nxy", "2", 5, false},
-      {"abcd\nefghij\nxy", "40", 12, false},
-      {"abcd\nefghij\nxy", "0", -1, false},
-      {"abcd\nefghij\nxy", "-2", -1, false},
-      {"abcd\nefghij\nxy", "12a", -1, true},
+      {"abcd\nefghij\nxy", "3", 12, false},  {"abcd\r\nefghij\r\nxy", "3", 14, false},
+      {"abcd\nefghij\nxy", "1", 0, false},   {"abcd\nefghij\nxy", "2", 5, false},
+      {"abcd\nefghij\nxy", "40", 12, false}, {"abcd\nefghij\nxy", "0", -1, false},
+      {"abcd\nefghij\nxy", "-2", -1, false}, {"abcd\nefghij\nxy", "12a", -1, true},
       {"abcd\nefghij\nxy", "", -1, true},
   };
   for (const auto& c : cases) {

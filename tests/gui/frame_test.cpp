@@ -110,8 +110,10 @@ TEST_F(FrameTest, ToolBarCarriesTheCommandsMenusLack) {
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->GetName(), "toolBar");
   EXPECT_TRUE(bar->HasFlag(wxTB_TEXT) && bar->HasFlag(wxTB_NOICONS));
-  const std::pair<int, const char*> tools[] = {
-      {ID_RUN, "Run"}, {ID_STOP, "Stop"}, {ID_PROPERTIES, "Generator..."}, {ID_GRS_HITS, "GRS Hits"}};
+  const std::pair<int, const char*> tools[] = {{ID_RUN, "Run"},
+                                               {ID_STOP, "Stop"},
+                                               {ID_PROPERTIES, "Generator..."},
+                                               {ID_GRS_HITS, "GRS Hits"}};
   ASSERT_EQ(bar->GetToolsCount(), std::size(tools));
   for (size_t i = 0; i < std::size(tools); ++i) {
     const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
@@ -197,7 +199,12 @@ TEST_F(FrameTest, CommandLine) {
   } cases[] = {
       {"-r and a readable file", {"-r", given}, "given\n", given + " - Vorn", given, ".\\"},
       {"-r and a missing file", {"-r", given + "x"}, "", "Vorn", "", ".\\"},
-      {"argument only begins with -r", {"-rx", given}, "saved\n", saved + " - Vorn", saved, folder.path()},
+      {"argument only begins with -r",
+       {"-rx", given},
+       "saved\n",
+       saved + " - Vorn",
+       saved,
+       folder.path()},
       {"a lone file name", {given}, "saved\n", saved + " - Vorn", saved, folder.path()},
       {"four arguments", {"-r", given, "x"}, "saved\n", saved + " - Vorn", saved, folder.path()},
   };

@@ -28,7 +28,9 @@ MyFrame* makeFrame(const TempFolder& folder, const std::vector<wxString>& extraA
 // Closes the window through Exit and waits until it is gone.
 void closeFrame(MyFrame* frame);
 
-inline std::string settingsPath(const TempFolder& folder) { return folder / "bin\\vorn.cfg"; }
+inline std::string settingsPath(const TempFolder& folder) {
+  return folder / "bin\\vorn.cfg";
+}
 
 // Sends a command to the window as a menu would, handled at once.
 void sendCommand(MyFrame* frame, int id);

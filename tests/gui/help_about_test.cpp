@@ -46,9 +46,10 @@ TEST_F(HelpAboutTest, EachHelpOpensItsOwnWindowFromTheBookBesideTheApplication) 
   writeBytes(folder / "bin/help/vorn.hhp",
              "[OPTIONS]\nContents file=vorn.hhc\nIndex file=vorn.hhk\nTitle=Vorn help\n"
              "Default topic=index.html\n\n[FILES]\nindex.html\n");
-  writeBytes(folder / "bin/help/vorn.hhc",
-             "<html><body><ul><li><object type=\"text/sitemap\"><param name=\"Name\" value=\"Start\">"
-             "<param name=\"Local\" value=\"index.html\"></object></ul></body></html>");
+  writeBytes(
+      folder / "bin/help/vorn.hhc",
+      "<html><body><ul><li><object type=\"text/sitemap\"><param name=\"Name\" value=\"Start\">"
+      "<param name=\"Local\" value=\"index.html\"></object></ul></body></html>");
   writeBytes(folder / "bin/help/vorn.hhk", "<html><body><ul></ul></body></html>");
   writeBytes(folder / "bin/help/index.html", "<html><body>Start</body></html>");
   sendCommand(frame, ID_HELP);

@@ -49,7 +49,8 @@ class ScriptedPrompter : public prompts::Prompter {
     Question q;
     q.kind = Question::Message, q.text = text, q.title = title, q.icon = icon, q.buttons = buttons;
     asked.push_back(q);
-    if (buttons == prompts::Buttons::Ok && (answers.empty() || answers.front().kind != Question::Message)) {
+    if (buttons == prompts::Buttons::Ok &&
+        (answers.empty() || answers.front().kind != Question::Message)) {
       return prompts::Answer::Ok;
     }
     Scripted a;

@@ -24,9 +24,9 @@ TEST_F(LineTableTest, Indexing) {
       {"", {0}},
       {"X\n", {0, 2}},
       {"ab\ncd\nef", {0, 3, 6}},
-      {"A\r\nB", {0, 3}},   // the "\r" before "\n" stays with line 1
-      {"A\n\rB", {0, 3}},   // one "\r" after "\n" is skipped
-      {"A\n\r\rB", {0, 3}}, // ...only one
+      {"A\r\nB", {0, 3}},    // the "\r" before "\n" stays with line 1
+      {"A\n\rB", {0, 3}},    // one "\r" after "\n" is skipped
+      {"A\n\r\rB", {0, 3}},  // ...only one
       {"\n\n", {0, 1, 2}},
   };
   for (const auto& c : cases) {
@@ -62,12 +62,10 @@ TEST_F(LineTableTest, EditorLineStartCountsEveryCharacterOnce) {
     long line;
     long position;
   } cases[] = {
-      {L"abcd\nefghij\nxy", 3, 12},
-      {L"abcd\r\nefghij\r\nxy", 3, 14},
-      {L"abcd\nefghij\nxy", 1, 0},
+      {L"abcd\nefghij\nxy", 3, 12},  {L"abcd\r\nefghij\r\nxy", 3, 14}, {L"abcd\nefghij\nxy", 1, 0},
       {L"abcd\nefghij\nxy", 99, 12},  // past the end: start of the last line
-      {L"ab\ncd\nef", 0, 0},
-      {L"\u20ac\u00e9\nx", 2, 3},     // one position per character, whatever its code
+      {L"ab\ncd\nef", 0, 0},         {L"\u20ac\u00e9\nx", 2, 3},  // one position per character,
+                                                                  // whatever its code
   };
   for (const auto& c : cases) {
     const std::string text = oneBytePerCharacter(c.text);
