@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -160,7 +161,13 @@ bool writeInPlace(const std::string& path, const std::string& bytes, std::string
 
 }  // namespace
 
-bool writeFileBytes(const std::string& path, const std::string& bytes, std::string& error) {
+bool writeFileBytes(const std::string& givenPath, const std::string& bytes, std::string& error) {
+  // A symbolic link is followed, so the file it names is replaced, not the link.
+  std::string path = givenPath;
+  if (char* real = ::realpath(givenPath.c_str(), nullptr)) {
+    path = real;
+    std::free(real);
+  }
   struct stat target {};
   const bool exists = ::stat(path.c_str(), &target) == 0;
   if (exists && S_ISDIR(target.st_mode)) {

@@ -120,4 +120,14 @@ TEST(TextFile, SaveIntoMissingFolderFails) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST(TextFile, SaveThroughASymbolicLinkReplacesTheFileItNames) {
+  TempFolder folder;
+  writeBytes(folder / "real.frq", "old");
+  std::filesystem::create_symlink(folder / "real.frq", folder / "link.frq");
+  std::string error;
+  ASSERT_TRUE(writeFileBytes(folder / "link.frq", "new", error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.frq"));
+  EXPECT_EQ(readBytes(folder / "real.frq"), "new");
+}
+
 }  // namespace
