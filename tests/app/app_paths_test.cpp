@@ -15,7 +15,7 @@ namespace {
 TEST(AppPaths, FindAppDir) {
   TempFolder folder;
   std::filesystem::create_directories(folder / "bin");
-  writeBytes(folder / "bin/vorn", "");
+  putFile(folder / "bin/vorn", "");
   const std::string pathList = "relative/bin::" + folder.path() + "/none:" + folder / "bin";
   struct Case {
     const char* name;
@@ -39,16 +39,16 @@ TEST(AppPaths, DataFileFromCurrentFolderThenBesideTheApplication) {
   const std::string appDir = folder / "prefix/bin";
   std::filesystem::create_directories(appDir);
   std::filesystem::create_directories(folder / "prefix/share/vorn/help");
-  writeBytes(folder / "prefix/share/vorn/help/vorn.hhp", "installed");
+  putFile(folder / "prefix/share/vorn/help/vorn.hhp", "installed");
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(folder.path());
 
   EXPECT_EQ(findDataFile("help/vorn.hhp", appDir), appDir + "/../share/vorn/help/vorn.hhp");
   std::filesystem::create_directories(appDir + "/help");
-  writeBytes(appDir + "/help/vorn.hhp", "beside");
+  putFile(appDir + "/help/vorn.hhp", "beside");
   EXPECT_EQ(findDataFile("help/vorn.hhp", appDir), appDir + "/help/vorn.hhp");
   std::filesystem::create_directories(folder / "help");
-  writeBytes(folder / "help/vorn.hhp", "here");
+  putFile(folder / "help/vorn.hhp", "here");
   EXPECT_EQ(findDataFile("help/vorn.hhp", appDir), "help/vorn.hhp");
   EXPECT_EQ(findDataFile("firmware/vorn.bin", appDir), "");
   EXPECT_EQ(findDataFile("firmware/vorn.bin", ""), "");
@@ -82,10 +82,10 @@ TEST(AppPaths, SettingsLocationRule) {
   EXPECT_EQ(chooseSettingsFile(appDir, user, true, canWrite), fallback);
   EXPECT_EQ(chooseSettingsFile(appDir, user, false, canWrite), fallback);
   // A read-only primary file is still read until a per-user file exists.
-  writeBytes(primary, "editfontsize=14\n");
+  putFile(primary, "editfontsize=14\n");
   EXPECT_EQ(chooseSettingsFile(appDir, user, false, canWrite), primary);
   EXPECT_EQ(chooseSettingsFile(appDir, user, true, canWrite), fallback);
-  writeBytes(fallback, "path=/p.frq\n");
+  putFile(fallback, "path=/p.frq\n");
   EXPECT_EQ(chooseSettingsFile(appDir, user, false, canWrite), fallback);
 }
 

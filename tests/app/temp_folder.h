@@ -30,11 +30,11 @@ class TempFolder {
   std::string path_;
 };
 
-inline void writeBytes(const std::string& path, const std::string& bytes) {
+inline void putFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-inline std::string readBytes(const std::string& path) {
+inline std::string fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

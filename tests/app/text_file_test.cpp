@@ -53,12 +53,12 @@ TEST(TextFile, FileRoundTripKeepsBytesForBothEncodings) {
   for (const std::string& bytes :
        {std::string("a\r\nb caf\xE9\n\xFF"), std::string("\xEF\xBB\xBFg 1 \xC3\xA9\r\n\r\nx")}) {
     const std::string path = folder / "p.frq";
-    writeBytes(path, bytes);
+    putFile(path, bytes);
     LoadedText text;
     std::string error;
     ASSERT_TRUE(readTextFile(path, text, error)) << error;
     ASSERT_TRUE(writeFileBytes(path, encodeText(text.utf8, text.encoding), error)) << error;
-    EXPECT_EQ(readBytes(path), bytes);
+    EXPECT_EQ(fileBytes(path), bytes);
   }
 }
 
@@ -76,11 +76,11 @@ TEST(TextFile, ReadFailuresSayWhy) {
 TEST(TextFile, SaveReplacesTargetKeepingItsPermissionBitsAndLeavesNoTemporary) {
   TempFolder folder;
   const std::string path = folder / "p.frq";
-  writeBytes(path, "old");
+  putFile(path, "old");
   ::chmod(path.c_str(), 0640);
   std::string error;
   ASSERT_TRUE(writeFileBytes(path, "new text", error)) << error;
-  EXPECT_EQ(readBytes(path), "new text");
+  EXPECT_EQ(fileBytes(path), "new text");
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -93,24 +93,24 @@ TEST(TextFile, FailedSaveKeepsTheExistingFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   TempFolder folder;
   const std::string path = folder / "p.frq";
-  writeBytes(path, "keep me");
+  putFile(path, "keep me");
   ::chmod(path.c_str(), 0444);
   ::chmod(folder.path().c_str(), 0555);
   std::string error;
   EXPECT_FALSE(writeFileBytes(path, "lost", error));
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(readBytes(path), "keep me");
+  EXPECT_EQ(fileBytes(path), "keep me");
 }
 
 TEST(TextFile, ReadOnlyFolderWithWritableFileIsWrittenInPlace) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   TempFolder folder;
   const std::string path = folder / "p.frq";
-  writeBytes(path, "old");
+  putFile(path, "old");
   ::chmod(folder.path().c_str(), 0555);
   std::string error;
   EXPECT_TRUE(writeFileBytes(path, "new", error)) << error;
-  EXPECT_EQ(readBytes(path), "new");
+  EXPECT_EQ(fileBytes(path), "new");
 }
 
 TEST(TextFile, SaveIntoMissingFolderFails) {
@@ -122,12 +122,12 @@ TEST(TextFile, SaveIntoMissingFolderFails) {
 
 TEST(TextFile, SaveThroughASymbolicLinkReplacesTheFileItNames) {
   TempFolder folder;
-  writeBytes(folder / "real.frq", "old");
+  putFile(folder / "real.frq", "old");
   std::filesystem::create_symlink(folder / "real.frq", folder / "link.frq");
   std::string error;
   ASSERT_TRUE(writeFileBytes(folder / "link.frq", "new", error)) << error;
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.frq"));
-  EXPECT_EQ(readBytes(folder / "real.frq"), "new");
+  EXPECT_EQ(fileBytes(folder / "real.frq"), "new");
 }
 
 }  // namespace

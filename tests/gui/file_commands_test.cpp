@@ -30,12 +30,12 @@ struct FileCommandsTest : ::testing::Test {
     prompter.answerFiles({path});
     sendCommand(frame, ID_OPEN);
   }
-  std::string settings() const { return readBytes(settingsPath(folder)); }
+  std::string settings() const { return fileBytes(settingsPath(folder)); }
 };
 
 TEST_F(FileCommandsTest, OpenAdoptsTheFile) {
   const std::string path = folder / "progs/a.frq";
-  writeBytes(path, "f 10\r\ng 2\n");
+  putFile(path, "f 10\r\ng 2\n");
   open(path);
   ASSERT_EQ(prompter.asked.size(), 1u);
   const prompts::FileRequest& request = prompter.asked[0].files;
@@ -62,7 +62,7 @@ TEST_F(FileCommandsTest, OpenCancelledChangesNothing) {
 
 TEST_F(FileCommandsTest, FailedOpenIsNotAdopted) {
   const std::string path = folder / "progs/a.frq";
-  writeBytes(path, "kept\n");
+  putFile(path, "kept\n");
   open(path);
   programEditor->SetValue("edited\n");
   const std::string before = settings();
@@ -81,19 +81,19 @@ TEST_F(FileCommandsTest, FailedOpenIsNotAdopted) {
   prompter.asked.clear();
   sendCommand(frame, ID_SAVE);
   EXPECT_TRUE(prompter.asked.empty());
-  EXPECT_EQ(readBytes(path), "edited\n");
+  EXPECT_EQ(fileBytes(path), "edited\n");
 }
 
 TEST_F(FileCommandsTest, SaveOfAnOpenedFileAsksNothingAndKeepsSettings) {
   const std::string path = folder / "progs/a.frq";
-  writeBytes(path, "old\n");
+  putFile(path, "old\n");
   open(path);
   const std::string before = settings();
   prompter.asked.clear();
   programEditor->SetValue("new\r\ntext");
   sendCommand(frame, ID_SAVE);
   EXPECT_TRUE(prompter.asked.empty());
-  EXPECT_EQ(readBytes(path), "new\r\ntext");
+  EXPECT_EQ(fileBytes(path), "new\r\ntext");
   EXPECT_EQ(settings(), before);
   EXPECT_EQ(frame->GetTitle(), path + " - Vorn");
 }
@@ -104,11 +104,11 @@ TEST_F(FileCommandsTest, RoundTripKeepsTheBytes) {
                                "caf\xC3\xA9 \xE2\x82\xAC\r\n"};  // UTF-8
   for (const std::string& bytes : cases) {
     const std::string path = folder / "progs/r.frq";
-    writeBytes(path, bytes);
+    putFile(path, bytes);
     open(path);
-    writeBytes(path, "overwritten");
+    putFile(path, "overwritten");
     sendCommand(frame, ID_SAVE);
-    EXPECT_EQ(readBytes(path), bytes);
+    EXPECT_EQ(fileBytes(path), bytes);
   }
   EXPECT_EQ(programEditor->GetValue(), wxString::FromUTF8("\xEF\xBB\xBF"
                                                           "caf\xC3\xA9 \xE2\x82\xAC\r\n"));
@@ -116,7 +116,7 @@ TEST_F(FileCommandsTest, RoundTripKeepsTheBytes) {
 
 TEST_F(FileCommandsTest, NewThenSaveAsksForAName) {
   const std::string first = folder / "progs/a.frq";
-  writeBytes(first, "a\n");
+  putFile(first, "a\n");
   open(first);
   sendCommand(frame, ID_NEW);
   EXPECT_EQ(programEditor->GetValue(), "");
@@ -137,7 +137,7 @@ TEST_F(FileCommandsTest, NewThenSaveAsksForAName) {
   EXPECT_EQ(request.defaultName, "");
   EXPECT_EQ(request.wildcard, WILDCARD);
   EXPECT_EQ(request.mode, prompts::FileMode::Save);
-  EXPECT_EQ(readBytes(second), "b \xE9\n");  // a new text is single-byte
+  EXPECT_EQ(fileBytes(second), "b \xE9\n");  // a new text is single-byte
   EXPECT_EQ(frame->programPath, second);
   EXPECT_EQ(frame->fileName, "b.frq");
   EXPECT_EQ(frame->GetTitle(), second + " - Vorn");

@@ -123,8 +123,8 @@ TEST_F(FrameTest, ToolBarCarriesTheCommandsMenusLack) {
 }
 
 TEST_F(FrameTest, SettingsAreReadWhateverTheKeyCase) {
-  writeBytes(folder / "p.frq", "f 10\n");
-  writeBytes(settingsPath(folder), "editfontsize=14\nfilename=p.frq\ndir=" + folder.path() +
+  putFile(folder / "p.frq", "f 10\n");
+  putFile(settingsPath(folder), "editfontsize=14\nfilename=p.frq\ndir=" + folder.path() +
                                        "\npath=" + (folder / "p.frq") + "\nusbserial=QZ1234\n");
   start();
   EXPECT_EQ(frame->usbSerial, "QZ1234");
@@ -150,13 +150,13 @@ TEST_F(FrameTest, SettingsPersistInTheUserFolderWhenTheirOwnCannotBeWritten) {
   // The folder that would hold "bin\vorn.cfg" does not exist.
   const std::vector<wxString> args{wxString::FromUTF8(folder / "gone/bin/vorn")};
   const std::string program = folder / "p.frq";
-  writeBytes(program, "f 1\n");
+  putFile(program, "f 1\n");
 
   frame = new MyFrame("Vorn", wxPoint(10, 30), wxSize(640, 600), wxDEFAULT_FRAME_STYLE, args);
   prompter.answerFiles({program});
   sendCommand(frame, ID_OPEN);
   closeFrame(frame);
-  EXPECT_EQ(readBytes(home + "/vorn.cfg"),
+  EXPECT_EQ(fileBytes(home + "/vorn.cfg"),
             "filename=p.frq\ndir=" + folder.path() + "\npath=" + program + "\n");
 
   frame = new MyFrame("Vorn", wxPoint(10, 30), wxSize(640, 600), wxDEFAULT_FRAME_STYLE, args);
@@ -166,14 +166,14 @@ TEST_F(FrameTest, SettingsPersistInTheUserFolderWhenTheirOwnCannotBeWritten) {
 }
 
 TEST_F(FrameTest, ShortSerialNumberIsIgnored) {
-  writeBytes(settingsPath(folder), "usbSerial=QZ\n");
+  putFile(settingsPath(folder), "usbSerial=QZ\n");
   start();
   EXPECT_EQ(field(2), "");
   EXPECT_STREQ(frame->device.serialNumber, "");
 }
 
 TEST_F(FrameTest, SavedFileThatFailsToLoadIsNotAdopted) {
-  writeBytes(settingsPath(folder), "filename=gone.frq\npath=" + (folder / "gone.frq") + "\n");
+  putFile(settingsPath(folder), "filename=gone.frq\npath=" + (folder / "gone.frq") + "\n");
   start();
   EXPECT_EQ(frame->programPath, "");
   EXPECT_EQ(frame->fileName, "");
@@ -186,9 +186,9 @@ TEST_F(FrameTest, SavedFileThatFailsToLoadIsNotAdopted) {
 
 TEST_F(FrameTest, CommandLine) {
   const std::string saved = folder / "saved.frq", given = folder / "given.frq";
-  writeBytes(saved, "saved\n");
-  writeBytes(given, "given\n");
-  writeBytes(settingsPath(folder), "dir=" + folder.path() + "\npath=" + saved + "\n");
+  putFile(saved, "saved\n");
+  putFile(given, "given\n");
+  putFile(settingsPath(folder), "dir=" + folder.path() + "\npath=" + saved + "\n");
   struct Case {
     const char* name;
     std::vector<wxString> args;

@@ -43,15 +43,15 @@ TEST_F(HelpAboutTest, About) {
 
 TEST_F(HelpAboutTest, EachHelpOpensItsOwnWindowFromTheBookBesideTheApplication) {
   std::filesystem::create_directories(folder / "bin/help");
-  writeBytes(folder / "bin/help/vorn.hhp",
+  putFile(folder / "bin/help/vorn.hhp",
              "[OPTIONS]\nContents file=vorn.hhc\nIndex file=vorn.hhk\nTitle=Vorn help\n"
              "Default topic=index.html\n\n[FILES]\nindex.html\n");
-  writeBytes(
+  putFile(
       folder / "bin/help/vorn.hhc",
       "<html><body><ul><li><object type=\"text/sitemap\"><param name=\"Name\" value=\"Start\">"
       "<param name=\"Local\" value=\"index.html\"></object></ul></body></html>");
-  writeBytes(folder / "bin/help/vorn.hhk", "<html><body><ul></ul></body></html>");
-  writeBytes(folder / "bin/help/index.html", "<html><body>Start</body></html>");
+  putFile(folder / "bin/help/vorn.hhk", "<html><body><ul></ul></body></html>");
+  putFile(folder / "bin/help/index.html", "<html><body>Start</body></html>");
   sendCommand(frame, ID_HELP);
   EXPECT_TRUE(WaitFor([&] { return otherWindows() == 1; }));
   sendCommand(frame, ID_HELP);
