@@ -69,7 +69,8 @@ void PollExchange(benchmark::State& state) {
   const double threadBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
   const double processBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
   for (auto _ : state) {
-    if (writeBytes(line.device, &poll, 1) != 0 || readBytes(line.device, reply, sizeof reply) != 0) {
+    if (writeBytes(line.device, &poll, 1) != 0 ||
+        readBytes(line.device, reply, sizeof reply) != 0) {
       state.SkipWithError(line.device.errorText);
       break;
     }
@@ -114,7 +115,8 @@ void ProgramBlock(benchmark::State& state) {
   }
   const auto size = static_cast<std::uint32_t>(state.range(0));
   std::vector<unsigned char> block(9 + std::size_t{size});
-  for (std::size_t i = 9; i < block.size(); ++i) block[i] = static_cast<unsigned char>('0' + i % 10);
+  for (std::size_t i = 9; i < block.size(); ++i)
+    block[i] = static_cast<unsigned char>('0' + i % 10);
   for (auto _ : state) {
     const int result = sendProgramBlock(line.device, block.data(), size);
     if (result != LINK_OK) {

@@ -213,7 +213,8 @@ TEST(WireQueryKeypad, SendsStopByteFirstDecodesAndCloses) {
 // with its own code and acknowledges only a sound block.
 TEST(WireProgramBlock, HeaderPayloadAndAcknowledgement) {
   Bytes thousand(1000);
-  for (std::size_t i = 0; i < thousand.size(); ++i) thousand[i] = static_cast<unsigned char>(i * 7 + 3);
+  for (std::size_t i = 0; i < thousand.size(); ++i)
+    thousand[i] = static_cast<unsigned char>(i * 7 + 3);
   const std::uint16_t crc = crc16(thousand.data(), thousand.size());
   struct Case {
     const char* name;
@@ -221,9 +222,11 @@ TEST(WireProgramBlock, HeaderPayloadAndAcknowledgement) {
     Bytes header;
   };
   const Case cases[] = {
-      {"check string", {'1', '2', '3', '4', '5', '6', '7', '8', '9'},
+      {"check string",
+       {'1', '2', '3', '4', '5', '6', '7', '8', '9'},
        {0x0D, 0x09, 0x00, 0x00, 0x00, 0xC3, 0x31, 0x00, 0x00}},
-      {"thousand bytes", thousand,
+      {"thousand bytes",
+       thousand,
        {0x0D, 0xE8, 0x03, 0x00, 0x00, static_cast<unsigned char>(crc & 0xFF),
         static_cast<unsigned char>(crc >> 8), 0x00, 0x00}},
   };
@@ -232,8 +235,9 @@ TEST(WireProgramBlock, HeaderPayloadAndAcknowledgement) {
     WireLine line;
     ASSERT_TRUE(line.open());
     Bytes block = Bytes(9, 0xEE) + c.payload;
-    EXPECT_EQ(sendProgramBlock(line.device, block.data(), static_cast<std::uint32_t>(c.payload.size())),
-              LINK_OK)
+    EXPECT_EQ(
+        sendProgramBlock(line.device, block.data(), static_cast<std::uint32_t>(c.payload.size())),
+        LINK_OK)
         << line.device.errorText;
     const Bytes expected = Bytes{0x08} + c.header + c.payload;
     EXPECT_EQ(line.wire(expected), expected);
@@ -246,9 +250,9 @@ TEST(WireProgramBlock, HeaderPayloadAndAcknowledgement) {
 TEST(WireProgramBlock, FailureTable) {
   const Bytes payload = {'1', '0', '0', '0', '\n'};
   const std::uint16_t crc = crc16(payload.data(), payload.size());
-  const Bytes block = Bytes{0x0D, 0x05, 0x00, 0x00, 0x00, static_cast<unsigned char>(crc & 0xFF),
-                            static_cast<unsigned char>(crc >> 8), 0x00, 0x00} +
-                      payload;
+  const unsigned char crcLow = static_cast<unsigned char>(crc & 0xFF);
+  const unsigned char crcHigh = static_cast<unsigned char>(crc >> 8);
+  const Bytes block = Bytes{0x0D, 0x05, 0x00, 0x00, 0x00, crcLow, crcHigh, 0x00, 0x00} + payload;
   struct Case {
     const char* name;
     Fault fault;
@@ -261,17 +265,17 @@ TEST(WireProgramBlock, FailureTable) {
   constexpr int BOUND = 75;  // per-read bound: forty of them stay short
   const Case cases[] = {
       {"refused", makeFault(FaultKind::Refuse, 0x0D), LINK_REFUSED, "before", true, 0, false},
-      {"garbled acknowledgement", makeFault(FaultKind::GarbledReply, 0x0D, 0, 0, 0x4D), LINK_BAD_REPLY,
-       "before", true, 0, false},
+      {"garbled acknowledgement", makeFault(FaultKind::GarbledReply, 0x0D, 0, 0, 0x4D),
+       LINK_BAD_REPLY, "before", true, 0, false},
       {"no acknowledgement", makeFault(FaultKind::Silence, 0x0D), LINK_BAD_REPLY, READ_TEXT, true,
        40 * BOUND, false},
       // The reads before the byte came were short, and each one said so.
-      {"slow acknowledgement", makeFault(FaultKind::SlowReply, 0x0D, 0, 6 * BOUND), LINK_OK, READ_TEXT,
-       true, 6 * BOUND, false},
-      {"wrong attention byte", makeFault(FaultKind::WrongAttention, 0x08, 0, 0, 0x4B), LINK_NO_ATTENTION,
-       "before", false, 0, false},
-      {"silent attention", makeFault(FaultKind::Silence, 0x08), LINK_NO_ATTENTION, READ_TEXT, false, BOUND,
-       false},
+      {"slow acknowledgement", makeFault(FaultKind::SlowReply, 0x0D, 0, 6 * BOUND), LINK_OK,
+       READ_TEXT, true, 6 * BOUND, false},
+      {"wrong attention byte", makeFault(FaultKind::WrongAttention, 0x08, 0, 0, 0x4B),
+       LINK_NO_ATTENTION, "before", false, 0, false},
+      {"silent attention", makeFault(FaultKind::Silence, 0x08), LINK_NO_ATTENTION, READ_TEXT, false,
+       BOUND, false},
       {"unplugged before the acknowledgement", makeFault(FaultKind::Unplug, 0x0D), LINK_BAD_REPLY,
        READ_TEXT, true, 0, true},
   };
@@ -284,8 +288,9 @@ TEST(WireProgramBlock, FailureTable) {
     setErrorText(line.device, "before");
     Bytes buffer = Bytes(9, 0) + payload;
     const auto start = testpty::Clock::now();
-    EXPECT_EQ(sendProgramBlock(line.device, buffer.data(), static_cast<std::uint32_t>(payload.size())),
-              c.result);
+    EXPECT_EQ(
+        sendProgramBlock(line.device, buffer.data(), static_cast<std::uint32_t>(payload.size())),
+        c.result);
     const long elapsed = msSince(start);
     EXPECT_STREQ(line.device.errorText, c.text);
     EXPECT_EQ(line.device.isOpen, 1);  // closing is the caller's choice
@@ -332,21 +337,37 @@ TEST(WireQueries, FailureTable) {
   const Bytes info = {0x08, 0x05};
   const Bytes keypad = {0x02, 0x08, 0x0F};
   const Case cases[] = {
-      {"info: silent attention", INFO, makeFault(FaultKind::Silence, 0x08), 0, "Cannot get attention",
-       {0x08}, BOUND + 100},
-      {"info: wrong attention byte", INFO, makeFault(FaultKind::WrongAttention, 0x08, 0, 0, 0x6B), 0,
-       "Cannot get attention", {0x08}, 100},
-      {"info: silent record", INFO, makeFault(FaultKind::Silence, 0x05), 0, READ_TEXT, info, BOUND + 200},
+      {"info: silent attention",
+       INFO,
+       makeFault(FaultKind::Silence, 0x08),
+       0,
+       "Cannot get attention",
+       {0x08},
+       BOUND + 100},
+      {"info: wrong attention byte",
+       INFO,
+       makeFault(FaultKind::WrongAttention, 0x08, 0, 0, 0x6B),
+       0,
+       "Cannot get attention",
+       {0x08},
+       100},
+      {"info: silent record", INFO, makeFault(FaultKind::Silence, 0x05), 0, READ_TEXT, info,
+       BOUND + 200},
       {"info: short record", INFO, makeFault(FaultKind::ShortReply, 0x05, 61), 0, READ_TEXT, info,
        BOUND + 200},
-      {"info: record in slow halves", INFO, makeFault(FaultKind::SlowReply, 0x05, 0, BOUND / 2), 1, "",
-       info, BOUND},
-      {"keypad: silent attention", KEYPAD, makeFault(FaultKind::Silence, 0x08), 0, "Cannot get attention",
-       {0x02, 0x08}, BOUND + 100},
-      {"keypad: short record", KEYPAD, makeFault(FaultKind::ShortReply, 0x0F, 40), 0, READ_TEXT, keypad,
-       BOUND + 200},
-      {"keypad: record in slow halves", KEYPAD, makeFault(FaultKind::SlowReply, 0x0F, 0, BOUND / 2), 1, "",
-       keypad, BOUND},
+      {"info: record in slow halves", INFO, makeFault(FaultKind::SlowReply, 0x05, 0, BOUND / 2), 1,
+       "", info, BOUND},
+      {"keypad: silent attention",
+       KEYPAD,
+       makeFault(FaultKind::Silence, 0x08),
+       0,
+       "Cannot get attention",
+       {0x02, 0x08},
+       BOUND + 100},
+      {"keypad: short record", KEYPAD, makeFault(FaultKind::ShortReply, 0x0F, 40), 0, READ_TEXT,
+       keypad, BOUND + 200},
+      {"keypad: record in slow halves", KEYPAD, makeFault(FaultKind::SlowReply, 0x0F, 0, BOUND / 2),
+       1, "", keypad, BOUND},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
