@@ -306,10 +306,6 @@ void MyFrame::onDeleteAutorun(wxCommandEvent&) {
   refuseWhileRunning("Auto run off");
 }
 
-void MyFrame::onProperties(wxCommandEvent&) {
-  refuseWhileRunning("Properties");
-}
-
 void MyFrame::onPrepareFirmware(wxCommandEvent&) {}
 
 void MyFrame::onDeviceInfo(wxCommandEvent&) {

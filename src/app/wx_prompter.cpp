@@ -72,6 +72,7 @@ prompts::ChoiceAnswer WxPrompter::chooseOne(const std::string& message, const st
   wxArrayString items;
   for (const std::string& c : choices) items.Add(fromUtf8(c));
   wxSingleChoiceDialog dialog(mainWindow(), fromUtf8(message), fromUtf8(caption), items);
+  if (!items.IsEmpty()) dialog.SetSelection(0);
   prompts::ChoiceAnswer answer;
   if (dialog.ShowModal() != wxID_OK) return answer;
   answer.ok = true;

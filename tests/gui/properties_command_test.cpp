@@ -1,0 +1,102 @@
+// The Properties command: choosing the generator by the USB serial number of
+// an attached adapter, kept in the window, the device record, the settings
+// file and the status bar.
+#include <gtest/gtest.h>
+#include <wx/statusbr.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/command_ids.h"
+#include "gui_test.h"
+#include "run/ser_poller.h"
+#include "scripted_prompter.h"
+
+namespace {
+
+struct PropertiesTest : ::testing::Test {
+  TempFolder folder;
+  TempFolder devices;
+  ScriptedPrompter prompter;
+  MyFrame* frame = nullptr;
+
+  void SetUp() override {
+    ::setenv("VORN_DEVICE_DIR", devices.path().c_str(), 1);
+    std::filesystem::create_directories(folder / "bin");
+    frame = makeFrame(folder);
+  }
+  void TearDown() override {
+    closeFrame(frame);
+    ::unsetenv("VORN_DEVICE_DIR");
+  }
+  void attach(const std::string& serial) { putFile(devices / ("tty.usbserial-" + serial), ""); }
+  wxString field2() const { return frame->GetStatusBar()->GetStatusText(2); }
+  void expectChoiceDialog(const std::vector<std::string>& choices) {
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    const Question& q = prompter.asked[0];
+    EXPECT_EQ(q.kind, Question::Choice);
+    EXPECT_EQ(q.text,
+              "Please select the USB serial number for the generator you want to control.");
+    EXPECT_EQ(q.title, "Select USB Serial number");
+    EXPECT_EQ(q.choices, choices);
+  }
+};
+
+TEST_F(PropertiesTest, ChosenSerialGoesToWindowDeviceSettingsAndStatusBar) {
+  attach("QZ0001");
+  attach("QZ0002");
+  attach("AB0003");  // not a generator's adapter
+  prompter.answerChoice(1);
+  sendCommand(frame, ID_PROPERTIES);
+
+  std::vector<std::string> offered = prompter.asked.at(0).choices;
+  std::sort(offered.begin(), offered.end());  // directory order is the file system's
+  EXPECT_EQ(offered, (std::vector<std::string>{"QZ0001", "QZ0002"}));
+  const std::string chosen = prompter.asked.at(0).choices.at(1);
+  EXPECT_EQ(frame->usbSerial, chosen);
+  EXPECT_STREQ(frame->device.serialNumber, chosen.c_str());
+  EXPECT_EQ(field2(), " USB serial: " + chosen);
+  EXPECT_NE(fileBytes(settingsPath(folder)).find("usbserial=" + chosen), std::string::npos);
+
+  // It survives a restart: read back under "usbSerial".
+  closeFrame(frame);
+  frame = makeFrame(folder);
+  EXPECT_EQ(frame->usbSerial, chosen);
+  EXPECT_EQ(field2(), " USB serial: " + chosen);
+}
+
+TEST_F(PropertiesTest, CancelChangesNothing) {
+  attach("QZ0001");
+  prompter.answerChoice(0, false);
+  sendCommand(frame, ID_PROPERTIES);
+  expectChoiceDialog({"QZ0001"});
+  EXPECT_EQ(frame->usbSerial, "");
+  EXPECT_STREQ(frame->device.serialNumber, "");
+  EXPECT_EQ(field2(), "");
+  EXPECT_FALSE(std::filesystem::exists(settingsPath(folder)));
+}
+
+TEST_F(PropertiesTest, OkOnAnEmptyListStoresAnEmptySerial) {
+  setSerialNumber(frame->device, "QZ9999");
+  frame->usbSerial = "QZ9999";
+  prompter.answerChoice(-1);
+  sendCommand(frame, ID_PROPERTIES);
+  expectChoiceDialog({});
+  EXPECT_EQ(frame->usbSerial, "");
+  EXPECT_STREQ(frame->device.serialNumber, "");
+  EXPECT_EQ(field2(), " USB serial: ");
+  EXPECT_NE(fileBytes(settingsPath(folder)).find("usbserial="), std::string::npos);
+}
+
+TEST_F(PropertiesTest, LeavesAnOpenDeviceAlone) {
+  frame->device.isOpen = 1;
+  frame->device.fd = 12345;  // never used: the command must not touch the line
+  prompter.answerChoice(-1);
+  sendCommand(frame, ID_PROPERTIES);
+  EXPECT_EQ(frame->device.isOpen, 1);
+  EXPECT_EQ(frame->device.fd, 12345);
+  frame->device.isOpen = 0;
+}
+
+}  // namespace
