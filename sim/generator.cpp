@@ -355,7 +355,9 @@ struct Generator::Impl {
         if (n > 0) {
           auto now = Clock::now();
           std::lock_guard<std::mutex> lock(mu);
-          received.insert(received.end(), buffer.begin(), buffer.begin() + n);
+          if (config.recordReceived) {
+            received.insert(received.end(), buffer.begin(), buffer.begin() + n);
+          }
           lastReceived = now;
           parser.feed(buffer.data(), static_cast<size_t>(n), now, events);
           for (const CommandEvent& e : events) handle(e, now, out);

@@ -32,6 +32,7 @@ struct Config {
   int firmwareReplyDelayMs = 0;              // pause before the reply to a firmware frame
   int frameTimeoutMs = 1000;                 // silence that abandons a half-received frame
   bool autorunPresent = true;                // the generator starts with an autorun file
+  bool recordReceived = true;                // keep every received byte (tests); off for long demos
   uint32_t keypadError = 0;                  // key pad record: error word
   std::vector<KeypadKey> keys = defaultKeys();  // key pad record: 16 keys (missing ones are zero)
 

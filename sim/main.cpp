@@ -29,6 +29,8 @@ bool parseUnsigned(const char* text, unsigned long max, unsigned long& value) {
 
 int main(int argc, char** argv) {
   vornsim::Config config;
+  // A demo runs for hours: the byte log is for tests only.
+  config.recordReceived = false;
   std::string folder;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];

@@ -57,9 +57,9 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
   EVT_MENU(ID_NO_ACTION, MyFrame::onNoAction)
   EVT_CLOSE(MyFrame::onClose)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    std::vector<wxString> applicationArguments() {
+std::vector<wxString> applicationArguments() {
   std::vector<wxString> args;
   if (wxTheApp) {
     for (int i = 0; i < wxTheApp->argc; ++i) args.push_back(wxTheApp->argv[i]);
