@@ -15,18 +15,12 @@
 
 namespace {
 
-struct CommandsTest : ::testing::Test {
-  TempFolder folder;
-  ScriptedPrompter prompter;
-  MyFrame* frame = nullptr;
-
+struct CommandsTest : MainWindowTest {
   void SetUp() override {
-    std::filesystem::create_directories(folder / "bin");
-    frame = makeFrame(folder);
+    MainWindowTest::SetUp();
     // The start-up stop request is taken first, so it cannot clear a run set below.
     ASSERT_TRUE(WaitFor([&] { return frame->poller->stopRequest.load() == 0; }));
   }
-  void TearDown() override { closeFrame(frame); }
 };
 
 struct Item {

@@ -14,17 +14,11 @@ namespace {
 const char* const WILDCARD =
     "Program Files(*.frq)|*.frq|Text Files(*.txt)|*.txt|All files(*.*)|*.*";
 
-struct FileCommandsTest : ::testing::Test {
-  TempFolder folder;
-  ScriptedPrompter prompter;
-  MyFrame* frame = nullptr;
-
+struct FileCommandsTest : MainWindowTest {
   void SetUp() override {
-    std::filesystem::create_directories(folder / "bin");
+    MainWindowTest::SetUp();
     std::filesystem::create_directories(folder / "progs");
-    frame = makeFrame(folder);
   }
-  void TearDown() override { closeFrame(frame); }
 
   void open(const std::string& path) {
     prompter.answerFiles({path});

@@ -19,15 +19,9 @@
 
 namespace {
 
-struct FrameTest : ::testing::Test {
-  TempFolder folder;
-  ScriptedPrompter prompter;
-  MyFrame* frame = nullptr;
-
+// Each test writes its settings first, then starts the window.
+struct FrameTest : MainWindowTest {
   void SetUp() override { std::filesystem::create_directories(folder / "bin"); }
-  void TearDown() override {
-    if (frame) closeFrame(frame);
-  }
   void start(const std::vector<wxString>& extraArgs = {}) { frame = makeFrame(folder, extraArgs); }
   wxString field(int n) const { return frame->GetStatusBar()->GetStatusText(n); }
 };

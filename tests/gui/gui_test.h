@@ -5,13 +5,17 @@
 #include <wx/app.h>
 #include <wx/toplevel.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "../app/temp_folder.h"
 #include "app/my_frame.h"
+#include "scripted_prompter.h"
 
 // Lets the event loop run (pending and idle events) until condition holds or
 // the deadline passes; returns the condition's last value.
@@ -34,3 +38,19 @@ inline std::string settingsPath(const TempFolder& folder) {
 
 // Sends a command to the window as a menu would, handled at once.
 void sendCommand(MyFrame* frame, int id);
+
+// A main window built for one test, with its own settings folder, and a
+// scripted prompter that answers (and records) its questions.
+struct MainWindowTest : ::testing::Test {
+  TempFolder folder;
+  ScriptedPrompter prompter;
+  MyFrame* frame = nullptr;
+
+  void SetUp() override {
+    std::filesystem::create_directories(folder / "bin");
+    frame = makeFrame(folder);
+  }
+  void TearDown() override {
+    if (frame) closeFrame(frame);
+  }
+};

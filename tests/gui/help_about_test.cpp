@@ -10,15 +10,7 @@
 
 namespace {
 
-struct HelpAboutTest : ::testing::Test {
-  TempFolder folder;
-  ScriptedPrompter prompter;
-  MyFrame* frame = nullptr;
-
-  void SetUp() override {
-    std::filesystem::create_directories(folder / "bin");
-    frame = makeFrame(folder);
-  }
+struct HelpAboutTest : MainWindowTest {
   void TearDown() override {
     // Help windows outlive the main window; close them first.
     for (wxWindow* w : std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end())) {

@@ -15,19 +15,15 @@
 
 namespace {
 
-struct PropertiesTest : ::testing::Test {
-  TempFolder folder;
+struct PropertiesTest : MainWindowTest {
   TempFolder devices;
-  ScriptedPrompter prompter;
-  MyFrame* frame = nullptr;
 
   void SetUp() override {
     ::setenv("VORN_DEVICE_DIR", devices.path().c_str(), 1);
-    std::filesystem::create_directories(folder / "bin");
-    frame = makeFrame(folder);
+    MainWindowTest::SetUp();
   }
   void TearDown() override {
-    closeFrame(frame);
+    MainWindowTest::TearDown();
     ::unsetenv("VORN_DEVICE_DIR");
   }
   void attach(const std::string& serial) { putFile(devices / ("tty.usbserial-" + serial), ""); }
