@@ -51,10 +51,11 @@ const MenuTable& helpMenuTable() {
 
 // Commands the menus do not carry and a user needs.
 const std::vector<ToolRow>& toolTable() {
-  static const std::vector<ToolRow> table{{ID_RUN, "Run"},
-                                          {ID_STOP, "Stop"},
-                                          {ID_PROPERTIES, "Generator..."},
-                                          {ID_GRS_HITS, "GRS Hits"}};
+  static const std::vector<ToolRow> table{
+      {ID_RUN, "Run", "Run the program on the generator and watch it live"},
+      {ID_STOP, "Stop", "Stop the program running on the generator"},
+      {ID_PROPERTIES, "Generator...", "Choose the generator by its USB serial number"},
+      {ID_GRS_HITS, "GRS Hits", "Put the GRS hits of the last monitored run into the editor"}};
   return table;
 }
 
@@ -90,8 +91,8 @@ void buildToolBar(wxFrame* frame) {
   wxToolBar* bar = frame->CreateToolBar(wxTB_HORIZONTAL | wxTB_TEXT | wxTB_NOICONS | wxBORDER_NONE,
                                         wxID_ANY, "toolBar");
   for (const ToolRow& row : toolTable()) {
-    bar->AddTool(row.id, wxString::FromUTF8(row.label), wxBitmap(1, 1),
-                 wxString::FromUTF8(row.label));
+    bar->AddTool(row.id, wxString::FromUTF8(row.label), wxBitmap(1, 1), wxNullBitmap,
+                 wxITEM_NORMAL, wxString::FromUTF8(row.tip), wxString::FromUTF8(row.tip));
   }
   bar->Realize();
 }

@@ -26,6 +26,7 @@ const MenuTable& helpMenuTable();
 struct ToolRow {
   int id;
   const char* label;
+  const char* tip;  // tool tip, and the status bar text while the pointer is on it
 };
 const std::vector<ToolRow>& toolTable();
 

@@ -113,6 +113,7 @@ TEST_F(FrameTest, ToolBarCarriesTheCommandsMenusLack) {
     const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
     EXPECT_EQ(tool->GetId(), tools[i].first);
     EXPECT_EQ(tool->GetLabel(), tools[i].second);
+    EXPECT_FALSE(tool->GetShortHelp().empty());
   }
 }
 
