@@ -6,8 +6,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -27,6 +30,44 @@ int millisecondsLeft(Clock::time_point deadline) {
 
 bool hungUp(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
 
+// How often a line that poll() cannot watch byte by byte is looked at.
+constexpr int COUNT_WATCH_SLICE_MS = 5;
+
+// VMIN and VTIME stay as the driver has them. With VMIN above 1 and VTIME 0,
+// poll() reports the line readable only once VMIN bytes wait, and a blocking
+// read waits for VMIN bytes: a reply shorter than VMIN (the attention answer,
+// an acknowledgement) would never be seen although it has arrived.
+bool pollWaitsForMinCount(int fd) {
+  termios settings{};
+  return ::tcgetattr(fd, &settings) == 0 && settings.c_cc[VTIME] == 0 && settings.c_cc[VMIN] > 1;
+}
+
+int bytesWaiting(int fd) {
+  int waiting = 0;
+  return ::ioctl(fd, FIONREAD, &waiting) == 0 ? waiting : 0;
+}
+
+// Keeps a descriptor non-blocking while it lives, then restores its flags.
+class NonBlocking {
+ public:
+  NonBlocking(int fd, bool wanted) : fd_(fd), flags_(wanted ? ::fcntl(fd, F_GETFL) : -1) {
+    if (flags_ >= 0 && (flags_ & O_NONBLOCK) == 0) {
+      ::fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+    } else {
+      flags_ = -1;
+    }
+  }
+  ~NonBlocking() {
+    if (flags_ >= 0) ::fcntl(fd_, F_SETFL, flags_);
+  }
+  NonBlocking(const NonBlocking&) = delete;
+  NonBlocking& operator=(const NonBlocking&) = delete;
+
+ private:
+  int fd_;
+  int flags_;
+};
+
 }  // namespace
 
 int openNode(const char* path) { return ::open(path, O_RDWR | O_NONBLOCK); }
@@ -38,16 +79,25 @@ Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long m
   auto* out = static_cast<unsigned char*>(buffer);
   auto deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
   long calls = 0;
+  // Such a line is looked at in short slices for bytes that wait, and read
+  // without blocking, so that what has arrived is taken at once.
+  const bool watchCount = pollWaitsForMinCount(fd);
+  const NonBlocking nonBlocking(fd, watchCount);
   while (result.count < count && calls < maxCalls) {
     pollfd entry{fd, POLLIN, 0};
-    const int ready = ::poll(&entry, 1, millisecondsLeft(deadline));
+    const int left = millisecondsLeft(deadline);
+    const int ready = ::poll(&entry, 1, watchCount ? std::min(left, COUNT_WATCH_SLICE_MS) : left);
     if (ready < 0) {
       if (errno == EINTR) continue;
       result.failed = true;
       break;
     }
-    if (ready == 0) break;  // silence for the whole bound: a short read
-    if ((entry.revents & POLLIN) == 0) {
+    if (ready == 0) {
+      if (!watchCount || bytesWaiting(fd) == 0) {
+        if (!watchCount || left == 0) break;  // silence for the whole bound: a short read
+        continue;
+      }
+    } else if ((entry.revents & POLLIN) == 0) {
       // Hang-up or error without data: nothing will ever arrive.
       result.failed = true;
       result.lineGone = hungUp(entry.revents);

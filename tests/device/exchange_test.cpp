@@ -4,6 +4,7 @@
 #include "device/exchange.h"
 
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <cstring>
 #include <numeric>
@@ -124,6 +125,47 @@ TEST_F(Exchange, GetAttention) {
     peer.join();
   }
   EXPECT_EQ(pty.drain(50), Bytes{});
+}
+
+// The line keeps the minimum count and inter-byte timer it was found with.
+// Whatever they are, a reply is taken as soon as it has arrived, however
+// short, and a reply cut short still ends after the silence bound.
+TEST_F(Exchange, RepliesShorterThanTheLinesMinimumCountArriveAtOnce) {
+  struct Case {
+    int vmin;
+    int vtime;
+  };
+  const Case cases[] = {{1, 0}, {0, 0}, {5, 0}, {100, 0}, {5, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "VMIN " << c.vmin << ", VTIME " << c.vtime);
+    termios settings{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &settings), 0);
+    settings.c_cc[VMIN] = static_cast<cc_t>(c.vmin);
+    settings.c_cc[VTIME] = static_cast<cc_t>(c.vtime);
+    ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &settings), 0);
+    open();
+    device.readTimeoutMs = 400;
+    const Bytes reply = infoReply();
+    testpty::Peer peer([&] {
+      if (pty.read(1) != Bytes{ATTENTION_BYTE}) return;
+      pty.write({ATTENTION_REPLY});
+      if (pty.read(1) != Bytes{0x05}) return;
+      pty.write(Bytes(reply.begin(), reply.begin() + 3));  // and no more
+    });
+    auto start = testpty::Clock::now();
+    EXPECT_EQ(getAttention(device), 1);
+    EXPECT_LT(msSince(start), 300);
+    const unsigned char query = 0x05;
+    ASSERT_EQ(writeBytes(device, &query, 1), 0);
+    Bytes got(reply.size());
+    start = testpty::Clock::now();
+    EXPECT_EQ(readBytes(device, got.data(), got.size()), 2);
+    const long elapsed = msSince(start);
+    EXPECT_GE(elapsed, 400);
+    EXPECT_LT(elapsed, 1500);
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + 3), Bytes(reply.begin(), reply.begin() + 3));
+    peer.join();
+  }
 }
 
 TEST_F(Exchange, GetAttentionOpensAClosedRecord) {
