@@ -16,6 +16,17 @@ namespace {
 const char* const PROGRAM_WILDCARD =
     "Program Files(*.frq)|*.frq|Text Files(*.txt)|*.txt|All files(*.*)|*.*";
 
+// The Open and Save As dialogs: one program file, starting in the program folder.
+prompts::FileChoice askForProgramFile(const char* message, prompts::FileMode mode,
+                                      const wxString& folder) {
+  prompts::FileRequest request;
+  request.message = message;
+  request.folder = folder.utf8_string();
+  request.wildcard = PROGRAM_WILDCARD;
+  request.mode = mode;
+  return prompts::current().chooseFiles(request);
+}
+
 }  // namespace
 
 bool MyFrame::loadProgram(const wxString& path) {
@@ -72,12 +83,8 @@ void MyFrame::onNew(wxCommandEvent&) {
 
 void MyFrame::onOpen(wxCommandEvent&) {
   if (refuseWhileRunning("Open File")) return;
-  prompts::FileRequest request;
-  request.message = "Open a program file";
-  request.folder = programDir.utf8_string();
-  request.wildcard = PROGRAM_WILDCARD;
-  request.mode = prompts::FileMode::Open;
-  const prompts::FileChoice choice = prompts::current().chooseFiles(request);
+  const prompts::FileChoice choice =
+      askForProgramFile("Open a program file", prompts::FileMode::Open, programDir);
   if (!choice.ok || choice.paths.empty()) return;
   const wxString path = wxString::FromUTF8(choice.paths.front());
   // A file that did not load is not adopted, so Save cannot overwrite it.
@@ -97,12 +104,8 @@ void MyFrame::onSave(wxCommandEvent& event) {
 }
 
 void MyFrame::onSaveAs(wxCommandEvent&) {
-  prompts::FileRequest request;
-  request.message = "Save program file";
-  request.folder = programDir.utf8_string();
-  request.wildcard = PROGRAM_WILDCARD;
-  request.mode = prompts::FileMode::Save;
-  const prompts::FileChoice choice = prompts::current().chooseFiles(request);
+  const prompts::FileChoice choice =
+      askForProgramFile("Save program file", prompts::FileMode::Save, programDir);
   if (!choice.ok || choice.paths.empty()) return;
   const wxString path = wxString::FromUTF8(choice.paths.front());
   // The title and settings name a file only when it holds the text.
