@@ -1,6 +1,7 @@
 // Menu and tool tables, and the construction of the menu bar and tool bar.
 #include "app/menus.h"
 
+#include <wx/accel.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
@@ -52,8 +53,12 @@ const MenuTable& helpMenuTable() {
 // Commands the menus do not carry and a user needs.
 const std::vector<ToolRow>& toolTable() {
   static const std::vector<ToolRow> table{
-      {ID_RUN, "Run", "Run the program on the generator and watch it live"},
-      {ID_STOP, "Stop", "Stop the program running on the generator"},
+      {ID_RUN, "Run", "Run the program on the generator and watch it live (F5)"},
+      {ID_STOP, "Stop", "Stop the program running on the generator (Alt-T)"},
+      // What the generator does with each code is its own; the tools only send it.
+      {ID_RUN_CONTROL4, "Control 4", "Send run control code 0x04 to the running program (F6)"},
+      {ID_RUN_CONTROL6, "Control 6", "Send run control code 0x06 to the running program (F7)"},
+      {ID_RUN_CONTROL7, "Control 7", "Send run control code 0x07 to the running program (F8)"},
       {ID_PROPERTIES, "Generator...", "Choose the generator by its USB serial number"},
       {ID_GRS_HITS, "GRS Hits", "Put the GRS hits of the last monitored run into the editor"}};
   return table;
@@ -95,4 +100,18 @@ void buildToolBar(wxFrame* frame) {
                  wxITEM_NORMAL, wxString::FromUTF8(row.tip), wxString::FromUTF8(row.tip));
   }
   bar->Realize();
+}
+
+const std::vector<KeyRow>& keyTable() {
+  static const std::vector<KeyRow> table{{WXK_F5, ID_RUN},
+                                         {WXK_F6, ID_RUN_CONTROL4},
+                                         {WXK_F7, ID_RUN_CONTROL6},
+                                         {WXK_F8, ID_RUN_CONTROL7}};
+  return table;
+}
+
+void bindKeys(wxFrame* frame) {
+  std::vector<wxAcceleratorEntry> entries;
+  for (const KeyRow& row : keyTable()) entries.emplace_back(wxACCEL_NORMAL, row.key, row.id);
+  frame->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 }

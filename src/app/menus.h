@@ -30,6 +30,15 @@ struct ToolRow {
 };
 const std::vector<ToolRow>& toolTable();
 
+// Keys of commands that have a tool but no menu item.
+struct KeyRow {
+  int key;  // a wxKeyCode
+  int id;
+};
+const std::vector<KeyRow>& keyTable();
+
 wxMenuBar* buildMenuBar();
 // Creates the text-only tool bar with its tools and attaches it to the frame.
 void buildToolBar(wxFrame* frame);
+// Binds the keys of keyTable() to their commands in the frame.
+void bindKeys(wxFrame* frame);

@@ -55,6 +55,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
   EVT_MENU(ID_GOTO_LINE, MyFrame::onGotoLine)
   EVT_MENU(ID_GRS_HITS, MyFrame::onGrsHits)
   EVT_MENU(ID_NO_ACTION, MyFrame::onNoAction)
+  EVT_UPDATE_UI_RANGE(ID_RUN_CONTROL6, ID_RUN_CONTROL4, MyFrame::onRunControlsUpdate)
   EVT_CLOSE(MyFrame::onClose)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -126,13 +127,17 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
 
   SetMenuBar(buildMenuBar());
   buildToolBar(this);
+  bindKeys(this);
 
-  statusDisplay.attachControls(stateLabel, errorLabel, timeLabel, channelLabels[0],
-                               channelLabels[1], channelLabels[2], channelLabels[3],
-                               channelLabels[4], channelLabels[5], notebook, programEditor);
+  displayControls.attach(stateLabel, errorLabel, timeLabel, channelLabels[0], channelLabels[1],
+                         channelLabels[2], channelLabels[3], channelLabels[4], channelLabels[5],
+                         notebook, programEditor);
+  statusDisplay.attachControls(&displayControls);
   programEditor->SetFocus();
 
-  poller = new serPoller(&device, &statusDisplay);
+  // The poller's display operations are applied here, on this thread.
+  displayQueue.setNotify([this] { CallAfter(&MyFrame::applyDisplay); });
+  poller = new serPoller(&device, &displayQueue);
   poller->Create();
   poller->Run();
   // The first cycle stops whatever the generator may still be running.
@@ -235,7 +240,9 @@ void MyFrame::shutDown() {
     poller->stopRequest = 1;
     // The poller wakes every 250 ms: time to stop the generator.
     wxMilliSleep(300);
-    // Joined before the device is closed, so no thread uses it afterwards.
+    // Ends any wait of the poller on the line at once; a stop request it has
+    // not taken yet still goes out before it returns. Joined before the
+    // device is closed, so no thread uses it afterwards.
     poller->requestQuit();
     // Blocking: a yielding wait would run event handlers while the window goes away.
     poller->Wait(wxTHREAD_WAIT_BLOCK);
@@ -244,6 +251,10 @@ void MyFrame::shutDown() {
   }
   closePort(device);
   freeLineTable();
+}
+
+void MyFrame::applyDisplay() {
+  displayQueue.apply(statusDisplay, displayControls);
 }
 
 void MyFrame::onExit(wxCommandEvent&) {
@@ -257,38 +268,6 @@ void MyFrame::onClose(wxCloseEvent&) {
 
 void MyFrame::onUpgradeFirmware(wxCommandEvent&) {
   refuseWhileRunning("Upgrade firmware");
-}
-
-void MyFrame::onRun(wxCommandEvent&) {
-  programEditor->SetFocus();
-  runProgram(false);
-}
-
-void MyFrame::onRunStandAlone(wxCommandEvent&) {
-  runProgram(true);
-}
-
-void MyFrame::runProgram(bool /*standAlone*/) {
-  if (poller && poller->isRunning.load() != 0) {
-    prompts::inform("Allready Running, use stop", "Error");
-    return;
-  }
-}
-
-void MyFrame::onStop(wxCommandEvent&) {
-  if (poller) poller->stopRequest = 1;
-}
-
-void MyFrame::onRunControl4(wxCommandEvent&) {
-  if (poller && poller->isRunning.load() != 0) poller->control4Request = 1;
-}
-
-void MyFrame::onRunControl6(wxCommandEvent&) {
-  if (poller && poller->isRunning.load() != 0) poller->control6Request = 1;
-}
-
-void MyFrame::onRunControl7(wxCommandEvent&) {
-  if (poller && poller->isRunning.load() != 0) poller->control7Request = 1;
 }
 
 void MyFrame::onCopyToRire(wxCommandEvent&) {
@@ -314,10 +293,6 @@ void MyFrame::onDeviceInfo(wxCommandEvent&) {
 
 void MyFrame::onKeypadStatus(wxCommandEvent&) {
   refuseWhileRunning("Key Stats");
-}
-
-void MyFrame::onGrsHits(wxCommandEvent&) {
-  refuseWhileRunning("GRS Hits");
 }
 
 void MyFrame::onNoAction(wxCommandEvent&) {}

@@ -8,7 +8,9 @@
 
 #include "app/text_file.h"
 #include "device/ser_device.h"
+#include "run/display_queue.h"
 #include "run/status_display.h"
+#include "run/status_display_ui.h"
 
 class wxPanel;
 class wxStaticText;
@@ -53,8 +55,12 @@ class MyFrame : public wxFrame {
   void onGrsHits(wxCommandEvent& event);
   void onNoAction(wxCommandEvent& event);
   void onClose(wxCloseEvent& event);
+  void onRunControlsUpdate(wxUpdateUIEvent& event);
 
   void runProgram(bool standAlone);
+  void showGrsHits();
+  // Applies the display operations the poller has handed over.
+  void applyDisplay();
 
   wxString fileName;
   wxString programDir;
@@ -78,6 +84,10 @@ class MyFrame : public wxFrame {
   serDevice device;
   serPoller* poller = nullptr;
   StatusDisplay statusDisplay;
+  // The window side of statusDisplay, and the hand-over of the poller's
+  // display operations to this thread.
+  WxDisplayControls displayControls;
+  DisplayQueue displayQueue;
   // How the program file was encoded, so that Save writes the same bytes.
   TextEncoding programEncoding = TextEncoding::Latin1;
 

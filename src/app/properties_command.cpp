@@ -23,6 +23,12 @@ void MyFrame::onProperties(wxCommandEvent&) {
       answer.index >= 0 && static_cast<std::size_t>(answer.index) < choices.size()
           ? choices[static_cast<std::size_t>(answer.index)]
           : std::string();
+  // Never changed while the poller opens the device.
+  const auto claim = poller->claimDevice();
+  if (!claim.owns_lock()) {
+    prompts::inform("Not available while running", "Properties");
+    return;
+  }
   usbSerial = wxString::FromUTF8(chosen.c_str());
   setSerialNumber(device, chosen.c_str());
   settings.write("usbserial", usbSerial);

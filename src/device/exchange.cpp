@@ -3,6 +3,7 @@
 #include "device/exchange.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -26,7 +27,7 @@ void pauseMs(int milliseconds) {
 int readBounded(serDevice& device, void* buffer, std::size_t count, int silenceMs) {
   if (device.isOpen == 0) return 0;
   const nodecalls::Transfer read =
-      nodecalls::readNode(device.fd, buffer, count, silenceMs, MAX_READ_CALLS);
+      nodecalls::readNode(device.fd, buffer, count, silenceMs, MAX_READ_CALLS, device.cancelFd);
   if (read.count < count) {
     device.lineGone = read.lineGone ? 1 : 0;
     setErrorText(device, "USB: Could not read all bytes");
@@ -59,7 +60,7 @@ void putLittleEndian32(unsigned char* at, std::uint32_t value) {
 int writeBytes(serDevice& device, const void* bytes, std::size_t count) {
   if (device.isOpen == 0) return 0;
   const nodecalls::Transfer written =
-      nodecalls::writeNode(device.fd, bytes, count, device.writeTimeoutMs);
+      nodecalls::writeNode(device.fd, bytes, count, device.writeTimeoutMs, device.cancelFd);
   if (written.failed) {
     device.lineGone = written.lineGone ? 1 : 0;
     setErrorText(device, "Error writing USB");
@@ -70,6 +71,17 @@ int writeBytes(serDevice& device, const void* bytes, std::size_t count) {
 
 int readBytes(serDevice& device, void* buffer, std::size_t count) {
   return readBounded(device, buffer, count, device.readTimeoutMs);
+}
+
+void discardInput(serDevice& device) {
+  if (device.isOpen != 0) nodecalls::discardInput(device.fd);
+}
+
+std::string linkFailureMessage(const serDevice& device) {
+  char text[sizeof device.errorText + 32];
+  std::snprintf(text, sizeof text, "%s.   Status:%u     ", device.errorText,
+                static_cast<unsigned>(device.statusByte));
+  return text;
 }
 
 int getAttention(serDevice& device) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "device/records.h"
 #include "device/ser_device.h"
@@ -25,6 +26,10 @@ constexpr unsigned char ATTENTION_REPLY = 0x4C;
 
 int writeBytes(serDevice& device, const void* bytes, std::size_t count);  // 0 or 1
 int readBytes(serDevice& device, void* buffer, std::size_t count);        // 0 or 2
+// Throws away input that has arrived and not been read (a late reply).
+void discardInput(serDevice& device);
+// The text shown when a caller gives up on a query after its retries.
+std::string linkFailureMessage(const serDevice& device);
 int getAttention(serDevice& device);                                      // 1 or 0
 // One-byte reads into byte while they fail, at most 40. readTimeoutMs overrides
 // the record's per-read bound when positive (the firmware reply waits longer).

@@ -68,13 +68,28 @@ class NonBlocking {
   int flags_;
 };
 
+constexpr int WAIT_CANCELLED = -2;
+
+// poll() on the node for events, and on cancelFd (when 0 or more) for input.
+// Returns the node's revents (0 on time-out), -1 on a failed poll (errno
+// set), or WAIT_CANCELLED when cancelFd became readable.
+int waitFor(int fd, short events, int timeoutMs, int cancelFd) {
+  pollfd entries[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
+  const nfds_t watched = cancelFd >= 0 ? 2 : 1;
+  const int ready = ::poll(entries, watched, timeoutMs);
+  if (ready < 0) return -1;
+  if (watched == 2 && (entries[1].revents & POLLIN) != 0) return WAIT_CANCELLED;
+  return entries[0].revents;
+}
+
 }  // namespace
 
 int openNode(const char* path) { return ::open(path, O_RDWR | O_NONBLOCK); }
 
 void closeNode(int fd) { ::close(fd); }
 
-Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long maxCalls) {
+Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long maxCalls,
+                  int cancelFd) {
   Transfer result;
   auto* out = static_cast<unsigned char*>(buffer);
   auto deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
@@ -84,9 +99,14 @@ Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long m
   const bool watchCount = pollWaitsForMinCount(fd);
   const NonBlocking nonBlocking(fd, watchCount);
   while (result.count < count && calls < maxCalls) {
-    pollfd entry{fd, POLLIN, 0};
     const int left = millisecondsLeft(deadline);
-    const int ready = ::poll(&entry, 1, watchCount ? std::min(left, COUNT_WATCH_SLICE_MS) : left);
+    const int ready =
+        waitFor(fd, POLLIN, watchCount ? std::min(left, COUNT_WATCH_SLICE_MS) : left, cancelFd);
+    if (ready == WAIT_CANCELLED) {
+      result.failed = true;
+      result.cancelled = true;
+      break;
+    }
     if (ready < 0) {
       if (errno == EINTR) continue;
       result.failed = true;
@@ -97,10 +117,10 @@ Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long m
         if (!watchCount || left == 0) break;  // silence for the whole bound: a short read
         continue;
       }
-    } else if ((entry.revents & POLLIN) == 0) {
+    } else if ((ready & POLLIN) == 0) {
       // Hang-up or error without data: nothing will ever arrive.
       result.failed = true;
-      result.lineGone = hungUp(entry.revents);
+      result.lineGone = hungUp(static_cast<short>(ready));
       break;
     }
     ++calls;
@@ -124,7 +144,7 @@ Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long m
   return result;
 }
 
-Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs) {
+Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs, int cancelFd) {
   Transfer result;
   const auto* in = static_cast<const unsigned char*>(bytes);
   // The first write offers everything at once; a real adapter takes the whole
@@ -148,13 +168,17 @@ Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs) 
       result.lineGone = errno == EIO;
       break;
     }
-    pollfd entry{fd, POLLOUT, 0};
-    const int ready = ::poll(&entry, 1, millisecondsLeft(deadline));
+    const int ready = waitFor(fd, POLLOUT, millisecondsLeft(deadline), cancelFd);
+    if (ready == WAIT_CANCELLED) {
+      result.failed = true;
+      result.cancelled = true;
+      break;
+    }
     if (ready == 0) {
       result.failed = true;  // the line took nothing for the whole bound
       break;
     }
-    if (ready > 0 && (entry.revents & POLLOUT) == 0 && hungUp(entry.revents)) {
+    if (ready > 0 && (ready & POLLOUT) == 0 && hungUp(static_cast<short>(ready))) {
       result.failed = true;
       result.lineGone = true;
       break;
@@ -163,5 +187,7 @@ Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs) 
   if (wasBlocking) ::fcntl(fd, F_SETFL, flags);
   return result;
 }
+
+void discardInput(int fd) { ::tcflush(fd, TCIFLUSH); }
 
 }  // namespace nodecalls

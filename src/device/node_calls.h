@@ -13,19 +13,26 @@ int openNode(const char* path);
 void closeNode(int fd);
 
 struct Transfer {
-  std::size_t count = 0;  // bytes moved
-  bool failed = false;    // a call failed, or the deadline passed before all bytes moved
-  bool lineGone = false;  // hang-up, EIO or end of file: the adapter is unplugged
+  std::size_t count = 0;   // bytes moved
+  bool failed = false;     // a call failed, or the deadline passed before all bytes moved
+  bool lineGone = false;   // hang-up, EIO or end of file: the adapter is unplugged
+  bool cancelled = false;  // cancelFd became readable while waiting
 };
 
 // Reads up to count bytes into buffer. Stops when all arrived, after
 // maxCalls read calls, after silenceMs without a new byte (monotonic clock),
 // when a read fails, or when the line hangs up. Waiting costs no CPU: it
-// sleeps in poll().
-Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long maxCalls);
+// sleeps in poll(). A cancelFd of 0 or more ends the wait as soon as that
+// descriptor becomes readable (the application is closing).
+Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long maxCalls,
+                  int cancelFd = -1);
 
-// Writes all count bytes. Stops on a failure, a hang-up, or when the line has
-// taken no byte for silenceMs.
-Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs);
+// Writes all count bytes. Stops on a failure, a hang-up, when the line has
+// taken no byte for silenceMs, or when cancelFd becomes readable.
+Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs,
+                   int cancelFd = -1);
+
+// Throws away whatever the line has received and not yet been read.
+void discardInput(int fd);
 
 }  // namespace nodecalls

@@ -1,6 +1,7 @@
 // The program-wide line index and its editor-position rule.
 #include "run/line_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -53,4 +54,21 @@ long editorLineStart(long n) {
   if (lineTable.lineCount < 1 || !lineTable.lineStarts || n < 1) return 0;
   if (n > lineTable.lineCount) n = lineTable.lineCount;
   return static_cast<long>(lineTable.lineStarts[n - 1]);
+}
+
+LineSpan lineSpan(long n) {
+  LineSpan span;
+  if (!lineTable.lineStarts || n < 1 || n > lineTable.lineCount) return span;
+  const std::uint32_t* starts = lineTable.lineStarts;
+  span.found = true;
+  span.from = static_cast<long>(starts[n - 1]);
+  // The end mark after the last line is the text length plus 1.
+  const long textEnd = static_cast<long>(starts[lineTable.lineCount]) - 1;
+  if (n < lineTable.lineCount) {
+    span.to = static_cast<long>(starts[n]) - 1;  // the "\n" that ends the line
+  } else {
+    span.to = std::min(span.from + 500, textEnd);
+  }
+  if (span.to < span.from) span.to = span.from;
+  return span;
 }

@@ -37,3 +37,14 @@ std::string oneBytePerCharacter(const std::wstring& text);
 // lineStarts[n-1]. Past the last line it is the start of the last line; below
 // 1, or with nothing indexed, it is 0.
 long editorLineStart(long n);
+
+// Where line n (from 1) of the last indexed text lies, in characters from the
+// start of that text: from its first character up to its line end. The last
+// line reaches 500 characters further, but not past the end of the text.
+// Lines outside 1 to lineCount (0 included) have no span.
+struct LineSpan {
+  bool found = false;
+  long from = 0;
+  long to = 0;
+};
+LineSpan lineSpan(long n);

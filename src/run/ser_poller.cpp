@@ -1,11 +1,10 @@
-// The poll cycle. So far it only honours the stop request; the device side of
-// the cycle is added with the run commands.
+// The poller thread's body: sleep, cycle, and the last stop at quit.
 #include "run/ser_poller.h"
 
 #include <chrono>
 
-serPoller::serPoller(serDevice* serialDevice, StatusDisplay* statusDisplay)
-    : wxThread(wxTHREAD_JOINABLE), device(serialDevice), display(statusDisplay) {}
+serPoller::serPoller(serDevice* serialDevice, StatusSink* statusSink)
+    : wxThread(wxTHREAD_JOINABLE), PollCycle(serialDevice, statusSink) {}
 
 serPoller::~serPoller() = default;
 
@@ -14,6 +13,7 @@ void serPoller::requestQuit() {
     std::lock_guard<std::mutex> lock(mutex);
     quitRequested = true;
   }
+  cancelWaits();
   wake.notify_all();
 }
 
@@ -24,13 +24,8 @@ bool serPoller::sleepCycle() {
 }
 
 wxThread::ExitCode serPoller::Entry() {
-  replyLength = 62;
-  grsLatched = 0;
-  while (!sleepCycle()) {
-    if (stopRequest.load() == 1) {
-      isRunning = 0;
-      stopRequest = 0;
-    }
-  }
+  beginPolling();
+  while (!sleepCycle()) runCycle();
+  finishOnQuit();
   return nullptr;
 }

@@ -1,27 +1,56 @@
-// The run status display of the main window: keeps the label, notebook and
-// editor pointers that the poller writes the run status through.
+// The run status display: the texts of the "Generator output" page (six
+// channel rows, the time line, the status line) and of the "Error messages"
+// page, kept in fixed columns and handed whole to their labels after each
+// change, and the selection of the executing line in the editor. It reaches
+// the window through DisplayControls only. No toolkit code here; every text
+// is single-byte (Latin-1).
 #pragma once
 
-class wxStaticText;
-class wxNotebook;
-class wxTextCtrl;
+#include <cstdint>
+#include <string>
+
+// The labels the display writes.
+enum class DisplayLabel { State, Error, Time, RowA, RowB, RowC, RowD, RowE, RowF };
+
+// What the display changes in the window. Positions are in characters of the
+// text the line table indexed.
+struct DisplayControls {
+  virtual ~DisplayControls() = default;
+  virtual void setLabel(DisplayLabel label, const std::string& text) = 0;
+  virtual void showPage(int index) = 0;
+  virtual void selectInEditor(long from, long to) = 0;
+  virtual void setEditorEditable(bool editable) = 0;
+  // Keyboard focus to the editor (as if from the keyboard) and the caret at position.
+  virtual void placeEditorCaret(long position) = 0;
+};
 
 struct StatusDisplay {
   StatusDisplay();
 
-  // Keeps the controls; does not change what they show.
-  void attachControls(wxStaticText* state, wxStaticText* error, wxStaticText* time,
-                      wxStaticText* rowA, wxStaticText* rowB, wxStaticText* rowC,
-                      wxStaticText* rowD, wxStaticText* rowE, wxStaticText* rowF, wxNotebook* book,
-                      wxTextCtrl* editorControl);
+  // Keeps the controls and writes the initial texts into the buffers; what
+  // the controls show does not change.
+  void attachControls(DisplayControls* controls);
 
-  wxStaticText* stateControl = nullptr;
-  wxStaticText* errorControl = nullptr;
-  wxStaticText* timeControl = nullptr;
-  wxStaticText* rowControls[6] = {};
-  wxNotebook* notebook = nullptr;
-  wxTextCtrl* editor = nullptr;
-  unsigned maxErrorLength = 0;
+  void setFrequency(int row, const std::string& text);  // row 0 to 5: A to F
+  void setDuty(int row, const std::string& text);       // rows A, B and F only
+  void setTimes(const std::string& total, const std::string& remaining);
+  void setStatus(const std::string& text);  // the label is set only when the text changed
+  void setError(const std::string* text);   // none: a single blank
+  void clearAll();
+  void showLine(long from, long to);
+  void endRun(int editable);
+
+  std::string rowTexts[6];
+  std::string statusText;
+  std::string timeText;
+  std::string errorText;
+  std::uint32_t maxErrorLength = 0;
   int isCleared = 0;
   int lineShown = 0;
+
+ private:
+  DisplayControls* controls = nullptr;
 };
+
+// "%dh%dm%ds" of hours, minutes and seconds: 3725 gives "1h2m5s".
+std::string formatDuration(std::uint32_t seconds);

@@ -15,13 +15,7 @@
 
 namespace {
 
-struct CommandsTest : MainWindowTest {
-  void SetUp() override {
-    MainWindowTest::SetUp();
-    // The start-up stop request is taken first, so it cannot clear a run set below.
-    ASSERT_TRUE(WaitFor([&] { return frame->poller->stopRequest.load() == 0; }));
-  }
-};
+using CommandsTest = MainWindowTest;
 
 struct Item {
   int id;

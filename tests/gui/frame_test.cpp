@@ -92,10 +92,6 @@ TEST_F(FrameTest, OutputPageLabels) {
   EXPECT_EQ(frame->messageLabel->GetFont().GetPointSize(), 10);
   EXPECT_EQ(frame->errorLabel->GetName(), "staticText101");
   EXPECT_EQ(frame->messageLabel->GetName(), "staticText101");
-  // The status display got the window's controls.
-  EXPECT_EQ(frame->statusDisplay.stateControl, frame->stateLabel);
-  EXPECT_EQ(frame->statusDisplay.rowControls[5], frame->channelLabels[5]);
-  EXPECT_EQ(frame->statusDisplay.editor, programEditor);
 }
 
 TEST_F(FrameTest, ToolBarCarriesTheCommandsMenusLack) {
@@ -106,6 +102,9 @@ TEST_F(FrameTest, ToolBarCarriesTheCommandsMenusLack) {
   EXPECT_TRUE(bar->HasFlag(wxTB_TEXT) && bar->HasFlag(wxTB_NOICONS));
   const std::pair<int, const char*> tools[] = {{ID_RUN, "Run"},
                                                {ID_STOP, "Stop"},
+                                               {ID_RUN_CONTROL4, "Control 4"},
+                                               {ID_RUN_CONTROL6, "Control 6"},
+                                               {ID_RUN_CONTROL7, "Control 7"},
                                                {ID_PROPERTIES, "Generator..."},
                                                {ID_GRS_HITS, "GRS Hits"}};
   ASSERT_EQ(bar->GetToolsCount(), std::size(tools));

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/command_ids.h"
+#include "run/ser_poller.h"
 #include "gui_test.h"
 
 namespace {
@@ -57,6 +58,13 @@ MyFrame* makeFrame(const TempFolder& folder, const std::vector<wxString>& extraA
 void closeFrame(MyFrame* frame) {
   sendCommand(frame, ID_EXIT);
   EXPECT_TRUE(WaitFor([frame] { return !isTopLevel(frame); })) << "the window did not go away";
+}
+
+void waitForStartupStop(MyFrame* frame) {
+  ASSERT_TRUE(WaitFor([frame] { return frame->poller->stopRequest.load() == 0; }));
+  // The device is free once the poller has let it go.
+  { const auto claim = frame->poller->claimDevice(); }
+  frame->applyDisplay();
 }
 
 void sendCommand(MyFrame* frame, int id) {

@@ -36,6 +36,11 @@ inline std::string settingsPath(const TempFolder& folder) {
   return folder / "bin\\vorn.cfg";
 }
 
+// Waits until the poller has carried out the stop request of start-up and its
+// display operations are applied, so that a test's own use of the device
+// record and the editor cannot meet it.
+void waitForStartupStop(MyFrame* frame);
+
 // Sends a command to the window as a menu would, handled at once.
 void sendCommand(MyFrame* frame, int id);
 
@@ -49,6 +54,7 @@ struct MainWindowTest : ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(folder / "bin");
     frame = makeFrame(folder);
+    waitForStartupStop(frame);
   }
   void TearDown() override {
     if (frame) closeFrame(frame);

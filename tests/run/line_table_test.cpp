@@ -76,4 +76,29 @@ TEST_F(LineTableTest, EditorLineStartCountsEveryCharacterOnce) {
   EXPECT_EQ(oneBytePerCharacter(L"\u00ff\u0100"), "\xFF?");
 }
 
+TEST_F(LineTableTest, LineSpans) {
+  buildLineTable("ab\ncd\r\nef");
+  struct Case {
+    long line;
+    bool found;
+    long from, to;
+  } cases[] = {
+      {1, true, 0, 2},  // up to its "\n"
+      {2, true, 3, 6},  // the "\r" stays inside the span
+      {3, true, 7, 9},  // the last line reaches the text's end, not 500 further
+      {0, false, 0, 0},
+      {4, false, 0, 0},
+      {65535, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const LineSpan span = lineSpan(c.line);
+    EXPECT_EQ(span.found, c.found) << c.line;
+    EXPECT_EQ(span.from, c.from) << c.line;
+    EXPECT_EQ(span.to, c.to) << c.line;
+  }
+  const std::string longLast = "x\n" + std::string(800, 'y');
+  buildLineTable(longLast.c_str());
+  EXPECT_EQ(lineSpan(2).to, 2 + 500);
+}
+
 }  // namespace

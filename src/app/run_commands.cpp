@@ -1,0 +1,91 @@
+// The run commands of the main window: Run, Run Stand Alone, Stop, the three
+// run controls and GRS Hits. Their logic lives in src/run; these handlers
+// only connect it to the window.
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "app/my_frame.h"
+#include "app/program_editor.h"
+#include "app/prompts.h"
+#include "run/grs_hits.h"
+#include "run/run_program.h"
+#include "run/ser_poller.h"
+
+namespace {
+
+class EditorForRun : public RunEditor {
+ public:
+  explicit EditorForRun(wxTextCtrl* editor) : editor_(editor) {}
+  void focus() override { editor_->SetFocus(); }
+  std::string text() override { return editor_->GetValue().utf8_string(); }
+  void setEditable(bool editable) override { editor_->SetEditable(editable); }
+
+ private:
+  wxTextCtrl* editor_;
+};
+
+}  // namespace
+
+void MyFrame::onRun(wxCommandEvent&) {
+  programEditor->SetFocus();
+  runProgram(false);
+}
+
+void MyFrame::onRunStandAlone(wxCommandEvent&) {
+  runProgram(true);
+}
+
+void MyFrame::runProgram(bool standAlone) {
+  if (!poller) return;
+  if (poller->isRunning.load() != 0) {
+    prompts::inform("Allready Running, use stop", "Error");
+    return;
+  }
+  const wxBusyCursor busy;
+  // A stop or run control still pending finishes first; then the device is
+  // this thread's until the command ends.
+  const auto claim = poller->claimDevice();
+  if (!claim.owns_lock()) {
+    prompts::inform("Not available while running", "Error");
+    return;
+  }
+  applyDisplay();
+  EditorForRun editor(programEditor);
+  ::runProgram(device, *poller, editor, standAlone);
+  if (!standAlone && poller->isRunning.load() == 1) notebook->SetSelection(0);
+}
+
+void MyFrame::onStop(wxCommandEvent&) {
+  if (poller) poller->stopRequest = 1;
+}
+
+void MyFrame::onRunControl4(wxCommandEvent&) {
+  if (poller && poller->isRunning.load() != 0) poller->control4Request = 1;
+}
+
+void MyFrame::onRunControl6(wxCommandEvent&) {
+  if (poller && poller->isRunning.load() != 0) poller->control6Request = 1;
+}
+
+void MyFrame::onRunControl7(wxCommandEvent&) {
+  if (poller && poller->isRunning.load() != 0) poller->control7Request = 1;
+}
+
+void MyFrame::onRunControlsUpdate(wxUpdateUIEvent& event) {
+  event.Enable(poller && poller->isRunning.load() != 0);
+}
+
+void MyFrame::onGrsHits(wxCommandEvent&) {
+  showGrsHits();
+}
+
+void MyFrame::showGrsHits() {
+  if (refuseWhileRunning("GRS Hits")) return;
+  if (grsHitList.hitCount == 0) {
+    prompts::inform("No GRS Hits", "GRS Hits");
+    return;
+  }
+  const std::string text = grsHitsText();
+  programEditor->SetValue(wxString(text.data(), wxConvISO8859_1, text.size()));
+}

@@ -1,0 +1,66 @@
+// How the poller thread's display operations reach the GUI thread: the
+// poller issues them to a StatusSink; the DisplayQueue collects one cycle's
+// operations, hands the batch over, and the GUI thread applies every batch
+// to the StatusDisplay in the order issued. No toolkit code here.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "run/status_display.h"
+
+// The display operations of the poll cycle.
+struct StatusSink {
+  virtual ~StatusSink() = default;
+  virtual void setFrequency(int row, const std::string& text) = 0;
+  virtual void setDuty(int row, const std::string& text) = 0;
+  virtual void setTimes(const std::string& total, const std::string& remaining) = 0;
+  virtual void setStatus(const std::string& text) = 0;
+  virtual void setError(const std::string* text) = 0;
+  virtual void clearAll() = 0;
+  virtual void showLine(long from, long to) = 0;
+  virtual void endRun(int editable) = 0;
+  // The poller's own write of the display's isCleared.
+  virtual void setCleared(int value) = 0;
+  // Keyboard focus to the editor and its caret at position.
+  virtual void placeCaret(long position) = 0;
+  // The end of a cycle's operations: hands them over.
+  virtual void post() = 0;
+};
+
+class DisplayQueue : public StatusSink {
+ public:
+  // notify is called (on the poller thread) when a batch is handed over and
+  // none is waiting yet; it must make the GUI thread call apply() soon.
+  explicit DisplayQueue(std::function<void()> notify = {});
+
+  void setFrequency(int row, const std::string& text) override;
+  void setDuty(int row, const std::string& text) override;
+  void setTimes(const std::string& total, const std::string& remaining) override;
+  void setStatus(const std::string& text) override;
+  void setError(const std::string* text) override;
+  void clearAll() override;
+  void showLine(long from, long to) override;
+  void endRun(int editable) override;
+  void setCleared(int value) override;
+  void placeCaret(long position) override;
+  void post() override;
+
+  // GUI thread: applies every handed-over operation, in order. caret carries
+  // out placeCaret (it is not an operation of the display record).
+  void apply(StatusDisplay& display, DisplayControls& caret);
+
+  void setNotify(std::function<void()> notify);
+
+ private:
+  using Operation = std::function<void(StatusDisplay&, DisplayControls&)>;
+  void add(Operation operation);
+
+  std::vector<Operation> open_;  // the cycle's operations (poller thread only)
+  std::mutex mutex_;
+  std::vector<Operation> ready_;
+  bool notified_ = false;
+  std::function<void()> notify_;
+};

@@ -1,0 +1,93 @@
+// Comment removal, lower-casing and the payload buffer of a program text.
+#include "run/program_text.h"
+
+#include <cstring>
+#include <new>
+
+#include "app/prompts.h"
+#include "run/line_table.h"
+
+unsigned stripComments(const char* source, char* destination, std::size_t length) {
+  if (!source || !destination) return 0;
+  char* write = destination;
+  *write = '\0';
+  const char* read = source;
+  const char* const end = source + length;  // one past the last place; the NUL stands here
+  while (read && read < end) {
+    const auto* hash = static_cast<const char*>(std::memchr(read, '#', std::size_t(end - read)));
+    if (!hash) {
+      // The rest of the source, through its NUL.
+      const std::size_t rest = std::size_t(end - read);
+      std::memcpy(write, read, rest);
+      write += rest;
+      break;
+    }
+    const std::size_t before = std::size_t(hash - read);
+    std::memcpy(write, read, before);
+    write += before;
+    // The comment ends before its "\n", which is copied next.
+    read = static_cast<const char*>(std::memchr(hash, '\n', std::size_t(end - hash)));
+  }
+  *write = '\0';
+  return static_cast<unsigned>(write - destination);
+}
+
+char* lowerCaseText(char* text) {
+  if (!text) return text;
+  for (char* c = text; *c != '\0'; ++c) {
+    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+  }
+  return text;
+}
+
+PreparedProgram prepareProgramText(const char* text, std::size_t length) {
+  PreparedProgram result;
+  result.buffer.reset(new (std::nothrow) unsigned char[length + 15]);
+  if (!result.buffer) {
+    prompts::inform("Cannot allocate memory      ", "Error");
+    return result;
+  }
+  char* payload = reinterpret_cast<char*>(result.buffer.get() + PROGRAM_HEADER_ROOM);
+  const unsigned n = stripComments(text, payload, length);
+  // Indexed before any check, so the table describes this text even when the
+  // send goes no further.
+  buildLineTable(text);
+  if (n == 0) {
+    result.buffer.reset();
+    result.outcome = PreparedProgram::Outcome::NothingToSend;
+    return result;
+  }
+  if (n > length) {
+    prompts::inform("Error in strip comments      ", "Error");
+    result.buffer.reset();
+    return result;
+  }
+  payload[n] = '\0';
+  lowerCaseText(payload);
+  result.payloadLength = n + 1;
+  result.outcome = PreparedProgram::Outcome::Send;
+  return result;
+}
+
+SingleByteText toSingleByteText(const std::string& utf8) {
+  SingleByteText result;
+  result.bytes.reserve(utf8.size());
+  int line = 1;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      if (c == '\n') ++line;
+      result.bytes += static_cast<char>(c);
+    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+      // U+0080 to U+00FF: one byte each.
+      result.bytes += static_cast<char>(((c & 0x03) << 6) |
+                                        (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+      ++i;
+    } else {
+      result.badLine = line;
+      result.bytes.clear();
+      return result;
+    }
+  }
+  return result;
+}

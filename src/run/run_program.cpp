@@ -1,0 +1,102 @@
+// Run: the exchange that sends the editor's program and starts it.
+#include "run/run_program.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/prompts.h"
+#include "device/exchange.h"
+#include "run/grs_hits.h"
+#include "run/poll_cycle.h"
+#include "run/program_text.h"
+
+namespace {
+
+constexpr unsigned char STOP_BYTE = 0x02;
+constexpr std::size_t RUN_STOP_LENGTH = 7;
+constexpr int INFO_ATTEMPTS = 10;
+constexpr unsigned char START_MONITORED = 0x0B;
+constexpr unsigned char START_STAND_ALONE = 0x10;
+// Firmware up to this version sends the short status record.
+constexpr unsigned char LAST_SHORT_REPLY_VERSION = 17;
+
+void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void inform(const std::string& text) { prompts::inform(text, "Error"); }
+
+}  // namespace
+
+int sendProgramText(serDevice& device, const char* text, std::size_t length) {
+  PreparedProgram prepared = prepareProgramText(text, length);
+  if (prepared.outcome == PreparedProgram::Outcome::Failed) return 0;
+  if (prepared.outcome == PreparedProgram::Outcome::NothingToSend) return 1;
+  const int result = sendProgramBlock(device, prepared.buffer.get(), prepared.payloadLength);
+  prepared.buffer.reset();
+  if (result == LINK_OK) return 1;
+  inform("Error writing USB      ");
+  return 0;
+}
+
+void runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, bool standAlone) {
+  if (poller.isRunning.load() != 0) {
+    inform("Allready Running, use stop");
+    return;
+  }
+  openPort(device);
+  if (device.isOpen == 0) {
+    inform("Cannot open device    ");
+    return;
+  }
+  const unsigned char stop[RUN_STOP_LENGTH] = {STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE,
+                                               STOP_BYTE, STOP_BYTE, STOP_BYTE};
+  if (writeBytes(device, stop, sizeof stop) != 0) {
+    inform("Cannot write to device    ");
+    closePort(device);
+    return;
+  }
+  bool answered = false;
+  for (int attempt = 0; attempt < INFO_ATTEMPTS && !answered; ++attempt) {
+    answered = queryInfo(device, poller.deviceInfo) == 1;
+  }
+  if (!answered) {
+    // The failed query has closed the device.
+    prompts::inform(linkFailureMessage(device), "Device Info");
+    return;
+  }
+  poller.replyLength = poller.deviceInfo.firmwareVersion() <= LAST_SHORT_REPLY_VERSION ? 62 : 92;
+
+  editor.focus();
+  const std::string utf8 = editor.text();
+  if (utf8.empty()) {
+    inform("Type or open program first");
+    closePort(device);
+    return;
+  }
+  // The generator takes single-byte characters; nothing is sent altered.
+  const SingleByteText program = toSingleByteText(utf8);
+  if (program.badLine != 0) {
+    inform("Line " + std::to_string(program.badLine) +
+           " holds a character that the generator cannot take (only single-byte characters "
+           "can be sent). Nothing was sent.");
+    closePort(device);
+    return;
+  }
+  editor.setEditable(false);
+  if (sendProgramText(device, program.bytes.c_str(), program.bytes.size()) == 0) {
+    pauseMs(100);
+    closePort(device);
+    editor.setEditable(true);
+    return;
+  }
+  const unsigned char start = standAlone ? START_STAND_ALONE : START_MONITORED;
+  writeBytes(device, &start, 1);  // not examined: the run counts as started
+  pauseMs(100);
+  closePort(device);
+
+  clearHits();
+  poller.control4Request = 0;
+  poller.control6Request = 0;
+  poller.control7Request = 0;
+  poller.isRunning = standAlone ? 0 : 1;
+  editor.setEditable(false);
+}

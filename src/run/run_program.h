@@ -1,0 +1,29 @@
+// Run and its program send: the commands that put a program on the
+// generator and start it, monitored or stand-alone. They reach the window
+// through the question seam and the small RunEditor interface only.
+// No toolkit code here.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "device/ser_device.h"
+
+class PollCycle;
+
+// The editor operations Run uses.
+struct RunEditor {
+  virtual ~RunEditor() = default;
+  virtual void focus() = 0;
+  virtual std::string text() = 0;  // the whole text, UTF-8
+  virtual void setEditable(bool editable) = 0;
+};
+
+// Prepares a NUL-terminated text of length bytes and sends it as one program
+// block over the device the caller has opened. Shows its own messages.
+// Non-zero on success (also when there was nothing to send).
+int sendProgramText(serDevice& device, const char* text, std::size_t length);
+
+// The Run command: stops the generator, reads its device information, sends
+// the editor's program and starts it (0x0B monitored, 0x10 stand-alone).
+void runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, bool standAlone);

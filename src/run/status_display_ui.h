@@ -1,0 +1,34 @@
+// The window side of the run status display: the labels of the "Generator
+// output" and "Error messages" pages, the notebook and the program editor.
+#pragma once
+
+#include "run/status_display.h"
+
+class wxStaticText;
+class wxNotebook;
+class wxTextCtrl;
+
+class WxDisplayControls : public DisplayControls {
+ public:
+  void attach(wxStaticText* stateLabel, wxStaticText* errorLabel, wxStaticText* timeLabel,
+              wxStaticText* rowA, wxStaticText* rowB, wxStaticText* rowC, wxStaticText* rowD,
+              wxStaticText* rowE, wxStaticText* rowF, wxNotebook* notebook,
+              wxTextCtrl* programEditor);
+
+  void setLabel(DisplayLabel label, const std::string& text) override;
+  void showPage(int index) override;
+  void selectInEditor(long from, long to) override;
+  void setEditorEditable(bool editable) override;
+  void placeEditorCaret(long position) override;
+
+  // Label texts handed over since the last reset (benchmarks, tests).
+  long labelSets = 0;
+
+ private:
+  // A position in characters of the indexed text, as an editor position.
+  long editorPosition(long characters) const;
+
+  wxStaticText* labels[9] = {};
+  wxNotebook* notebook = nullptr;
+  wxTextCtrl* editor = nullptr;
+};

@@ -1,0 +1,80 @@
+// The generator's status record (answer to the poll byte 0x01) and its
+// syntax-error record (answer to 0x03), decoded field by field: numbers are
+// big-endian, texts single-byte and read within their fields only.
+// No toolkit code here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr std::size_t STATUS_REPLY_SHORT = 62;  // firmware version 17 or less
+constexpr std::size_t STATUS_REPLY_LONG = 92;   // newer firmware
+constexpr std::size_t SYNTAX_ERROR_REPLY_SIZE = 62;
+constexpr std::uint16_t EXTENDED_MARKER = 1382;
+
+// State bits of the status record.
+constexpr std::uint8_t STATE_STOPPED = 0x01;
+constexpr std::uint8_t STATE_SYNTAX_ERROR = 0x02;
+constexpr std::uint8_t STATE_PAUSED = 0x04;
+constexpr std::uint8_t STATE_HOLD = 0x08;
+constexpr std::uint8_t STATE_PROG_PAUSE = 0x10;
+constexpr std::uint8_t STATE_GRS = 0x20;
+constexpr std::uint8_t STATE_FAST_FREQ = 0x40;
+// Bits that stop the value display for a cycle.
+constexpr std::uint8_t STATE_NO_VALUES = 0x1F;
+
+// Offsets and sizes of the fields.
+namespace statusfield {
+constexpr std::size_t TOTAL_TIME = 0, REMAINING_TIME = 4, LINE_NUMBER = 8;
+constexpr std::size_t FREQ_C = 10, FREQ_A = 24, FREQ_B = 36, FREQ_SIZE = 12;
+constexpr std::size_t DUTY_A = 48, DUTY_B = 52, DUTY_SIZE = 4;
+constexpr std::size_t STATE_FLAGS = 56, EXT_MARKER = 58;
+constexpr std::size_t FREQ_F_RAW = 60, FREQ_D = 64, FREQ_E = 77, FREQ_DE_SIZE = 13;
+constexpr std::size_t DUTY_F_RAW = 90;
+}  // namespace statusfield
+
+// A view of one received record of length 62 or 92.
+class StatusReply {
+ public:
+  StatusReply(const unsigned char* bytes, std::size_t length) : bytes_(bytes), length_(length) {}
+
+  std::uint32_t totalTime() const { return number(statusfield::TOTAL_TIME, 4); }
+  std::uint32_t remainingTime() const { return number(statusfield::REMAINING_TIME, 4); }
+  std::uint16_t lineNumber() const {
+    return static_cast<std::uint16_t>(number(statusfield::LINE_NUMBER, 2));
+  }
+  std::uint8_t stateFlags() const { return bytes_[statusfield::STATE_FLAGS]; }
+  std::string freqA() const { return text(statusfield::FREQ_A, statusfield::FREQ_SIZE); }
+  std::string freqB() const { return text(statusfield::FREQ_B, statusfield::FREQ_SIZE); }
+  std::string freqC() const { return text(statusfield::FREQ_C, statusfield::FREQ_SIZE); }
+  std::string dutyA() const { return text(statusfield::DUTY_A, statusfield::DUTY_SIZE); }
+  std::string dutyB() const { return text(statusfield::DUTY_B, statusfield::DUTY_SIZE); }
+
+  // The extended fields are there only in the long record with its marker; a
+  // short record that happens to carry the marker has none of them.
+  bool hasExtendedFields() const {
+    return length_ >= STATUS_REPLY_LONG && number(statusfield::EXT_MARKER, 2) == EXTENDED_MARKER;
+  }
+  std::string freqD() const { return text(statusfield::FREQ_D, statusfield::FREQ_DE_SIZE); }
+  std::string freqE() const { return text(statusfield::FREQ_E, statusfield::FREQ_DE_SIZE); }
+  std::uint32_t freqFRaw() const { return number(statusfield::FREQ_F_RAW, 4); }
+  std::uint8_t dutyFRaw() const { return bytes_[statusfield::DUTY_F_RAW]; }
+
+  const unsigned char* bytes() const { return bytes_; }
+
+ private:
+  std::uint32_t number(std::size_t offset, std::size_t size) const;
+  std::string text(std::size_t offset, std::size_t size) const;
+
+  const unsigned char* bytes_;
+  std::size_t length_;
+};
+
+// A text field: its bytes up to the first NUL or the field's end.
+std::string fieldText(const unsigned char* field, std::size_t size);
+
+// Row F's values as shown: hertz with three decimals and percent with one;
+// a raw value of 0 shows as an empty text.
+std::string rowFFrequencyText(std::uint32_t raw);
+std::string rowFDutyText(std::uint8_t raw);

@@ -1,0 +1,93 @@
+// Program text preparation: comment removal, lower-casing, the payload
+// buffer, and the single-byte form of the editor text.
+#include "run/program_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../gui/scripted_prompter.h"
+#include "run/line_table.h"
+
+namespace {
+
+std::string strip(const std::string& source) {
+  std::vector<char> out(source.size() + 1, 'X');
+  const unsigned n = stripComments(source.c_str(), out.data(), source.size());
+  EXPECT_EQ(out[n], '\0');
+  return std::string(out.data(), n);
+}
+
+TEST(StripComments, Cases) {
+  struct Case {
+    std::string source, stripped;
+  } cases[] = {
+      {"a = 1 # set a\nb = 2", "a = 1 \nb = 2"},  // the blank before "#" and the line end stay
+      {"#x\n#y\n", "\n\n"},
+      {"# nothing", ""},  // a comment on a last line without line end drops the rest
+      {"f 10 # a # b\ng 2", "f 10 \ng 2"},  // a "#" inside a comment starts nothing
+      {"", ""},
+      {"no comment\r\nat all", "no comment\r\nat all"},
+      {"x#\n", "x\n"},
+      {"#\n#\n#", "\n\n"},
+      {"a\n# c\r\nb", "a\n\nb"},  // the "\r" belongs to the comment
+  };
+  for (const auto& c : cases) EXPECT_EQ(strip(c.source), c.stripped) << c.source;
+}
+
+TEST(StripComments, MissingSourceOrDestination) {
+  char out[4] = {'X', 'X', 'X', 'X'};
+  EXPECT_EQ(stripComments(nullptr, out, 3), 0u);
+  EXPECT_EQ(out[0], 'X');
+  EXPECT_EQ(stripComments("abc", nullptr, 3), 0u);
+}
+
+TEST(LowerCaseText, OnlyAsciiLetters) {
+  std::string text = "FREQ 10Hz \xC4\xD6 [Z]@";
+  lowerCaseText(text.data());
+  EXPECT_EQ(text, "freq 10hz \xC4\xD6 [z]@");
+}
+
+struct PrepareTest : ::testing::Test {
+  void SetUp() override { ASSERT_TRUE(allocateLineTable()); }
+  void TearDown() override { freeLineTable(); }
+  ScriptedPrompter prompter;
+};
+
+TEST_F(PrepareTest, PayloadFollowsTheHeaderRoom) {
+  const std::string text = "# Demo\nFREQ 10 # hz\nDuty 50";
+  const PreparedProgram p = prepareProgramText(text.c_str(), text.size());
+  ASSERT_EQ(p.outcome, PreparedProgram::Outcome::Send);
+  const std::string payload(reinterpret_cast<const char*>(p.buffer.get()) + PROGRAM_HEADER_ROOM,
+                            p.payloadLength);
+  EXPECT_EQ(payload, std::string("\nfreq 10 \nduty 50") + '\0');
+  // The table indexes the text with its comments, so line numbers match.
+  EXPECT_EQ(lineTable.lineCount, 3);
+  EXPECT_EQ(lineTable.lineStarts[1], 7u);
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(PrepareTest, OnlyCommentsIsNothingToSendButStillIndexed) {
+  const std::string text = "#x\n#y\n# nothing";
+  const PreparedProgram p = prepareProgramText(text.c_str(), text.size());
+  EXPECT_EQ(p.outcome, PreparedProgram::Outcome::Send);  // "\n\n" is two bytes of text
+  EXPECT_EQ(p.payloadLength, 3u);
+  const std::string comment = "# nothing";
+  const PreparedProgram none = prepareProgramText(comment.c_str(), comment.size());
+  EXPECT_EQ(none.outcome, PreparedProgram::Outcome::NothingToSend);
+  EXPECT_FALSE(none.buffer);
+  EXPECT_EQ(lineTable.lineCount, 1);
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST(SingleByteText, Latin1FitsAndTheFirstOtherCharacterNamesItsLine) {
+  const SingleByteText fits = toSingleByteText("a\xC3\xA9\n\xC2\xB5 \r\nz");  // "aé\nµ \r\nz"
+  EXPECT_EQ(fits.badLine, 0);
+  EXPECT_EQ(fits.bytes, "a\xE9\n\xB5 \r\nz");
+  const SingleByteText euro = toSingleByteText("one\ntwo\nthree \xE2\x82\xAC\n\xE2\x82\xAC");
+  EXPECT_EQ(euro.badLine, 3);
+  EXPECT_TRUE(euro.bytes.empty());
+}
+
+}  // namespace
