@@ -1,0 +1,233 @@
+// The poll cycle against the simulated generator: requests and their bytes
+// on the wire, what a monitored run shows, the reactions to the generator's
+// state, and failures of the line. Cycles are driven by hand (no thread),
+// and the display operations they hand over are applied after each.
+#include "run/poll_cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "../gui/scripted_prompter.h"
+#include "recording_controls.h"
+#include "run/display_queue.h"
+#include "run/grs_hits.h"
+#include "run/line_table.h"
+#include "run/run_program.h"
+#include "sim_line.h"
+
+namespace {
+
+using namespace simline;
+
+struct TextEditor : RunEditor {
+  explicit TextEditor(std::string text) : content(std::move(text)) {}
+  void focus() override {}
+  std::string text() override { return content; }
+  void setEditable(bool) override {}
+  std::string content;
+};
+
+std::string rowLabel(RecordingControls& c, int row) {
+  return c.labels[DisplayLabel(int(DisplayLabel::RowA) + row)];
+}
+
+struct PollTest : ::testing::Test {
+  explicit PollTest(double timeScale = 1.0) : line(configWithScale(timeScale)) {}
+  static vornsim::Config configWithScale(double scale) {
+    vornsim::Config config;
+    config.timeScale = scale;
+    return config;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(line.started) << line.sim.lastError();
+    ASSERT_TRUE(allocateLineTable());
+    display.attachControls(&controls);
+    poller.beginPolling();
+  }
+  void TearDown() override { freeLineTable(); }
+
+  void cycle() {
+    poller.runCycle();
+    queue.apply(display, controls);
+  }
+  // Starts a monitored run of text and forgets its bytes and messages.
+  void startRun(const std::string& text) {
+    TextEditor editor(text);
+    runProgram(line.device, poller, editor, false);
+    ASSERT_EQ(poller.isRunning.load(), 1);
+    line.sim.waitIdle(30, 1000);
+    line.sim.clearReceived();
+    controls.log.clear();
+  }
+  static void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  std::string status() { return controls.labels[DisplayLabel::State]; }
+
+  SimLine line;
+  ScriptedPrompter prompter;
+  StatusDisplay display;
+  RecordingControls controls;
+  DisplayQueue queue;
+  PollCycle poller{&line.device, &queue};
+};
+
+TEST_F(PollTest, StopRequestSendsTheStopSequenceOnce) {
+  controls.editable = false;
+  poller.stopRequest = 1;
+  poller.stopRequest = 1;  // given twice before the poller wakes
+  cycle();
+  cycle();
+  const Bytes expected = WAKE_UP + repeat(0x02, 10);
+  EXPECT_EQ(line.wire(expected), expected);
+  EXPECT_EQ(poller.stopRequest.load(), 0);
+  EXPECT_EQ(line.device.isOpen, 0);
+  EXPECT_EQ(controls.log, (std::vector<std::string>{"select 0 0", "editable"}));
+
+  // Without a generator the editor is made editable all the same.
+  line.sim.unplug();
+  controls.log.clear();
+  poller.stopRequest = 1;
+  cycle();
+  EXPECT_EQ(controls.log, (std::vector<std::string>{"select 0 0", "editable"}));
+}
+
+TEST_F(PollTest, MonitoredRunShowsRowsTimesStatusAndLine) {
+  startRun("# two tones\ndwell 30\n1000\nchan c 77\nduty 25\n2000\n");
+  cycle();
+  EXPECT_EQ(line.wire(6), WAKE_UP + Bytes{0x01});  // the device stays open after it
+  EXPECT_EQ(status(), "Status          : Running  line 3");
+  EXPECT_EQ(rowLabel(controls, 0), "A    1000.000        50.0");
+  EXPECT_EQ(controls.labels[DisplayLabel::Time],
+            "Time       total: 0h1m0s           remaining: 0h1m0s");
+  // Line 3 runs from its first character to its line end.
+  EXPECT_EQ(controls.selection, (std::pair<long, long>{21, 25}));
+
+  // An unchanged reply (time aside) changes no label but the time line.
+  controls.log.clear();
+  pause(1100);
+  cycle();
+  ASSERT_EQ(controls.log.size(), 1u);
+  EXPECT_EQ(controls.log[0], "label 2 Time       total: 0h1m0s           remaining: 0h0m59s");
+  EXPECT_EQ(line.sim.received(), (WAKE_UP + Bytes{0x01, 0x01}));
+
+  // On to the next line with the run control the simulator takes as skip.
+  poller.control7Request = 1;
+  cycle();
+  EXPECT_EQ(line.wire(WAKE_UP.size() * 2 + 12 + 10),
+            (WAKE_UP + Bytes{0x01, 0x01} + repeat(0x07, 10) + WAKE_UP + Bytes{0x01}));
+  EXPECT_EQ(status(), "Status          : Running  line 6");
+  EXPECT_EQ(rowLabel(controls, 0), "A    2000.000        25.0");
+  EXPECT_EQ(rowLabel(controls, 2), "C    77.000");
+  EXPECT_EQ(controls.selection, (std::pair<long, long>{44, 48}));
+
+  line.sim.clearReceived();
+  poller.stopRequest = 1;
+  cycle();
+  EXPECT_EQ(line.wire(10), repeat(0x02, 10));  // on the line left open by the poll
+  EXPECT_EQ(poller.isRunning.load(), 0);
+  EXPECT_FALSE(line.sim.programRunning());
+  EXPECT_EQ(controls.selection, (std::pair<long, long>{0, 0}));
+  EXPECT_TRUE(controls.editable);
+  // The status page keeps what it shows.
+  EXPECT_EQ(status(), "Status          : Running  line 6");
+}
+
+TEST_F(PollTest, RunControlsWaitForAMonitoredRun) {
+  poller.control4Request = 1;
+  cycle();
+  EXPECT_EQ(poller.control4Request.load(), 1);  // pending, nothing sent
+  EXPECT_TRUE(line.sim.received().empty());
+  startRun("dwell 30\n1000\n");
+  EXPECT_EQ(poller.control4Request.load(), 0);  // the run cleared it
+  poller.control4Request = 1;
+  cycle();
+  EXPECT_EQ(line.wire(WAKE_UP.size() * 2 + 11),
+            WAKE_UP + repeat(0x04, 10) + WAKE_UP + Bytes{0x01});
+  EXPECT_EQ(status(), "Status          : Paused");
+  EXPECT_EQ(rowLabel(controls, 0), "A" + std::string(22, ' '));
+  EXPECT_EQ(display.isCleared, 1);
+  // Paused again: nothing is cleared twice.
+  controls.log.clear();
+  cycle();
+  EXPECT_TRUE(controls.log.empty());
+  // Hold keeps the values.
+  poller.control4Request = 1;
+  cycle();
+  poller.control6Request = 1;
+  cycle();
+  EXPECT_EQ(status(), "Status          : Hold");
+  EXPECT_EQ(rowLabel(controls, 0), "A    1000.000        50.0");
+}
+
+TEST_F(PollTest, SyntaxErrorReachesTheErrorPageAndTheCaret) {
+  startRun("100\n\nBogus 7\n");
+  cycle();
+  EXPECT_EQ(line.wire(7), (WAKE_UP + Bytes{0x01, 0x03}));
+  EXPECT_EQ(poller.isRunning.load(), 0);
+  EXPECT_EQ(controls.labels[DisplayLabel::Error],
+            "Syntax error line 3 :\n   unknown word 'bogus'   ...");
+  EXPECT_EQ(controls.page, 1);
+  EXPECT_EQ(controls.caret, 5);
+  EXPECT_EQ(status(), "Status          : Stopped");
+  EXPECT_EQ(line.device.isOpen, 0);
+}
+
+TEST_F(PollTest, ProgrammedPauseAndFastChangingFrequency) {
+  startRun("dwell 30\npause 30\nsweep 10 20 30\n");
+  cycle();
+  EXPECT_EQ(status(), "Status          : Prog Pause");
+  EXPECT_EQ(display.isCleared, 1);
+  poller.control7Request = 1;  // skip the pause
+  cycle();
+  EXPECT_EQ(status(), "Status          : Running  line 3 with fast changing freq");
+  EXPECT_EQ(controls.selection, (std::pair<long, long>{-1, -1}));  // nothing was ever selected
+}
+
+TEST_F(PollTest, GrsRisingEdgesBecomeHits) {
+  startRun("dwell 30\ngrs\n100\n200\ngrs\n300\ngrs\n100\n");
+  for (int i = 0; i < 4; ++i) {
+    cycle();
+    cycle();  // a second changed-or-not reply while the flag stays
+    poller.control7Request = 1;
+  }
+  EXPECT_EQ(grsHitList.hitCount, 2);  // 100 twice is one hit
+  EXPECT_STREQ(grsHitList.hits[0].freqA, "100.000");
+  EXPECT_STREQ(grsHitList.hits[1].freqA, "300.000");
+  EXPECT_EQ(grsHitsText(), "duty 50.0\n100.000\n\nduty 50.0\n300.000\n\n");
+}
+
+TEST_F(PollTest, UnpluggedGeneratorShowsItsErrorAndResumesWhenBack) {
+  startRun("dwell 60\n1000\n");
+  cycle();
+  ASSERT_EQ(status(), "Status          : Running  line 2");
+  line.sim.unplug();
+  cycle();  // the open line is gone
+  EXPECT_TRUE(status() == "Status          : Error writing USB" ||
+              status() == "Status          : USB: Could not read all bytes")
+      << status();
+  cycle();
+  cycle();
+  EXPECT_EQ(status(), "Status          : Cannot open device file");
+  EXPECT_EQ(poller.isRunning.load(), 1);
+  ASSERT_TRUE(line.sim.replug());
+  cycle();
+  EXPECT_EQ(status(), "Status          : Running  line 2");
+  EXPECT_EQ(rowLabel(controls, 0), "A    1000.000        50.0");
+}
+
+TEST_F(PollTest, LateReplyIsDiscardedBeforeTheNextPoll) {
+  line.device.readTimeoutMs = 150;
+  startRun("dwell 60\n1000\n");
+  line.sim.addFault(fault(vornsim::FaultKind::SlowReply, 0x01, 1, 0, 300));
+  cycle();
+  EXPECT_EQ(status(), "Status          : USB: Could not read all bytes");
+  pause(700);  // the late reply has arrived meanwhile
+  cycle();
+  EXPECT_EQ(status(), "Status          : Running  line 2");
+  cycle();
+  EXPECT_EQ(status(), "Status          : Running  line 2");
+  EXPECT_EQ(rowLabel(controls, 0), "A    1000.000        50.0");
+}
+
+}  // namespace
