@@ -27,6 +27,7 @@ struct Config {
   uint16_t lastError = 0, firmwareCrc = 0xBEEF, serialWord = 0x1234;
   uint8_t flashErrors = 0, usbErrors = 0, biosVersion = 3;
   uint8_t firmwareVersion = 18;              // <= 17: 62-byte status replies, >= 18: 92-byte
+  bool markerInShortReply = false;           // 62-byte status replies still carry the marker 1382 at 58
   uint16_t freePages = 2000;                 // free flash pages before any file is stored
   double timeScale = 1.0;                    // program time runs this many times faster
   int firmwareReplyDelayMs = 0;              // pause before the reply to a firmware frame

@@ -43,7 +43,7 @@ void GeneratorState::handle(const CommandEvent& e, const Config& config, Clock::
       run.stop(now);
       break;
     case cmd::kPoll:
-      faults.reply(e.command, statusReply(run.status(now), config.firmwareVersion >= 18), 0, out);
+      faults.reply(e.command, statusReply(run.status(now), statusForm(config)), 0, out);
       break;
     case cmd::kSyntaxError:
       faults.reply(e.command, syntaxErrorRecord(run.syntaxErrorText()), 0, out);

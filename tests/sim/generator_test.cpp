@@ -199,14 +199,31 @@ TEST_F(GeneratorTest, RunControlsEvenWhenSplit) {
   EXPECT_EQ(simtest::bigEndian(skipped, 8, 2), 3u);
 }
 
-TEST_F(GeneratorTest, ShortStatusForOlderFirmware) {
-  vornsim::Config c = sim().config();
-  c.firmwareVersion = 17;
-  sim().setConfig(c);
-  EXPECT_EQ(exchange({0x08}, 1), Bytes{0x4C});
-  EXPECT_EQ(exchange({0x05}, 62)[35], 17);
-  Bytes status = exchange({0x01}, 92, 300);
-  EXPECT_EQ(status.size(), 62u);
+TEST_F(GeneratorTest, StatusFormByFirmwareAndMarker) {
+  struct Case {
+    uint8_t firmwareVersion;
+    bool markerInShortReply;
+    size_t size;
+    uint32_t marker;
+  } cases[] = {
+      {17, false, 62, 0},
+      {17, true, 62, 1382},
+      {18, false, 92, 1382},
+      {18, true, 92, 1382},
+  };
+  for (const auto& c : cases) {
+    vornsim::Config config = sim().config();
+    config.firmwareVersion = c.firmwareVersion;
+    config.markerInShortReply = c.markerInShortReply;
+    sim().setConfig(config);
+    std::string name = std::to_string(c.firmwareVersion) + (c.markerInShortReply ? " with marker" : "");
+    EXPECT_EQ(exchange({0x08}, 1), Bytes{0x4C}) << name;
+    EXPECT_EQ(exchange({0x05}, 62).at(35), c.firmwareVersion) << name;
+    Bytes status = exchange({0x01}, 93, 300);  // one more than the longest form: nothing follows
+    ASSERT_EQ(status.size(), c.size) << name;
+    EXPECT_EQ(simtest::bigEndian(status, 58, 2), c.marker) << name;
+    EXPECT_EQ(status[56], 0x01) << name;
+  }
 }
 
 TEST_F(GeneratorTest, FlashStoreAndUpdate) {
