@@ -375,6 +375,26 @@ uint8_t Generator::stateFlags() const {
   return impl_->state.run.status(Clock::now()).flags;
 }
 
+void Generator::scriptStatus(const std::vector<RunStatus>& replies) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->state.script.append(replies);
+}
+
+void Generator::scriptRawStatus(const std::vector<std::vector<uint8_t>>& replies) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->state.script.appendRaw(replies);
+}
+
+void Generator::setSyntaxErrorText(const std::string& text) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->state.script.setSyntaxErrorText(text);
+}
+
+void Generator::clearStatusScript() {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->state.script.clear();
+}
+
 void Generator::setConfig(const Config& config) {
   std::lock_guard<std::mutex> lock(impl_->mu);
   impl_->config = config;

@@ -43,10 +43,16 @@ void GeneratorState::handle(const CommandEvent& e, const Config& config, Clock::
       run.stop(now);
       break;
     case cmd::kPoll:
-      faults.reply(e.command, statusReply(run.status(now), statusForm(config)), 0, out);
+      // A scripted reply is used up only by a poll the generator takes.
+      if (script.hasReplies()) {
+        if (faults.reply(e.command, script.next(statusForm(config)), 0, out)) script.taken();
+      } else {
+        faults.reply(e.command, statusReply(run.status(now), statusForm(config)), 0, out);
+      }
       break;
     case cmd::kSyntaxError:
-      faults.reply(e.command, syntaxErrorRecord(run.syntaxErrorText()), 0, out);
+      faults.reply(e.command, syntaxErrorRecord(script.syntaxErrorText().value_or(run.syntaxErrorText())), 0,
+                   out);
       break;
     case cmd::kPause:
       run.togglePause(now);

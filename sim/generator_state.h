@@ -1,6 +1,7 @@
 // What the simulated generator keeps between exchanges (attention, the
-// program block, the flash store, the autorun file, the running program) and
-// how each received command changes it and what it answers.
+// program block, the flash store, the autorun file, the running program, a
+// test's scripted answers) and how each received command changes it and what
+// it answers.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "sim/fault_queue.h"
 #include "sim/generator.h"
 #include "sim/program_run.h"
+#include "sim/status_script.h"
 
 namespace vornsim {
 
@@ -34,6 +36,7 @@ struct GeneratorState {
   bool autorun = true;
   std::vector<uint8_t> lastBlock;
   std::vector<uint8_t> lastFirmware;
+  StatusScript script;  // answers to 01 and 03 in place of the program's
 };
 
 }  // namespace vornsim

@@ -8,40 +8,16 @@
 #include <chrono>
 #include <thread>
 
-#include "pty_client.h"
+#include "generator_fixture.h"
 
 namespace {
 
 using simtest::Bytes;
+using simtest::GeneratorTest;
 using simtest::PtyClient;
 using simtest::SimFixture;
 
 const Bytes kWakeUp{0x00, 0x15, 0x16, 0x17, 0x18};
-
-class GeneratorTest : public ::testing::Test {
- protected:
-  explicit GeneratorTest(vornsim::Config config = fastConfig()) : fixture(std::move(config)), line(fixture.sim().linkPath()) {}
-  static vornsim::Config fastConfig() {
-    vornsim::Config c;
-    c.timeScale = 20.0;
-    return c;
-  }
-  vornsim::Generator& sim() { return fixture.sim(); }
-  // Sends and reads exactly `expect` bytes of reply (fewer when it times out).
-  Bytes exchange(const Bytes& out, size_t expect, int timeoutMs = 1000) {
-    line.write(out);
-    return line.read(expect, timeoutMs);
-  }
-  void sendProgram(const std::string& program) {
-    Bytes body = simtest::text(program);
-    ASSERT_EQ(exchange({0x08}, 1), Bytes{0x4C});
-    ASSERT_EQ(exchange(simtest::frame(0x0D, body, simtest::crc16(body)), 1), Bytes{0x4B});
-  }
-  Bytes poll(size_t size = 92) { return exchange({0x01}, size); }
-
-  SimFixture fixture;
-  PtyClient line;
-};
 
 TEST_F(GeneratorTest, LinkedUnderTheAdapterName) {
   EXPECT_EQ(sim().linkPath(), fixture.folder() + "/tty.usbserial-QZ0001");
