@@ -91,6 +91,9 @@ class Generator {
   bool monitoredRun() const;    // the running program was started with 0x0B
   uint8_t stateFlags() const;   // the running program's, scripted replies aside
 
+  void setConfig(const Config& config);  // e.g. switch firmware version between tests
+  Config config() const;
+
   // Scripted answers to the poll (01), for tests of the application's poller.
   // Each poll the generator takes answers the next scripted reply in place of
   // the running program's; the last one repeats until clearStatusScript().
@@ -107,8 +110,6 @@ class Generator {
   // until clearStatusScript().
   void setSyntaxErrorText(const std::string& text);
   void clearStatusScript();  // 01 and 03 answer from the program again
-  void setConfig(const Config& config);  // e.g. switch firmware version between tests
-  Config config() const;
 
  private:
   struct Impl;
