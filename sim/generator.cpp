@@ -1,6 +1,6 @@
-// The simulated generator: its I/O thread reads the pseudo-terminal, frames
-// the commands, answers them from its state (flash store, autorun, the
-// running program) and applies the faults a test asked for.
+// The simulated generator's line: its I/O thread reads the pseudo-terminal,
+// frames the commands, has the generator's state answer them and writes the
+// replies, with the delays, cuts and hang-ups that faults ask for.
 #include "sim/generator.h"
 
 #include <poll.h>
@@ -10,15 +10,14 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <thread>
 
 #include "sim/command_parser.h"
-#include "sim/program_run.h"
+#include "sim/fault_queue.h"
+#include "sim/generator_state.h"
 #include "sim/pty_port.h"
-#include "sim/wire_records.h"
 
 namespace vornsim {
 
@@ -39,15 +38,6 @@ namespace {
 constexpr int kPollSliceMs = 20;
 constexpr int kWriteDeadlineMs = 1000;
 constexpr int kRequestDeadlineMs = 2000;
-constexpr size_t kFlashPageSize = 256;
-
-// One reply as it is to go out on the line.
-struct Outgoing {
-  std::vector<uint8_t> bytes;
-  int delayBeforeMs = 0;
-  int delayMiddleMs = 0;  // between the two halves
-  bool unplugAfter = false;
-};
 }  // namespace
 
 struct Generator::Impl {
@@ -65,185 +55,17 @@ struct Generator::Impl {
 
   std::vector<uint8_t> received;
   Clock::time_point lastReceived{};
-  std::deque<Fault> faults;
+  FaultQueue faults;
   CommandParser parser;
-  bool attention = false;
+  GeneratorState state;
 
-  ProgramRun run;
-  bool monitored = false;
-  bool haveProgram = false;
-  std::vector<uint8_t> program;  // last accepted program block
-  std::vector<FlashFile> flash;
-  std::vector<FlashFile> pendingFlash;  // stored, not yet made visible by 0x11
-  bool autorun = true;
-  std::vector<uint8_t> lastBlock;
-  std::vector<uint8_t> lastFirmware;
-
-  explicit Impl(Config c) : config(std::move(c)), parser(config.frameTimeoutMs), autorun(config.autorunPresent) {}
+  explicit Impl(Config c) : config(std::move(c)), parser(config.frameTimeoutMs), state(config) {}
 
   void wakeThread() {
     if (wake[1] >= 0) {
       uint8_t b = 1;
       ssize_t n = ::write(wake[1], &b, 1);
       (void)n;  // a full pipe already wakes the thread
-    }
-  }
-
-  // Called with mu held.
-  bool takeFault(uint8_t command, Fault& fault) {
-    for (auto it = faults.begin(); it != faults.end(); ++it) {
-      bool commandMatches = it->command < 0 || it->command == command;
-      bool kindApplies = it->kind != FaultKind::WrongAttention || command == cmd::kAttention;
-      if (!commandMatches || !kindApplies) continue;
-      fault = *it;
-      if (it->times > 0 && --it->times == 0) faults.erase(it);
-      return true;
-    }
-    return false;
-  }
-
-  uint16_t freePages() const {
-    size_t used = 0;
-    for (const FlashFile& f : flash) used += (f.program.size() + kFlashPageSize - 1) / kFlashPageSize;
-    return static_cast<uint16_t>(used >= config.freePages ? 0 : config.freePages - used);
-  }
-
-  static void storeFile(std::vector<FlashFile>& files, FlashFile file) {
-    auto same = std::find_if(files.begin(), files.end(), [&](const FlashFile& f) { return f.name == file.name; });
-    if (same != files.end()) {
-      *same = std::move(file);
-    } else {
-      files.push_back(std::move(file));
-    }
-  }
-
-  // Queues the reply to one exchange, shaped by the fault that hits it.
-  // Returns false when the exchange's effect must not happen (the generator
-  // did not take the command: silence, refusal, wrong attention byte).
-  bool reply(uint8_t command, std::vector<uint8_t> bytes, int delayMs, std::vector<Outgoing>& out) {
-    Fault fault{};
-    Outgoing o;
-    o.delayBeforeMs = delayMs;
-    if (!takeFault(command, fault)) {
-      o.bytes = std::move(bytes);
-      out.push_back(std::move(o));
-      return true;
-    }
-    switch (fault.kind) {
-      case FaultKind::Silence:
-        return false;
-      case FaultKind::WrongAttention:
-        o.bytes = {fault.byte};
-        out.push_back(std::move(o));
-        return false;
-      case FaultKind::Refuse:
-        o.bytes = {kRefused};
-        out.push_back(std::move(o));
-        return false;
-      case FaultKind::ShortReply:
-        bytes.resize(std::min(bytes.size(), fault.keepBytes));
-        break;
-      case FaultKind::GarbledReply:
-        if (bytes.size() == 1) {
-          bytes[0] = fault.byte;
-        } else {
-          for (uint8_t& b : bytes) b = static_cast<uint8_t>(b ^ 0xFF);
-        }
-        break;
-      case FaultKind::SlowReply:
-        o.delayBeforeMs += fault.delayMs;
-        if (bytes.size() > 1) o.delayMiddleMs = fault.delayMs;
-        break;
-      case FaultKind::Unplug:
-        bytes.resize(std::min(bytes.size(), fault.keepBytes));
-        o.unplugAfter = true;
-        break;
-    }
-    o.bytes = std::move(bytes);
-    out.push_back(std::move(o));
-    return true;
-  }
-
-  static uint8_t ackByte(bool ok) { return ok ? kAccepted : kRefused; }
-
-  // Called with mu held.
-  void handle(const CommandEvent& e, Clock::time_point now, std::vector<Outgoing>& out) {
-    bool armed = attention;
-    if (e.command != cmd::kAttention) attention = false;
-    switch (e.command) {
-      case cmd::kAttention:
-        attention = reply(e.command, {kAttentionReply}, 0, out);
-        break;
-      case cmd::kStop:
-        run.stop(now);
-        break;
-      case cmd::kPoll:
-        reply(e.command, statusReply(run.status(now), config.firmwareVersion >= 18), 0, out);
-        break;
-      case cmd::kSyntaxError:
-        reply(e.command, syntaxErrorRecord(run.syntaxErrorText()), 0, out);
-        break;
-      case cmd::kPause:
-        run.togglePause(now);
-        break;
-      case cmd::kHold:
-        run.toggleHold(now);
-        break;
-      case cmd::kSkip:
-        run.skip(now);
-        break;
-      case cmd::kStartMonitored:
-      case cmd::kStartStandAlone:
-        if (haveProgram) {
-          run.start(parseProgram(program), config.timeScale, now);
-          monitored = e.command == cmd::kStartMonitored;
-        }
-        break;
-      case cmd::kDeviceInfo:
-        if (armed) reply(e.command, deviceInfoReply(config, static_cast<uint16_t>(flash.size()), freePages()), 0, out);
-        break;
-      case cmd::kKeypad:
-        if (armed) reply(e.command, keypadRecord(config), 0, out);
-        break;
-      case cmd::kProgramBlock:
-        if (armed) {
-          lastBlock = e.body;
-          bool ok = e.body.size() == e.length && e.crcField == crc16Xmodem(e.body);
-          if (reply(e.command, {ackByte(ok)}, 0, out) && ok) {
-            program = e.body;
-            haveProgram = true;
-          }
-        }
-        break;
-      case cmd::kStoreName:
-        if (armed) {
-          auto first = e.body.begin() + 1;
-          std::string name(first, std::find(first, first + 33, uint8_t{0}));
-          bool ok = haveProgram && !name.empty();
-          if (reply(e.command, {ackByte(ok)}, 0, out) && ok) storeFile(pendingFlash, FlashFile{name, program});
-        }
-        break;
-      case cmd::kUpdateFileSystem:
-        if (reply(e.command, {kAccepted}, 0, out)) {
-          for (FlashFile& f : pendingFlash) storeFile(flash, std::move(f));
-          pendingFlash.clear();
-        }
-        break;
-      case cmd::kDeleteAutorun:
-        if (armed) {
-          bool ok = autorun;
-          if (reply(e.command, {ackByte(ok)}, 0, out) && ok) autorun = false;
-        }
-        break;
-      case cmd::kFirmwareFrame:
-        if (armed) {
-          lastFirmware = e.body;
-          bool ok = e.body.size() == e.length && e.crcField == crc16Xmodem(e.body);
-          reply(e.command, {ackByte(ok)}, config.firmwareReplyDelayMs, out);
-        }
-        break;
-      default:
-        break;
     }
   }
 
@@ -301,7 +123,7 @@ struct Generator::Impl {
     // Called with mu held.
     port.close();
     parser.reset();
-    attention = false;
+    state.attention = false;
   }
 
   void send(std::vector<Outgoing>& out) {
@@ -360,7 +182,7 @@ struct Generator::Impl {
           }
           lastReceived = now;
           parser.feed(buffer.data(), static_cast<size_t>(n), now, events);
-          for (const CommandEvent& e : events) handle(e, now, out);
+          for (const CommandEvent& e : events) state.handle(e, config, now, faults, out);
           cv.notify_all();
         }
       } else if (fd >= 0 && ready > 0 && (fds[1].revents & (POLLHUP | POLLERR))) {
@@ -372,7 +194,7 @@ struct Generator::Impl {
         auto now = Clock::now();
         size_t before = events.size();
         parser.tick(now, events);
-        for (size_t i = before; i < events.size(); ++i) handle(events[i], now, out);
+        for (size_t i = before; i < events.size(); ++i) state.handle(events[i], config, now, faults, out);
       }
       send(out);
     }
@@ -468,7 +290,7 @@ bool Generator::waitIdle(int quietMs, int timeoutMs) const {
 
 void Generator::addFault(const Fault& fault) {
   std::lock_guard<std::mutex> lock(impl_->mu);
-  if (fault.times != 0) impl_->faults.push_back(fault);
+  impl_->faults.add(fault);
 }
 
 void Generator::clearFaults() {
@@ -502,7 +324,7 @@ bool Generator::replug() {
       return false;
     }
     m.parser.reset();
-    m.attention = false;
+    m.state.attention = false;
   }
   m.wakeThread();
   return true;
@@ -515,42 +337,62 @@ bool Generator::plugged() const {
 
 std::vector<Generator::FlashFile> Generator::flashFiles() const {
   std::lock_guard<std::mutex> lock(impl_->mu);
-  return impl_->flash;
+  return impl_->state.flash;
 }
 
 bool Generator::autorunPresent() const {
   std::lock_guard<std::mutex> lock(impl_->mu);
-  return impl_->autorun;
+  return impl_->state.autorun;
 }
 
 void Generator::setAutorunPresent(bool present) {
   std::lock_guard<std::mutex> lock(impl_->mu);
-  impl_->autorun = present;
+  impl_->state.autorun = present;
 }
 
 std::vector<uint8_t> Generator::lastProgramBlockPayload() const {
   std::lock_guard<std::mutex> lock(impl_->mu);
-  return impl_->lastBlock;
+  return impl_->state.lastBlock;
 }
 
 std::vector<uint8_t> Generator::lastFirmwareBody() const {
   std::lock_guard<std::mutex> lock(impl_->mu);
-  return impl_->lastFirmware;
+  return impl_->state.lastFirmware;
 }
 
 bool Generator::programRunning() const {
   std::lock_guard<std::mutex> lock(impl_->mu);
-  return impl_->run.running(Clock::now());
+  return impl_->state.run.running(Clock::now());
 }
 
 bool Generator::monitoredRun() const {
   std::lock_guard<std::mutex> lock(impl_->mu);
-  return impl_->run.running(Clock::now()) && impl_->monitored;
+  return impl_->state.run.running(Clock::now()) && impl_->state.monitored;
 }
 
 uint8_t Generator::stateFlags() const {
   std::lock_guard<std::mutex> lock(impl_->mu);
-  return impl_->run.status(Clock::now()).flags;
+  return impl_->state.run.status(Clock::now()).flags;
+}
+
+void Generator::scriptStatus(const std::vector<RunStatus>& replies) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->state.script.append(replies);
+}
+
+void Generator::scriptRawStatus(const std::vector<std::vector<uint8_t>>& replies) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->state.script.appendRaw(replies);
+}
+
+void Generator::setSyntaxErrorText(const std::string& text) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->state.script.setSyntaxErrorText(text);
+}
+
+void Generator::clearStatusScript() {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->state.script.clear();
 }
 
 void Generator::setConfig(const Config& config) {

@@ -1,6 +1,7 @@
 // The simulated generator: a pseudo-terminal that answers the generator's
 // byte protocol, runs programs of the stand-in language in real time,
-// records every byte it receives and injects faults on request.
+// records every byte it receives, injects faults and answers polls from a
+// test's script on request.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "sim/run_status.h"
 
 namespace vornsim {
 
@@ -27,6 +30,7 @@ struct Config {
   uint16_t lastError = 0, firmwareCrc = 0xBEEF, serialWord = 0x1234;
   uint8_t flashErrors = 0, usbErrors = 0, biosVersion = 3;
   uint8_t firmwareVersion = 18;              // <= 17: 62-byte status replies, >= 18: 92-byte
+  bool markerInShortReply = false;           // 62-byte status replies still carry the marker 1382 at 58
   uint16_t freePages = 2000;                 // free flash pages before any file is stored
   double timeScale = 1.0;                    // program time runs this many times faster
   int firmwareReplyDelayMs = 0;              // pause before the reply to a firmware frame
@@ -85,9 +89,27 @@ class Generator {
   std::vector<uint8_t> lastFirmwareBody() const;         // last complete firmware frame body
   bool programRunning() const;  // a started program is running (monitored or stand-alone)
   bool monitoredRun() const;    // the running program was started with 0x0B
-  uint8_t stateFlags() const;
+  uint8_t stateFlags() const;   // the running program's, scripted replies aside
+
   void setConfig(const Config& config);  // e.g. switch firmware version between tests
   Config config() const;
+
+  // Scripted answers to the poll (01), for tests of the application's poller.
+  // Each poll the generator takes answers the next scripted reply in place of
+  // the running program's; the last one repeats until clearStatusScript().
+  // A RunStatus goes out in the generator's form of the moment (62 or 92
+  // bytes, marker as configured); a raw reply goes out byte for byte, of any
+  // length (an empty one answers nothing). Each call appends behind the
+  // replies still to come; a last reply that is already repeating is dropped
+  // first. Faults hit scripted replies like any other; a poll that Silence
+  // or Refuse keeps from being taken leaves the script where it was. The
+  // program underneath runs on, and the run controls act on it.
+  void scriptStatus(const std::vector<RunStatus>& replies);
+  void scriptRawStatus(const std::vector<std::vector<uint8_t>>& replies);
+  // 03 answers this text (cut to 61 bytes) in place of the last program's,
+  // until clearStatusScript().
+  void setSyntaxErrorText(const std::string& text);
+  void clearStatusScript();  // 01 and 03 answer from the program again
 
  private:
   struct Impl;

@@ -15,7 +15,9 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: vorn-sim --dir FOLDER [--serial QZ...] [--firmware-version N] [--model N] "
-               "[--time-scale X]\n");
+               "[--time-scale X] [--marker-in-short-reply]\n"
+               "  --marker-in-short-reply  with firmware version 17 or less, the 62-byte status\n"
+               "                           reply still carries the marker 1382 at offset 58\n");
 }
 
 bool parseUnsigned(const char* text, unsigned long max, unsigned long& value) {
@@ -37,6 +39,10 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       usage();
       return 0;
+    }
+    if (arg == "--marker-in-short-reply") {
+      config.markerInShortReply = true;
+      continue;
     }
     if (i + 1 >= argc) {
       usage();

@@ -8,22 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/run_status.h"
+
 namespace vornsim {
-
-// State bits of the status reply.
-constexpr uint8_t kStateStopped = 0x01;
-constexpr uint8_t kStateSyntaxError = 0x02;
-constexpr uint8_t kStatePaused = 0x04;
-constexpr uint8_t kStateHold = 0x08;
-constexpr uint8_t kStateProgPause = 0x10;
-constexpr uint8_t kStateGrs = 0x20;
-constexpr uint8_t kStateFastFreq = 0x40;
-
-struct ChannelOutput {
-  bool on = false;
-  double hz = 0.0;
-  double duty = 50.0;
-};
 
 enum class StepKind { Tone, Sweep, Pause };
 
@@ -46,15 +33,6 @@ struct Program {
 
 // Parses the text up to its first NUL byte (or the end).
 Program parseProgram(const std::vector<uint8_t>& payload);
-
-// What the status reply reports at one moment.
-struct RunStatus {
-  uint32_t totalTime = 0;
-  uint32_t remainingTime = 0;
-  uint16_t line = 0;
-  uint8_t flags = kStateStopped;
-  ChannelOutput a, b, c, d, e, f;
-};
 
 class ProgramRun {
  public:

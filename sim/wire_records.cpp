@@ -105,7 +105,13 @@ std::string dutyText(const ChannelOutput& row) {
   return row.on ? formatFixed(row.duty, 1).substr(0, 4) : std::string();
 }
 
-std::vector<uint8_t> statusReply(const RunStatus& s, bool extended) {
+StatusForm statusForm(const Config& config) {
+  if (config.firmwareVersion >= 18) return StatusForm::Long;
+  return config.markerInShortReply ? StatusForm::ShortWithMarker : StatusForm::Short;
+}
+
+std::vector<uint8_t> statusReply(const RunStatus& s, StatusForm form) {
+  bool extended = form == StatusForm::Long;
   std::vector<uint8_t> r(extended ? kLongStatusSize : kShortStatusSize, 0);
   putBigEndian(r, 0, s.totalTime, 4);
   putBigEndian(r, 4, s.remainingTime, 4);
@@ -118,8 +124,10 @@ std::vector<uint8_t> statusReply(const RunStatus& s, bool extended) {
   putText(r, 48, 4, dutyText(s.a));
   putText(r, 52, 4, dutyText(s.b));
   r[56] = s.flags;
+  // Some generators with the short form send the marker all the same; the
+  // fields it announces are not there (offsets 60 and 61 stay zero).
+  if (form != StatusForm::Short) putBigEndian(r, 58, kExtendedMarker, 2);
   if (extended) {
-    putBigEndian(r, 58, kExtendedMarker, 2);
     if (s.f.on) {
       putBigEndian(r, 60, clampToUint32(s.f.hz * 1099.511627776), 4);
       r[90] = static_cast<uint8_t>(std::min<uint32_t>(255, clampToUint32(s.f.duty * 0.64)));

@@ -56,7 +56,10 @@ void putText(std::vector<uint8_t>& record, size_t offset, size_t fieldSize, cons
 
 std::vector<uint8_t> deviceInfoReply(const Config& config, uint16_t numFiles, uint16_t freePages);
 std::vector<uint8_t> keypadRecord(const Config& config);
-std::vector<uint8_t> statusReply(const RunStatus& status, bool extended);
+// The status reply's form: 62 bytes, 62 with the marker at 58, or 92 bytes.
+enum class StatusForm { Short, ShortWithMarker, Long };
+StatusForm statusForm(const Config& config);  // by firmware version and markerInShortReply
+std::vector<uint8_t> statusReply(const RunStatus& status, StatusForm form);
 std::vector<uint8_t> syntaxErrorRecord(const std::string& text);
 
 // Texts of the status reply.

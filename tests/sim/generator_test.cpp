@@ -5,43 +5,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 
-#include "pty_client.h"
+#include "generator_fixture.h"
 
 namespace {
 
 using simtest::Bytes;
+using simtest::GeneratorTest;
 using simtest::PtyClient;
 using simtest::SimFixture;
 
 const Bytes kWakeUp{0x00, 0x15, 0x16, 0x17, 0x18};
-
-class GeneratorTest : public ::testing::Test {
- protected:
-  explicit GeneratorTest(vornsim::Config config = fastConfig()) : fixture(std::move(config)), line(fixture.sim().linkPath()) {}
-  static vornsim::Config fastConfig() {
-    vornsim::Config c;
-    c.timeScale = 20.0;
-    return c;
-  }
-  vornsim::Generator& sim() { return fixture.sim(); }
-  // Sends and reads exactly `expect` bytes of reply (fewer when it times out).
-  Bytes exchange(const Bytes& out, size_t expect, int timeoutMs = 1000) {
-    line.write(out);
-    return line.read(expect, timeoutMs);
-  }
-  void sendProgram(const std::string& program) {
-    Bytes body = simtest::text(program);
-    ASSERT_EQ(exchange({0x08}, 1), Bytes{0x4C});
-    ASSERT_EQ(exchange(simtest::frame(0x0D, body, simtest::crc16(body)), 1), Bytes{0x4B});
-  }
-  Bytes poll(size_t size = 92) { return exchange({0x01}, size); }
-
-  SimFixture fixture;
-  PtyClient line;
-};
 
 TEST_F(GeneratorTest, LinkedUnderTheAdapterName) {
   EXPECT_EQ(sim().linkPath(), fixture.folder() + "/tty.usbserial-QZ0001");
@@ -181,32 +159,147 @@ TEST_F(GeneratorTest, SyntaxErrorRecord) {
   EXPECT_EQ(simtest::field(record, 0, 62), "unknown word 'wobble'");
 }
 
+// True when no row shows anything: texts, duties and row F's numbers all zero.
+bool rowsEmpty(const Bytes& status) {
+  auto zero = [&](size_t from, size_t to) {
+    return std::all_of(status.begin() + from, status.begin() + to, [](uint8_t b) { return b == 0; });
+  };
+  return status.size() == 92 && zero(10, 56) && zero(60, 92);
+}
+
 TEST_F(GeneratorTest, RunControlsEvenWhenSplit) {
-  sendProgram("dwell 1000\n100\n200\n");
+  sendProgram("dwell 1000\nchan c 5\n100\n200\n");
   line.write({0x0B});
   EXPECT_EQ(poll()[56], 0x00);
   line.write(simtest::repeat(0x04, 4));
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   line.write(simtest::repeat(0x04, 6));
-  EXPECT_EQ(poll()[56], 0x04);
+  Bytes paused = poll();
+  EXPECT_EQ(paused[56], 0x04);
+  EXPECT_TRUE(rowsEmpty(paused));
+  // Time stands still: 300 ms are 6 program seconds at this time scale.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(poll(), paused);
   line.write(simtest::repeat(0x04, 10));
   line.write(simtest::repeat(0x06, 10));
-  EXPECT_EQ(poll()[56], 0x08);
+  Bytes held = poll();
+  EXPECT_EQ(held[56], 0x08);
+  EXPECT_EQ(simtest::field(held, 24, 12), "100.000");
+  EXPECT_EQ(simtest::field(held, 10, 12), "5.000");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(poll(), held);
   line.write(simtest::repeat(0x06, 10));
   line.write(simtest::repeat(0x07, 10));
   Bytes skipped = poll();
   EXPECT_EQ(skipped[56], 0x00);
-  EXPECT_EQ(simtest::bigEndian(skipped, 8, 2), 3u);
+  EXPECT_EQ(simtest::bigEndian(skipped, 8, 2), 4u);
 }
 
-TEST_F(GeneratorTest, ShortStatusForOlderFirmware) {
-  vornsim::Config c = sim().config();
-  c.firmwareVersion = 17;
-  sim().setConfig(c);
-  EXPECT_EQ(exchange({0x08}, 1), Bytes{0x4C});
-  EXPECT_EQ(exchange({0x05}, 62)[35], 17);
-  Bytes status = exchange({0x01}, 92, 300);
-  EXPECT_EQ(status.size(), 62u);
+TEST_F(GeneratorTest, ProgramWalkedLineByLine) {
+  sendProgram(
+      "dwell 1000\n"      // 1
+      "grs\n"             // 2
+      "1000\n"            // 3  GRS
+      "2000\n"            // 4
+      "grs\n"             // 5
+      "duty 20\n"         // 6
+      "chan c 5\n"        // 7
+      "\n"                // 8
+      "3000\n"            // 9  GRS again
+      "grs\n"             // 10
+      "pause 1000\n"      // 11 programmed pause; the GRS waits for a frequency line
+      "4000\n"            // 12 GRS a third time
+      "sweep 100 200 1000\n");  // 13
+  line.write({0x0B});
+  struct Row {
+    uint16_t line;
+    uint8_t flags;
+    const char* rowA;
+    const char* rowC;
+  } rows[] = {
+      {3, 0x20, "1000.000", ""},
+      {4, 0x00, "2000.000", ""},
+      {9, 0x20, "3000.000", "5.000"},
+      {11, 0x10, "", ""},
+      {12, 0x20, "4000.000", "5.000"},
+  };
+  int rises = 0;
+  uint8_t before = 0;
+  for (const Row& row : rows) {
+    Bytes status = poll();
+    ASSERT_EQ(status.size(), 92u) << row.line;
+    EXPECT_EQ(simtest::bigEndian(status, 8, 2), row.line);
+    EXPECT_EQ(status[56], row.flags) << row.line;
+    EXPECT_EQ(simtest::field(status, 24, 12), row.rowA) << row.line;
+    EXPECT_EQ(simtest::field(status, 10, 12), row.rowC) << row.line;
+    EXPECT_EQ(rowsEmpty(status), row.flags == 0x10) << row.line;  // a programmed pause shows nothing
+    if ((status[56] & 0x20) && !(before & 0x20)) ++rises;
+    before = status[56];
+    line.write(simtest::repeat(0x07, 10));
+  }
+  EXPECT_EQ(rises, 3);
+  // The sweep: fast changing frequency, row A rising; 250 ms are 5 program seconds.
+  Bytes first = poll();
+  EXPECT_EQ(simtest::bigEndian(first, 8, 2), 13u);
+  EXPECT_EQ(first[56], 0x40);
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  Bytes later = poll();
+  EXPECT_EQ(later[56], 0x40);
+  double from = std::stod(simtest::field(first, 24, 12));
+  double to = std::stod(simtest::field(later, 24, 12));
+  EXPECT_GE(from, 100.0);
+  EXPECT_GT(to, from);
+  EXPECT_LT(to, 200.0);
+  line.write(simtest::repeat(0x07, 10));
+  EXPECT_EQ(poll()[56], 0x01);  // skipped past the last line
+}
+
+TEST_F(GeneratorTest, StopSequenceThenANewStart) {
+  sendProgram("dwell 1000\n100\n200\n");
+  line.write({0x0B});
+  line.write(simtest::repeat(0x07, 10));
+  line.write(simtest::repeat(0x04, 10));  // stopped while paused
+  EXPECT_EQ(poll()[56], 0x04);
+  line.write(simtest::repeat(0x02, 10));
+  Bytes stopped = poll();
+  EXPECT_EQ(stopped[56], 0x01);
+  EXPECT_EQ(simtest::bigEndian(stopped, 4, 4), 0u);
+  EXPECT_TRUE(rowsEmpty(stopped));
+  line.write({0x0B});
+  Bytes again = poll();
+  EXPECT_EQ(again[56], 0x00);  // from the first line, not paused, the whole time ahead
+  EXPECT_EQ(simtest::bigEndian(again, 8, 2), 2u);
+  EXPECT_EQ(simtest::bigEndian(again, 0, 4), 2000u);
+  EXPECT_GT(simtest::bigEndian(again, 4, 4), 1000u);
+  EXPECT_EQ(simtest::field(again, 24, 12), "100.000");
+  EXPECT_TRUE(sim().monitoredRun());
+}
+
+TEST_F(GeneratorTest, StatusFormByFirmwareAndMarker) {
+  struct Case {
+    uint8_t firmwareVersion;
+    bool markerInShortReply;
+    size_t size;
+    uint32_t marker;
+  } cases[] = {
+      {17, false, 62, 0},
+      {17, true, 62, 1382},
+      {18, false, 92, 1382},
+      {18, true, 92, 1382},
+  };
+  for (const auto& c : cases) {
+    vornsim::Config config = sim().config();
+    config.firmwareVersion = c.firmwareVersion;
+    config.markerInShortReply = c.markerInShortReply;
+    sim().setConfig(config);
+    std::string name = std::to_string(c.firmwareVersion) + (c.markerInShortReply ? " with marker" : "");
+    EXPECT_EQ(exchange({0x08}, 1), Bytes{0x4C}) << name;
+    EXPECT_EQ(exchange({0x05}, 62).at(35), c.firmwareVersion) << name;
+    Bytes status = exchange({0x01}, 93, 300);  // one more than the longest form: nothing follows
+    ASSERT_EQ(status.size(), c.size) << name;
+    EXPECT_EQ(simtest::bigEndian(status, 58, 2), c.marker) << name;
+    EXPECT_EQ(status[56], 0x01) << name;
+  }
 }
 
 TEST_F(GeneratorTest, FlashStoreAndUpdate) {

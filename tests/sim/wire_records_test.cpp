@@ -81,7 +81,7 @@ TEST(StatusReply, ShortAndLongForms) {
   s.e = ChannelOutput{true, 30.5, 50.0};
   s.f = ChannelOutput{true, 1000000.0, 50.0};
 
-  auto shortForm = statusReply(s, false);
+  auto shortForm = statusReply(s, StatusForm::Short);
   ASSERT_EQ(shortForm.size(), 62u);
   EXPECT_EQ(bigEndian(shortForm, 0, 4), 3725u);
   EXPECT_EQ(bigEndian(shortForm, 4, 4), 0x01020304u);
@@ -95,7 +95,7 @@ TEST(StatusReply, ShortAndLongForms) {
   EXPECT_EQ(shortForm[56], 0x60);
   EXPECT_EQ(bigEndian(shortForm, 58, 2), 0u);  // no marker without the extended fields
 
-  auto longForm = statusReply(s, true);
+  auto longForm = statusReply(s, StatusForm::Long);
   ASSERT_EQ(longForm.size(), 92u);
   EXPECT_TRUE(std::equal(shortForm.begin(), shortForm.begin() + 58, longForm.begin()));
   EXPECT_EQ(bigEndian(longForm, 58, 2), 1382u);
@@ -103,11 +103,18 @@ TEST(StatusReply, ShortAndLongForms) {
   EXPECT_EQ(field(longForm, 64, 13), "20.000");
   EXPECT_EQ(field(longForm, 77, 13), "30.500");
   EXPECT_EQ(longForm[90], 32);
+
+  // The marker alone, in the short form: rows D to F are not there.
+  auto markedShort = statusReply(s, StatusForm::ShortWithMarker);
+  ASSERT_EQ(markedShort.size(), 62u);
+  EXPECT_TRUE(std::equal(shortForm.begin(), shortForm.begin() + 58, markedShort.begin()));
+  EXPECT_EQ(bigEndian(markedShort, 58, 2), 1382u);
+  EXPECT_EQ(bigEndian(markedShort, 60, 2), 0u);
 }
 
 TEST(StatusReply, RowsWithoutFrequencyAreEmpty) {
   RunStatus s;  // stopped, nothing on
-  auto r = statusReply(s, true);
+  auto r = statusReply(s, StatusForm::Long);
   EXPECT_EQ(r[56], kStateStopped);
   for (size_t i = 10; i < 56; ++i) EXPECT_EQ(r[i], 0) << i;
   EXPECT_EQ(bigEndian(r, 60, 4), 0u);

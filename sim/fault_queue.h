@@ -1,0 +1,37 @@
+// The faults a test asked for, and the shaping of one reply by the fault
+// that hits its exchange (sim/README.md gives each kind).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "sim/generator.h"
+
+namespace vornsim {
+
+// One reply as it is to go out on the line.
+struct Outgoing {
+  std::vector<uint8_t> bytes;
+  int delayBeforeMs = 0;
+  int delayMiddleMs = 0;  // between the two halves
+  bool unplugAfter = false;
+};
+
+class FaultQueue {
+ public:
+  void add(const Fault& fault);
+  void clear() { faults_.clear(); }
+
+  // Queues the reply to one exchange, shaped by the fault that hits it.
+  // Returns false when the exchange's effect must not happen (the generator
+  // did not take the command: silence, refusal, wrong attention byte).
+  bool reply(uint8_t command, std::vector<uint8_t> bytes, int delayMs, std::vector<Outgoing>& out);
+
+ private:
+  bool take(uint8_t command, Fault& fault);
+
+  std::deque<Fault> faults_;
+};
+
+}  // namespace vornsim
