@@ -230,4 +230,121 @@ TEST_F(PollTest, LateReplyIsDiscardedBeforeTheNextPoll) {
   EXPECT_EQ(rowLabel(controls, 0), "A    1000.000        50.0");
 }
 
+// Replies the program language cannot give, scripted exactly.
+struct ScriptedPollTest : PollTest {
+  // A monitored run of a four-line program whose polls the script answers.
+  void startScripted(const std::vector<vornsim::RunStatus>& replies) {
+    startRun("1000\n2000\n3000\nlast line");
+    line.sim.scriptStatus(replies);
+  }
+  static vornsim::RunStatus running(uint16_t lineNumber, uint8_t flags = 0) {
+    vornsim::RunStatus r;
+    r.totalTime = 100;
+    r.remainingTime = 50;
+    r.line = lineNumber;
+    r.flags = flags;
+    r.a = {true, 1000.0, 50.0};
+    r.d = {true, 4.0, 50.0};
+    r.f = {true, 1000.0, 50.0};
+    return r;
+  }
+};
+
+TEST_F(ScriptedPollTest, SeveralStateBitsAreEachHandledInOrder) {
+  vornsim::RunStatus stoppedAndPaused = running(2, 0x05);
+  startScripted({stoppedAndPaused});
+  cycle();
+  EXPECT_EQ(poller.isRunning.load(), 0);
+  EXPECT_EQ(status(), "Status          : Paused");
+  EXPECT_EQ(display.isCleared, 1);
+  EXPECT_TRUE(controls.editable);
+}
+
+TEST_F(ScriptedPollTest, TimesHaveTheirOwnComparison) {
+  vornsim::RunStatus first = running(2), later = running(2), none = running(2);
+  later.remainingTime = 49;
+  none.totalTime = none.remainingTime = 0;
+  startScripted({first, later, none, none});
+  cycle();
+  controls.log.clear();
+  cycle();  // only the remaining time differs
+  EXPECT_EQ(controls.log, (std::vector<std::string>{
+                              "label 2 Time       total: 0h1m40s          remaining: 0h0m49s"}));
+  cycle();
+  cycle();  // "no estimate" on every such cycle, nothing else
+  const std::string noEstimate = "label 2 Time       total: no estimate      remaining: no estimate";
+  EXPECT_EQ(controls.log.back(), noEstimate);
+  EXPECT_EQ(std::count(controls.log.begin(), controls.log.end(), noEstimate), 2);
+  // The change to zero itself was shown first.
+  EXPECT_NE(std::find(controls.log.begin(), controls.log.end(),
+                      "label 2 Time       total: 0h0m0s           remaining: 0h0m0s"),
+            controls.log.end());
+}
+
+TEST_F(ScriptedPollTest, LinesAndSelection) {
+  startScripted({running(2), running(4), running(7, 0x40), running(0), running(65535), running(1)});
+  cycle();
+  EXPECT_EQ(controls.selection, (std::pair<long, long>{5, 9}));
+  cycle();  // the last line: 500 places further, but not past the text
+  EXPECT_EQ(controls.selection, (std::pair<long, long>{15, 24}));
+  cycle();  // fast changing frequency deselects
+  EXPECT_EQ(controls.selection, (std::pair<long, long>{0, 0}));
+  EXPECT_EQ(status(), "Status          : Running  line 7 with fast changing freq");
+  controls.log.clear();
+  cycle();  // lines the program does not have select nothing
+  cycle();
+  EXPECT_EQ(status(), "Status          : Running  line 65535");
+  EXPECT_EQ(std::count(controls.log.begin(), controls.log.end(), "select 0 0"), 0);
+  cycle();
+  EXPECT_EQ(controls.selection, (std::pair<long, long>{0, 4}));
+}
+
+TEST_F(ScriptedPollTest, ExtendedRowsAndTheirConversions) {
+  startScripted({running(1)});
+  cycle();
+  EXPECT_EQ(rowLabel(controls, 3), "D    4.000");
+  EXPECT_EQ(rowLabel(controls, 5), "F    1000.000        50.0");
+
+  // Without the marker rows D to F stay as they are.
+  std::vector<uint8_t> raw = vornsim::statusReply(running(2), vornsim::StatusForm::Long);
+  raw[59] = 0x67;
+  raw[64] = '9';
+  line.sim.scriptRawStatus({raw});
+  cycle();
+  EXPECT_EQ(status(), "Status          : Running  line 2");
+  EXPECT_EQ(rowLabel(controls, 3), "D    4.000");
+}
+
+TEST_F(ScriptedPollTest, ShortReplyWithTheMarkerHasNoExtendedFields) {
+  vornsim::Config config;
+  config.firmwareVersion = 17;
+  config.markerInShortReply = true;
+  line.sim.setConfig(config);
+  startScripted({running(2)});
+  ASSERT_EQ(poller.replyLength.load(), 62);
+  cycle();
+  EXPECT_EQ(line.wire(6), (WAKE_UP + Bytes{0x01}));
+  EXPECT_EQ(rowLabel(controls, 0), "A    1000.000        50.0");
+  EXPECT_EQ(rowLabel(controls, 3), "");  // never written
+  EXPECT_EQ(rowLabel(controls, 5), "");
+}
+
+TEST_F(ScriptedPollTest, SyntaxErrorTextIsReadWithinItsRecord) {
+  line.sim.setSyntaxErrorText(std::string(80, 'x'));
+  startScripted({running(3, 0x03)});
+  cycle();
+  EXPECT_EQ(controls.labels[DisplayLabel::Error],
+            "Syntax error line 3 :\n   " + std::string(61, 'x') + "   ...");
+  EXPECT_EQ(controls.caret, 10);
+
+  // An incomplete record and a line the program lacks: no caret.
+  controls.caret = -1;
+  startScripted({running(9, 0x03)});
+  line.sim.addFault(fault(vornsim::FaultKind::ShortReply, 0x03, 1, 10));
+  cycle();
+  EXPECT_EQ(controls.labels[DisplayLabel::Error], "Syntax error");
+  EXPECT_EQ(controls.caret, -1);
+  EXPECT_EQ(line.device.isOpen, 0);
+}
+
 }  // namespace
