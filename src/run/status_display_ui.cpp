@@ -42,7 +42,11 @@ long WxDisplayControls::editorPosition(long characters) const {
 
 void WxDisplayControls::selectInEditor(long from, long to) {
   if (!editor) return;
-  editor->SetSelection(editorPosition(from), editorPosition(to));
+  from = editorPosition(from);
+  to = editorPosition(to);
+  // A line that ends in "\r\n" is selected without its carriage return.
+  if (to > from && editor->GetRange(to - 1, to) == "\r") --to;
+  editor->SetSelection(from, to);
 }
 
 void WxDisplayControls::setEditorEditable(bool editable) {

@@ -1,0 +1,177 @@
+// The run commands in the real window against the simulated generator: the
+// start-up stop, a monitored run shown on the "Generator output" page and in
+// the editor, a syntax error, Stop, a stand-alone run, the run controls and
+// their keys, GRS hits, an unplugged generator, and Exit during a run.
+#include <gtest/gtest.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/command_ids.h"
+#include "app/program_editor.h"
+#include "run/grs_hits.h"
+#include "run/ser_poller.h"
+#include "sim_window.h"
+
+namespace {
+
+const SimWindowTest::Bytes WAKE_UP = {0x00, 0x15, 0x16, 0x17, 0x18};
+
+std::size_t countOf(const SimWindowTest::Bytes& bytes, unsigned char byte) {
+  return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), byte));
+}
+
+struct RunCommandsTest : SimWindowTest {
+  wxString label(wxStaticText* l) const { return l->GetLabel(); }
+  bool labelIs(wxStaticText* l, const wxString& text) {
+    return WaitFor([&] { return l->GetLabel() == text; });
+  }
+  void run(const wxString& program) {
+    programEditor->SetValue(program);
+    sim.clearReceived();
+    sendCommand(frame, ID_RUN);
+  }
+  bool toolEnabled(int id) {
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    return frame->GetToolBar()->GetToolEnabled(id);
+  }
+};
+
+TEST_F(RunCommandsTest, StartUpStopsTheGenerator) {
+  // The window's first poll cycle, without any Run.
+  const Bytes expected = [] {
+    Bytes b = WAKE_UP;
+    b.insert(b.end(), 10, 0x02);
+    return b;
+  }();
+  EXPECT_EQ(wire(expected.size()), expected);
+  EXPECT_TRUE(programEditor->IsEditable());
+  EXPECT_EQ(frame->device.isOpen, 0);
+}
+
+TEST_F(RunCommandsTest, MonitoredRunIsShownAndStopped) {
+  EXPECT_FALSE(toolEnabled(ID_RUN_CONTROL4));
+  run("# demo\r\ndwell 60\r\n1000\r\n");
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  EXPECT_EQ(frame->notebook->GetSelection(), 0);
+  EXPECT_FALSE(programEditor->IsEditable());
+  EXPECT_TRUE(toolEnabled(ID_RUN_CONTROL4));
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 3"));
+  EXPECT_EQ(label(frame->channelLabels[0]), "A    1000.000        50.0");
+  EXPECT_EQ(label(frame->timeLabel), "Time       total: 0h1m0s           remaining: 0h1m0s");
+  // The executing line is selected, on a text with CR LF line ends too.
+  long from = 0, to = 0;
+  programEditor->GetSelection(&from, &to);
+  EXPECT_EQ(programEditor->GetRange(from, to), "1000");
+
+  sim.clearReceived();
+  sendCommand(frame, ID_STOP);
+  EXPECT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }));
+  EXPECT_EQ(frame->poller->isRunning.load(), 0);
+  EXPECT_EQ(countOf(wire(10), 0x02), 10u);
+  EXPECT_FALSE(sim.programRunning());
+  EXPECT_FALSE(toolEnabled(ID_RUN_CONTROL4));
+}
+
+TEST_F(RunCommandsTest, SyntaxErrorLandsOnTheErrorPageWithTheCaretOnItsLine) {
+  run("100\n\nfreq 7\n");
+  EXPECT_TRUE(WaitFor([&] { return frame->notebook->GetSelection() == 1; }));
+  EXPECT_EQ(label(frame->errorLabel), "Syntax error line 3 :\n   unknown word 'freq'   ...");
+  EXPECT_EQ(programEditor->GetInsertionPoint(), 5);
+  EXPECT_TRUE(programEditor->IsEditable());
+  EXPECT_EQ(frame->poller->isRunning.load(), 0);
+  EXPECT_EQ(label(frame->stateLabel), "Status          : Stopped");
+}
+
+TEST_F(RunCommandsTest, StandAloneRunThenStop) {
+  programEditor->SetValue("dwell 60\n1000\n");
+  sim.clearReceived();
+  sendCommand(frame, ID_RUN_STAND_ALONE);
+  const Bytes started = wire(1);
+  ASSERT_FALSE(started.empty());
+  EXPECT_EQ(started.back(), 0x10);
+  EXPECT_TRUE(sim.programRunning());
+  EXPECT_EQ(frame->poller->isRunning.load(), 0);
+  EXPECT_FALSE(programEditor->IsEditable());
+  // Nothing is polled.
+  sim.clearReceived();
+  WaitFor([] { return false; }, std::chrono::milliseconds(600));
+  EXPECT_TRUE(sim.received().empty());
+
+  sendCommand(frame, ID_STOP);
+  EXPECT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }));
+  EXPECT_EQ(countOf(wire(15), 0x02), 10u);
+  EXPECT_FALSE(sim.programRunning());
+}
+
+TEST_F(RunCommandsTest, RunControlsReachTheGenerator) {
+  run("dwell 60\n1000\n2000\n");
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  // The simulator takes 0x07 as skip, 0x04 as pause, 0x06 as hold.
+  sendCommand(frame, ID_RUN_CONTROL7);
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 3"));
+  sendCommand(frame, ID_RUN_CONTROL4);
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Paused"));
+  sendCommand(frame, ID_RUN_CONTROL4);
+  sendCommand(frame, ID_RUN_CONTROL6);
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Hold"));
+  const Bytes bytes = sim.received();
+  for (const unsigned char code : {0x04, 0x06, 0x07}) {
+    const Bytes ten(10, code);
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), ten.begin(), ten.end()), bytes.end())
+        << int(code);
+  }
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(RunCommandsTest, GrsHitsBecomeProgramText) {
+  sendCommand(frame, ID_GRS_HITS);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  expectMessage(prompter.asked[0], "No GRS Hits", "GRS Hits", prompts::Icon::Information);
+
+  run("dwell 0.6\ngrs\n100\nbackfreq b 5 20\n200\ngrs\n300\n");
+  ASSERT_TRUE(WaitFor([&] { return frame->poller->isRunning.load() == 0; },
+                      std::chrono::seconds(8)));
+  sendCommand(frame, ID_GRS_HITS);
+  EXPECT_EQ(programEditor->GetValue(),
+            "duty 50.0\n100.000\n\nbackfreq b 5.000 20.0\nduty 50.0\n300.000\n\n");
+  EXPECT_EQ(prompter.asked.size(), 1u);
+}
+
+TEST_F(RunCommandsTest, UnpluggedAndReplugged) {
+  run("dwell 60\n1000\n");
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  sim.unplug();
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Cannot open device file"));
+  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  ASSERT_TRUE(sim.replug());
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+}
+
+TEST_F(RunCommandsTest, ExitDuringARunStopsTheGeneratorFirst) {
+  run("dwell 60\n1000\n");
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  // A generator that trickles its reply would hold a poll for many seconds.
+  vornsim::Fault slow{};
+  slow.kind = vornsim::FaultKind::SlowReply;
+  slow.command = 0x01;
+  slow.times = -1;
+  slow.delayMs = 400;
+  sim.addFault(slow);
+  WaitFor([] { return false; }, std::chrono::milliseconds(300));
+  sim.clearReceived();
+  const auto start = std::chrono::steady_clock::now();
+  closeFrame(frame);
+  frame = nullptr;
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::milliseconds(1500));
+  EXPECT_EQ(countOf(wire(10), 0x02), 10u);
+  EXPECT_FALSE(sim.programRunning());
+}
+
+}  // namespace
