@@ -1,6 +1,8 @@
 // The program-wide line index and its editor-position rule.
 #include "run/line_table.h"
 
+#include "run/byte_scan.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -23,21 +25,14 @@ void buildLineTable(const char* text) {
   lineTable.lineCount = 0;
   if (!text || !lineTable.lineStarts) return;
   std::uint32_t* starts = lineTable.lineStarts;
+  const std::size_t length = std::strlen(text);
   starts[0] = 0;
-  lineTable.lineCount = 1;
-  const char* lineStart = text;
-  for (;;) {
-    const char* feed = std::strchr(lineStart, '\n');
-    // The last entry is kept for the end mark.
-    if (!feed || lineTable.lineCount == LINE_TABLE_ENTRIES - 1) {
-      starts[lineTable.lineCount] = static_cast<std::uint32_t>(std::strlen(text) + 1);
-      return;
-    }
-    lineStart = feed + 1;
-    if (*lineStart == '\r') ++lineStart;
-    starts[lineTable.lineCount] = static_cast<std::uint32_t>(lineStart - text);
-    ++lineTable.lineCount;
-  }
+  // The last entry is kept for the end mark.
+  const std::size_t found =
+      bytescan::lineStarts(text, length, starts + 1, LINE_TABLE_ENTRIES - 2);
+  const auto count = static_cast<std::int32_t>(found + 1);
+  starts[count] = static_cast<std::uint32_t>(length + 1);
+  lineTable.lineCount = count;
 }
 
 std::string oneBytePerCharacter(const std::wstring& text) {

@@ -5,38 +5,37 @@
 #include <new>
 
 #include "app/prompts.h"
+#include "run/byte_scan.h"
 #include "run/line_table.h"
+
+namespace {
+
+// Comment removal, lower-casing the kept text too when Lower.
+template <bool Lower>
+unsigned stripInto(const char* source, char* destination, std::size_t length) {
+  char* out = destination;
+  const char* read = source;
+  const char* const end = source + length;  // the NUL stands here
+  while (read < end) {
+    read = bytescan::copyUpToHash<Lower>(read, end, out);
+    if (read == end) break;
+    // The comment ends before its "\n", which is copied next; without one
+    // the rest of the text is comment.
+    read = bytescan::find(read + 1, end, '\n');
+  }
+  *out = '\0';
+  return static_cast<unsigned>(out - destination);
+}
+
+}  // namespace
 
 unsigned stripComments(const char* source, char* destination, std::size_t length) {
   if (!source || !destination) return 0;
-  char* write = destination;
-  *write = '\0';
-  const char* read = source;
-  const char* const end = source + length;  // one past the last place; the NUL stands here
-  while (read && read < end) {
-    const auto* hash = static_cast<const char*>(std::memchr(read, '#', std::size_t(end - read)));
-    if (!hash) {
-      // The rest of the source, through its NUL.
-      const std::size_t rest = std::size_t(end - read);
-      std::memcpy(write, read, rest);
-      write += rest;
-      break;
-    }
-    const std::size_t before = std::size_t(hash - read);
-    std::memcpy(write, read, before);
-    write += before;
-    // The comment ends before its "\n", which is copied next.
-    read = static_cast<const char*>(std::memchr(hash, '\n', std::size_t(end - hash)));
-  }
-  *write = '\0';
-  return static_cast<unsigned>(write - destination);
+  return stripInto<false>(source, destination, length);
 }
 
 char* lowerCaseText(char* text) {
-  if (!text) return text;
-  for (char* c = text; *c != '\0'; ++c) {
-    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
-  }
+  if (text) bytescan::lowerCaseInPlace(text, std::strlen(text));
   return text;
 }
 
@@ -48,7 +47,8 @@ PreparedProgram prepareProgramText(const char* text, std::size_t length) {
     return result;
   }
   char* payload = reinterpret_cast<char*>(result.buffer.get() + PROGRAM_HEADER_ROOM);
-  const unsigned n = stripComments(text, payload, length);
+  // Stripped and lower-cased in one pass over the text.
+  const unsigned n = text ? stripInto<true>(text, payload, length) : 0;
   // Indexed before any check, so the table describes this text even when the
   // send goes no further.
   buildLineTable(text);
@@ -63,7 +63,6 @@ PreparedProgram prepareProgramText(const char* text, std::size_t length) {
     return result;
   }
   payload[n] = '\0';
-  lowerCaseText(payload);
   result.payloadLength = n + 1;
   result.outcome = PreparedProgram::Outcome::Send;
   return result;

@@ -43,6 +43,49 @@ TEST(StripComments, MissingSourceOrDestination) {
   EXPECT_EQ(stripComments("abc", nullptr, 3), 0u);
 }
 
+// The scans work sixteen bytes at a time: compare them on many random texts,
+// around every chunk edge, with the rules written out one byte at a time.
+TEST(TextScans, AgreeWithTheRulesOnRandomTexts) {
+  const char alphabet[] = {'a', 'A', 'Z', '[', '@', '#', '#', '\n', '\n', '\r', ' ', '\xE9', '\xC9'};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  ASSERT_TRUE(allocateLineTable());
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(next() % 70, ' ');
+    for (char& c : text) c = alphabet[next() % sizeof alphabet];
+
+    std::string expected;
+    bool inComment = false;
+    for (const char c : text) {
+      if (c == '#' && !inComment) inComment = true;
+      if (c == '\n') inComment = false;
+      if (!inComment) expected += c;
+    }
+    ASSERT_EQ(strip(text), expected) << round;
+
+    std::string lowered = text;
+    lowerCaseText(lowered.data());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      ASSERT_EQ(lowered[i], c >= 'A' && c <= 'Z' ? c + 32 : c) << round;
+    }
+
+    std::vector<std::uint32_t> starts{0};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\n') continue;
+      const std::size_t start = i + 1 < text.size() && text[i + 1] == '\r' ? i + 2 : i + 1;
+      starts.push_back(static_cast<std::uint32_t>(start));
+    }
+    buildLineTable(text.c_str());
+    ASSERT_EQ(std::vector<std::uint32_t>(lineTable.lineStarts,
+                                         lineTable.lineStarts + lineTable.lineCount),
+              starts)
+        << round;
+    ASSERT_EQ(lineTable.lineStarts[lineTable.lineCount], text.size() + 1);
+  }
+  freeLineTable();
+}
+
 TEST(LowerCaseText, OnlyAsciiLetters) {
   std::string text = "FREQ 10Hz \xC4\xD6 [Z]@";
   lowerCaseText(text.data());
