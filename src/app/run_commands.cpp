@@ -38,14 +38,17 @@ void MyFrame::onRunStandAlone(wxCommandEvent&) {
 
 void MyFrame::runProgram(bool standAlone) {
   if (!poller) return;
+  const wxBusyCursor busy;
+  // A stop or run control still pending finishes first (Run right after
+  // Stop is not refused); then the device is this thread's until the
+  // command ends.
+  auto claim = poller->claimDevice();
   if (poller->isRunning.load() != 0) {
+    // Not held while the message waits: the poller goes on polling.
+    if (claim.owns_lock()) claim.unlock();
     prompts::inform("Allready Running, use stop", "Error");
     return;
   }
-  const wxBusyCursor busy;
-  // A stop or run control still pending finishes first; then the device is
-  // this thread's until the command ends.
-  const auto claim = poller->claimDevice();
   if (!claim.owns_lock()) {
     prompts::inform("Not available while running", "Error");
     return;

@@ -79,4 +79,5 @@ void DisplayQueue::apply(StatusDisplay& display, DisplayControls& caret) {
     notified_ = false;
   }
   for (Operation& operation : batch) operation(display, caret);
+  if (!batch.empty()) caret.finishChanges();
 }

@@ -22,6 +22,8 @@ struct DisplayControls {
   virtual void setEditorEditable(bool editable) = 0;
   // Keyboard focus to the editor (as if from the keyboard) and the caret at position.
   virtual void placeEditorCaret(long position) = 0;
+  // After a batch of changes: lay out what changed size, once.
+  virtual void finishChanges() {}
 };
 
 struct StatusDisplay {

@@ -24,9 +24,24 @@ void WxDisplayControls::setLabel(DisplayLabel label, const std::string& text) {
   ++labelSets;
   // Single-byte texts from the generator; no "&" is a mnemonic here.
   control->SetLabelText(wxString(text.data(), wxConvISO8859_1, text.size()));
-  // The label keeps its whole text on one line.
+  // The label keeps its whole text on one line: its page is laid out anew
+  // once the batch of changes is over.
   control->InvalidateBestSize();
-  if (control->GetParent()) control->GetParent()->Layout();
+  wxWindow* page = control->GetParent();
+  for (wxWindow*& slot : changedPages) {
+    if (slot == page) break;
+    if (!slot) {
+      slot = page;
+      break;
+    }
+  }
+}
+
+void WxDisplayControls::finishChanges() {
+  for (wxWindow*& page : changedPages) {
+    if (page) page->Layout();
+    page = nullptr;
+  }
 }
 
 void WxDisplayControls::showPage(int index) {

@@ -5,6 +5,7 @@
 #include "run/status_display.h"
 
 class wxStaticText;
+class wxWindow;
 class wxNotebook;
 class wxTextCtrl;
 
@@ -20,6 +21,7 @@ class WxDisplayControls : public DisplayControls {
   void selectInEditor(long from, long to) override;
   void setEditorEditable(bool editable) override;
   void placeEditorCaret(long position) override;
+  void finishChanges() override;
 
   // Label texts handed over since the last reset (benchmarks, tests).
   long labelSets = 0;
@@ -29,6 +31,7 @@ class WxDisplayControls : public DisplayControls {
   long editorPosition(long characters) const;
 
   wxStaticText* labels[9] = {};
+  wxWindow* changedPages[2] = {};  // pages whose labels changed since the last layout
   wxNotebook* notebook = nullptr;
   wxTextCtrl* editor = nullptr;
 };
