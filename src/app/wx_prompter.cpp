@@ -7,6 +7,7 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -22,6 +23,8 @@ wxString fromUtf8(const std::string& s) {
 
 prompts::Answer WxPrompter::message(const std::string& text, const std::string& title,
                                     prompts::Icon icon, prompts::Buttons buttons) {
+  // A command that blocks shows the busy pointer; its questions do not.
+  const wxBusyCursorSuspender normalPointer;
   long style = buttons == prompts::Buttons::Ok ? wxOK : (wxOK | wxCANCEL);
   switch (icon) {
     case prompts::Icon::Information:
@@ -39,6 +42,7 @@ prompts::Answer WxPrompter::message(const std::string& text, const std::string& 
 }
 
 prompts::FileChoice WxPrompter::chooseFiles(const prompts::FileRequest& request) {
+  const wxBusyCursorSuspender normalPointer;
   long style = request.mode == prompts::FileMode::Open ? wxFD_OPEN : wxFD_SAVE;
   if (request.multiple && request.mode == prompts::FileMode::Open) style |= wxFD_MULTIPLE;
   wxFileDialog dialog(mainWindow(), fromUtf8(request.message), fromUtf8(request.folder),
@@ -58,6 +62,7 @@ prompts::FileChoice WxPrompter::chooseFiles(const prompts::FileRequest& request)
 
 prompts::TextAnswer WxPrompter::enterText(const std::string& prompt, const std::string& caption,
                                           const std::string& initial) {
+  const wxBusyCursorSuspender normalPointer;
   wxTextEntryDialog dialog(mainWindow(), fromUtf8(prompt), fromUtf8(caption), fromUtf8(initial),
                            wxOK | wxCANCEL | wxCENTRE);
   prompts::TextAnswer answer;
@@ -69,6 +74,7 @@ prompts::TextAnswer WxPrompter::enterText(const std::string& prompt, const std::
 
 prompts::ChoiceAnswer WxPrompter::chooseOne(const std::string& message, const std::string& caption,
                                             const std::vector<std::string>& choices) {
+  const wxBusyCursorSuspender normalPointer;
   wxArrayString items;
   for (const std::string& c : choices) items.Add(fromUtf8(c));
   wxSingleChoiceDialog dialog(mainWindow(), fromUtf8(message), fromUtf8(caption), items);

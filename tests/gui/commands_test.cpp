@@ -107,17 +107,14 @@ TEST_F(CommandsTest, CommandsThatDoNothingWhileIdle) {
   EXPECT_EQ(frame->GetTitle(), "Vorn");
 }
 
-TEST_F(CommandsTest, RunControlsAndStopWhileRunning) {
+TEST_F(CommandsTest, StopEndsARunEvenWithoutAGenerator) {
+  // (The run controls' bytes on the wire are tested with the simulated
+  // generator, in run_commands_test.)
   frame->poller->isRunning = 1;
-  sendCommand(frame, ID_RUN_CONTROL4);
-  sendCommand(frame, ID_RUN_CONTROL6);
-  sendCommand(frame, ID_RUN_CONTROL7);
-  EXPECT_EQ(frame->poller->control4Request.load(), 1);
-  EXPECT_EQ(frame->poller->control6Request.load(), 1);
-  EXPECT_EQ(frame->poller->control7Request.load(), 1);
-  // Stop leaves its request; the poller takes it and ends the run.
+  programEditor->SetEditable(false);
   sendCommand(frame, ID_STOP);
   EXPECT_TRUE(WaitFor([&] { return frame->poller->isRunning.load() == 0; }));
+  EXPECT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }));
   EXPECT_EQ(frame->poller->stopRequest.load(), 0);
   EXPECT_TRUE(prompter.asked.empty());
 }
