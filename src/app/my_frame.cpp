@@ -157,12 +157,17 @@ void MyFrame::buildPages() {
   outputPage->SetBackgroundColour(black);
   auto* outputSizer = new wxBoxSizer(wxVERTICAL);
   auto label = [&](const wxString& text, const char* name, const wxColour& colour) {
-    auto* l =
-        new wxStaticText(outputPage, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, name);
+    // GTK wraps a label at its blanks when it gets less width than its text needs, and a
+    // one-line row then shows only the first word. So every row spans the page and is cut
+    // at its edge (ellipsized) instead; its height is one line of its font.
+    auto* l = new wxStaticText(outputPage, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
+                               wxST_ELLIPSIZE_END, name);
     l->SetFont(fixedFont(12));
     l->SetForegroundColour(colour);
     l->SetBackgroundColour(black);
-    outputSizer->Add(l, 0, wxLEFT | wxRIGHT, 4);
+    // Not the best size: it is taken before the font applies, and later texts are longer.
+    l->SetMinSize(wxSize(0, l->GetCharHeight()));
+    outputSizer->Add(l, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     return l;
   };
   headerLabel = label("Chan Frequency(HZ)   Duty(%) ", "staticText", white);
