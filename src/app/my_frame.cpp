@@ -56,6 +56,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
   EVT_MENU(ID_GRS_HITS, MyFrame::onGrsHits)
   EVT_MENU(ID_NO_ACTION, MyFrame::onNoAction)
   EVT_CLOSE(MyFrame::onClose)
+  EVT_CHAR_HOOK(MyFrame::onCharHook)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -258,6 +259,19 @@ void MyFrame::onExit(wxCommandEvent&) {
 void MyFrame::onClose(wxCloseEvent&) {
   shutDown();
   Destroy();
+}
+
+void MyFrame::onCharHook(wxKeyEvent& event) {
+  // Alt-T is Stop's key and also the letter of the "&Tools" menu title, and GTK gives
+  // the menu bar priority: the menu would open instead. Stop matters most, so the key
+  // goes to it first, wherever the focus is, and is not passed on.
+  if (event.GetModifiers() == wxMOD_ALT && event.GetKeyCode() == 'T') {
+    wxCommandEvent stop(wxEVT_MENU, ID_STOP);
+    stop.SetEventObject(this);
+    ProcessWindowEvent(stop);
+    return;
+  }
+  event.Skip();
 }
 
 void MyFrame::onUpgradeFirmware(wxCommandEvent&) {

@@ -53,6 +53,8 @@ class MyFrame : public wxFrame {
   void onGrsHits(wxCommandEvent& event);
   void onNoAction(wxCommandEvent& event);
   void onClose(wxCloseEvent& event);
+  // Keys that must reach their command before the menu bar takes them.
+  void onCharHook(wxKeyEvent& event);
 
   void runProgram(bool standAlone);
 
