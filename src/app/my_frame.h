@@ -86,7 +86,8 @@ class MyFrame : public wxFrame {
  private:
   void buildPages();
   void applyStartupFile(const std::vector<wxString>& args);
-  // Loads a file into the editor; on failure tells the user and changes nothing.
+  // Loads a file into the editor; on failure (also a text that the editor cannot
+  // hold whole, such as one with a zero byte) tells the user and changes nothing.
   bool loadProgram(const wxString& path);
   // Saves the editor text; on failure tells the user.
   bool saveProgram(const wxString& path);

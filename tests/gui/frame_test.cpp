@@ -223,22 +223,39 @@ TEST_F(FrameTest, ShortSerialNumberIsIgnored) {
   EXPECT_STREQ(frame->device.serialNumber, "");
 }
 
+// The last file named in the settings is not adopted when it cannot be read or
+// the editor cannot hold its text whole; Save then asks for a name.
 TEST_F(FrameTest, SavedFileThatFailsToLoadIsNotAdopted) {
-  putFile(settingsPath(folder), "filename=gone.frq\npath=" + (folder / "gone.frq") + "\n");
-  start();
-  EXPECT_EQ(frame->programPath, "");
-  EXPECT_EQ(frame->fileName, "");
-  EXPECT_EQ(frame->GetTitle(), "Vorn");
-  ASSERT_EQ(prompter.asked.size(), 1u);
-  EXPECT_EQ(prompter.asked[0].title, "Open File");
-  EXPECT_EQ(prompter.asked[0].icon, prompts::Icon::Error);
-  EXPECT_NE(prompter.asked[0].text.find(folder / "gone.frq"), std::string::npos);
+  const std::string zero = folder / "zero.frq", bytes("100\n200\n\0\n300\n", 14);
+  putFile(zero, bytes);
+  for (const std::string& path : {folder / "gone.frq", zero}) {
+    SCOPED_TRACE(path);
+    putFile(settingsPath(folder), "filename=x.frq\npath=" + path + "\n");
+    prompter.asked.clear();
+    start();
+    EXPECT_EQ(programEditor->GetValue(), "");
+    EXPECT_EQ(frame->programPath, "");
+    EXPECT_EQ(frame->fileName, "");
+    EXPECT_EQ(frame->GetTitle(), "Vorn");
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].title, "Open File");
+    EXPECT_EQ(prompter.asked[0].icon, prompts::Icon::Error);
+    EXPECT_NE(prompter.asked[0].text.find(path), std::string::npos);
+    prompter.cancelFiles();
+    sendCommand(frame, ID_SAVE);
+    EXPECT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(fileBytes(zero), bytes);
+    closeFrame(frame);
+    frame = nullptr;
+  }
 }
 
 TEST_F(FrameTest, CommandLine) {
   const std::string saved = folder / "saved.frq", given = folder / "given.frq";
   putFile(saved, "saved\n");
   putFile(given, "given\n");
+  const std::string zero = folder / "zero.frq";
+  putFile(zero, std::string("100\n200\n\0\n300\n", 14));
   putFile(settingsPath(folder), "dir=" + folder.path() + "\npath=" + saved + "\n");
   struct Case {
     const char* name;
@@ -250,6 +267,7 @@ TEST_F(FrameTest, CommandLine) {
   } cases[] = {
       {"-r and a readable file", {"-r", given}, "given\n", given + " - Vorn", given, ".\\"},
       {"-r and a missing file", {"-r", given + "x"}, "", "Vorn", "", ".\\"},
+      {"-r and a file with a zero byte", {"-r", zero}, "", "Vorn", "", ".\\"},
       {"argument only begins with -r",
        {"-rx", given},
        "saved\n",
