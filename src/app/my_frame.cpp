@@ -4,6 +4,7 @@
 #include "app/my_frame.h"
 
 #include <wx/app.h>
+#include <wx/filefn.h>
 #include <wx/font.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -209,7 +210,8 @@ void MyFrame::buildPages() {
 void MyFrame::applyStartupFile(const std::vector<wxString>& args) {
   if (args.size() == 3 && args[1] == "-r") {
     programPath = args[2];
-    programDir = ".\\";
+    // The program folder is the current one, named in full.
+    programDir = wxGetCwd();
     if (loadProgram(programPath)) {
       SetTitle(programPath + " - Vorn");
       startupLoaded = 1;

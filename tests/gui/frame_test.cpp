@@ -257,6 +257,8 @@ TEST_F(FrameTest, CommandLine) {
   const std::string zero = folder / "zero.frq";
   putFile(zero, std::string("100\n200\n\0\n300\n", 14));
   putFile(settingsPath(folder), "dir=" + folder.path() + "\npath=" + saved + "\n");
+  // -r takes the current folder as the program folder.
+  const std::string here = std::filesystem::current_path().string();
   struct Case {
     const char* name;
     std::vector<wxString> args;
@@ -265,9 +267,9 @@ TEST_F(FrameTest, CommandLine) {
     std::string programPath;
     std::string programDir;
   } cases[] = {
-      {"-r and a readable file", {"-r", given}, "given\n", given + " - Vorn", given, ".\\"},
-      {"-r and a missing file", {"-r", given + "x"}, "", "Vorn", "", ".\\"},
-      {"-r and a file with a zero byte", {"-r", zero}, "", "Vorn", "", ".\\"},
+      {"-r and a readable file", {"-r", given}, "given\n", given + " - Vorn", given, here},
+      {"-r and a missing file", {"-r", given + "x"}, "", "Vorn", "", here},
+      {"-r and a file with a zero byte", {"-r", zero}, "", "Vorn", "", here},
       {"argument only begins with -r",
        {"-rx", given},
        "saved\n",
