@@ -198,7 +198,7 @@ TEST_F(FrameTest, SettingsPersistInTheUserFolderWhenTheirOwnCannotBeWritten) {
   const char* oldHome = std::getenv("HOME");
   const std::string savedHome = oldHome ? oldHome : "";
   ::setenv("HOME", home.c_str(), 1);
-  // The folder that would hold "bin\vorn.cfg" does not exist.
+  // The application folder, which would hold vorn.cfg, does not exist.
   const std::vector<wxString> args{wxString::FromUTF8(folder / "gone/bin/vorn")};
   const std::string program = folder / "p.frq";
   putFile(program, "f 1\n");
