@@ -25,12 +25,14 @@ Settings::Settings(const wxString& appDir, bool forWriting,
   if (!forWriting) {
     for (const std::string& name : settingsFilesToRead(app, folder, canWrite)) {
       layers.push_back(openFile(name));
+      file = wxString::FromUTF8(name);
     }
     return;
   }
   const std::string target = chooseSettingsFile(app, folder, canWrite);
   // The first write to the new name keeps what a file of the old name held.
   if (target == primarySettingsFile(app, folder)) carryOverOldSettingsFile(app, folder);
+  file = wxString::FromUTF8(target);
   layers.push_back(openFile(target));
 }
 

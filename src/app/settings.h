@@ -34,7 +34,12 @@ class Settings {
   // Only for an object made for writing.
   void write(const wxString& key, const wxString& value);
 
+  // The file this object writes to; for reading, the last file read (empty
+  // when there is none).
+  const wxString& fileName() const { return file; }
+
  private:
+  wxString file;
   // Looked up from the last: the first that has the key gives its value.
   std::vector<std::unique_ptr<wxFileConfig>> layers;
   bool writing = false;

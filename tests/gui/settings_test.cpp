@@ -61,6 +61,7 @@ TEST_F(SettingsTest, PerUserValuesLieOverAReadOnlyPrimaryFile) {
     Settings settings(wxString::FromUTF8(app), true,
                       [&](const std::string& p) { return p != primary; });
     settings.write("dir", "/d");
+    EXPECT_EQ(settings.fileName(), user);
   }
   EXPECT_EQ(fileBytes(primary), primaryText);
   EXPECT_EQ(fileBytes(user), "usbserial=QZ0002\npath=/b.frq\ndir=/d\n");
