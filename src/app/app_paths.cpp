@@ -1,8 +1,10 @@
-// The application folder, data file look-up and the settings file location.
+// The application folder, data file look-up and the settings file locations.
 #include "app/app_paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -57,18 +59,19 @@ std::string findDataFile(const std::string& relative, const std::string& appDir)
   return {};
 }
 
-std::string primarySettingsName(const std::string& appDir) {
-  return appDir + "\\vorn.cfg";
-}
-
 std::string primarySettingsFile(const std::string& appDir, const std::string& userConfigDir) {
-  const std::string name = primarySettingsName(appDir);
-  if (!name.empty() && name[0] == '/') return name;
-  return joined(userConfigDir, name);
+  if (appDir.empty()) return fallbackSettingsFile(userConfigDir);
+  return joined(appDir, "vorn.cfg");
 }
 
 std::string fallbackSettingsFile(const std::string& userConfigDir) {
   return joined(userConfigDir, "vorn.cfg");
+}
+
+std::string oldPrimarySettingsFile(const std::string& appDir, const std::string& userConfigDir) {
+  const std::string name = appDir + "\\vorn.cfg";
+  if (name[0] == '/') return name;
+  return joined(userConfigDir, name);
 }
 
 bool canWriteFile(const std::string& path) {
@@ -83,11 +86,36 @@ bool canWriteFile(const std::string& path) {
 }
 
 std::string chooseSettingsFile(const std::string& appDir, const std::string& userConfigDir,
-                               bool forWriting,
                                const std::function<bool(const std::string&)>& canWrite) {
   const std::string primary = primarySettingsFile(appDir, userConfigDir);
-  if (canWrite(primary)) return primary;
-  const std::string fallback = fallbackSettingsFile(userConfigDir);
-  if (!forWriting && !isFile(fallback) && isFile(primary)) return primary;
-  return fallback;
+  return canWrite(primary) ? primary : fallbackSettingsFile(userConfigDir);
+}
+
+std::vector<std::string> settingsFilesToRead(
+    const std::string& appDir, const std::string& userConfigDir,
+    const std::function<bool(const std::string&)>& canWrite) {
+  std::vector<std::string> files;
+  const std::string primary = primarySettingsFile(appDir, userConfigDir);
+  // Users of earlier versions keep their settings: the file they have is read
+  // until one of the new name exists.
+  const std::string old = oldPrimarySettingsFile(appDir, userConfigDir);
+  if (isFile(primary)) {
+    files.push_back(primary);
+  } else if (isFile(old)) {
+    files.push_back(old);
+  }
+  // What was written to the per-user file because the primary one could not be
+  // written lies over the primary one, which still gives every key it alone has.
+  const std::string written = chooseSettingsFile(appDir, userConfigDir, canWrite);
+  if (written != primary && isFile(written)) files.push_back(written);
+  return files;
+}
+
+bool carryOverOldSettingsFile(const std::string& appDir, const std::string& userConfigDir) {
+  const std::string primary = primarySettingsFile(appDir, userConfigDir);
+  const std::string old = oldPrimarySettingsFile(appDir, userConfigDir);
+  if (isFile(primary) || !isFile(old)) return true;
+  std::error_code error;
+  std::filesystem::copy_file(old, primary, error);
+  return !error;
 }

@@ -1,11 +1,13 @@
 // Where the application finds itself and its data: the application folder
 // from the invocation name, the settings file name built from it, and the
 // look-up of data files (help book, firmware) relative to the current folder
-// or beside the application. No toolkit code here.
+// or beside the application, and where the settings files are. No toolkit code
+// here.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The folder part of a path: everything before the last slash or backslash
 // (empty when there is none).
@@ -20,21 +22,34 @@ std::string findAppDir(const std::string& invocationName, const std::string& pat
 // <appDir>/../share/vorn/relative that names an existing file; empty if none.
 std::string findDataFile(const std::string& relative, const std::string& appDir);
 
-// The settings file names. The primary name is appDir followed by "\vorn.cfg";
-// with an empty appDir it is relative and lies in the per-user settings folder.
-std::string primarySettingsName(const std::string& appDir);
-// Where the primary name lands on disk (absolute).
+// The settings files. The primary one is vorn.cfg in the application folder;
+// with an empty appDir it is the per-user one.
 std::string primarySettingsFile(const std::string& appDir, const std::string& userConfigDir);
 std::string fallbackSettingsFile(const std::string& userConfigDir);
+// The primary file's name in earlier versions: appDir followed by "\vorn.cfg",
+// which here named a file "<folder>\vorn.cfg" beside the application folder (in
+// the per-user folder with an empty appDir).
+std::string oldPrimarySettingsFile(const std::string& appDir, const std::string& userConfigDir);
 
 // True when path could be written: it exists and is writable, or it is absent
 // and its folder takes new files.
 bool canWriteFile(const std::string& path);
 
-// The settings file to use: the primary one when it can be written; otherwise
-// the per-user fallback (for reading, the primary one is still read while no
-// fallback file exists yet, so read-only settings are not lost).
-// canWrite decides writability (canWriteFile unless a test gives its own).
+// The file settings are written to: the primary one when it can be written,
+// otherwise the per-user one. canWrite decides writability (canWriteFile unless
+// a test gives its own).
 std::string chooseSettingsFile(
-    const std::string& appDir, const std::string& userConfigDir, bool forWriting,
+    const std::string& appDir, const std::string& userConfigDir,
     const std::function<bool(const std::string&)>& canWrite = canWriteFile);
+
+// The existing files settings are read from, in order; a key in a later file
+// wins. First the primary file (under its old name while the new one is
+// absent), then, when writes go to the per-user file, that one.
+std::vector<std::string> settingsFilesToRead(
+    const std::string& appDir, const std::string& userConfigDir,
+    const std::function<bool(const std::string&)>& canWrite = canWriteFile);
+
+// Before settings are first written to the primary file: when it is absent and
+// the file of the old name exists, the new file starts as a copy of the old
+// one. False when the copy failed.
+bool carryOverOldSettingsFile(const std::string& appDir, const std::string& userConfigDir);

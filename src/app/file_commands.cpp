@@ -37,7 +37,24 @@ bool MyFrame::loadProgram(const wxString& path) {
                     "Open File", prompts::Icon::Error);
     return false;
   }
+  // The editor must hold the text whole, or Save would write less than the file held
+  // (GTK's text ends at a zero byte). Checked on what the editor took, so that any
+  // text it cannot hold is refused, and the editor is put back as it was.
+  const wxString previous = programEditor->GetValue();
+  const bool wasModified = programEditor->IsModified();
+  const long insertion = programEditor->GetInsertionPoint();
   programEditor->SetValue(wxString::FromUTF8(text.utf8.data(), text.utf8.size()));
+  if (programEditor->GetValue().utf8_string() != text.utf8) {
+    programEditor->SetValue(previous);
+    if (wasModified) programEditor->MarkDirty();
+    programEditor->SetInsertionPoint(insertion);
+    const std::string why = text.utf8.find('\0') != std::string::npos
+                                ? "it holds a zero byte (is it a binary file?)"
+                                : "the editor cannot hold its text whole";
+    prompts::inform("Could not open the file " + path.utf8_string() + ": " + why + ".", "Open File",
+                    prompts::Icon::Error);
+    return false;
+  }
   programEditor->DiscardEdits();
   programEncoding = text.encoding;
   return true;

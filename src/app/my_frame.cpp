@@ -4,6 +4,7 @@
 #include "app/my_frame.h"
 
 #include <wx/app.h>
+#include <wx/filefn.h>
 #include <wx/font.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -57,6 +58,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
   EVT_MENU(ID_NO_ACTION, MyFrame::onNoAction)
   EVT_UPDATE_UI_RANGE(ID_RUN_CONTROL6, ID_RUN_CONTROL4, MyFrame::onRunControlsUpdate)
   EVT_CLOSE(MyFrame::onClose)
+  EVT_CHAR_HOOK(MyFrame::onCharHook)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -162,12 +164,17 @@ void MyFrame::buildPages() {
   outputPage->SetBackgroundColour(black);
   auto* outputSizer = new wxBoxSizer(wxVERTICAL);
   auto label = [&](const wxString& text, const char* name, const wxColour& colour) {
-    auto* l =
-        new wxStaticText(outputPage, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, name);
+    // GTK wraps a label at its blanks when it gets less width than its text needs, and a
+    // one-line row then shows only the first word. So every row spans the page and is cut
+    // at its edge (ellipsized) instead; its height is one line of its font.
+    auto* l = new wxStaticText(outputPage, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
+                               wxST_ELLIPSIZE_END, name);
     l->SetFont(fixedFont(12));
     l->SetForegroundColour(colour);
     l->SetBackgroundColour(black);
-    outputSizer->Add(l, 0, wxLEFT | wxRIGHT, 4);
+    // Not the best size: it is taken before the font applies, and later texts are longer.
+    l->SetMinSize(wxSize(0, l->GetCharHeight()));
+    outputSizer->Add(l, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     return l;
   };
   headerLabel = label("Chan Frequency(HZ)   Duty(%) ", "staticText", white);
@@ -208,7 +215,8 @@ void MyFrame::buildPages() {
 void MyFrame::applyStartupFile(const std::vector<wxString>& args) {
   if (args.size() == 3 && args[1] == "-r") {
     programPath = args[2];
-    programDir = ".\\";
+    // The program folder is the current one, named in full.
+    programDir = wxGetCwd();
     if (loadProgram(programPath)) {
       SetTitle(programPath + " - Vorn");
       startupLoaded = 1;
@@ -264,6 +272,19 @@ void MyFrame::onExit(wxCommandEvent&) {
 void MyFrame::onClose(wxCloseEvent&) {
   shutDown();
   Destroy();
+}
+
+void MyFrame::onCharHook(wxKeyEvent& event) {
+  // Alt-T is Stop's key and also the letter of the "&Tools" menu title, and GTK gives
+  // the menu bar priority: the menu would open instead. Stop matters most, so the key
+  // goes to it first, wherever the focus is, and is not passed on.
+  if (event.GetModifiers() == wxMOD_ALT && event.GetKeyCode() == 'T') {
+    wxCommandEvent stop(wxEVT_MENU, ID_STOP);
+    stop.SetEventObject(this);
+    ProcessWindowEvent(stop);
+    return;
+  }
+  event.Skip();
 }
 
 void MyFrame::onUpgradeFirmware(wxCommandEvent&) {

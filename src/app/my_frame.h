@@ -56,6 +56,8 @@ class MyFrame : public wxFrame {
   void onNoAction(wxCommandEvent& event);
   void onClose(wxCloseEvent& event);
   void onRunControlsUpdate(wxUpdateUIEvent& event);
+  // Keys that must reach their command before the menu bar takes them.
+  void onCharHook(wxKeyEvent& event);
 
   void runProgram(bool standAlone);
   void showGrsHits();
@@ -94,7 +96,8 @@ class MyFrame : public wxFrame {
  private:
   void buildPages();
   void applyStartupFile(const std::vector<wxString>& args);
-  // Loads a file into the editor; on failure tells the user and changes nothing.
+  // Loads a file into the editor; on failure (also a text that the editor cannot
+  // hold whole, such as one with a zero byte) tells the user and changes nothing.
   bool loadProgram(const wxString& path);
   // Saves the editor text; on failure tells the user.
   bool saveProgram(const wxString& path);

@@ -1,41 +1,64 @@
-// The settings file through the toolkit's text configuration class.
+// The settings files through the toolkit's text configuration class.
 #include "app/settings.h"
 
 #include <wx/fileconf.h>
 #include <wx/stdpaths.h>
 
-#include "app/app_paths.h"
-
 wxString userSettingsFolder() {
   return wxStandardPaths::Get().GetUserConfigDir();
 }
 
-Settings::Settings(const wxString& appDir, bool forWriting) {
-  const std::string folder = userSettingsFolder().utf8_string();
-  const std::string chosen = chooseSettingsFile(appDir.utf8_string(), folder, forWriting);
-  // The primary file keeps its historic name, "\vorn.cfg" after appDir, given
-  // as such (a relative one lands in the per-user folder).
-  if (chosen == primarySettingsFile(appDir.utf8_string(), folder)) {
-    file = appDir + "\\vorn.cfg";
-  } else {
-    file = wxString::FromUTF8(chosen);
-  }
-  config = std::make_unique<wxFileConfig>(wxString(), wxString(), file, wxString(),
-                                          wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
+namespace {
+
+std::unique_ptr<wxFileConfig> openFile(const std::string& name) {
+  return std::make_unique<wxFileConfig>(wxString(), wxString(), wxString::FromUTF8(name),
+                                        wxString(), wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
 }
 
-Settings::~Settings() = default;  // destroying the object writes a changed file
+}  // namespace
+
+Settings::Settings(const wxString& appDir, bool forWriting,
+                   const std::function<bool(const std::string&)>& canWrite)
+    : writing(forWriting) {
+  const std::string folder = userSettingsFolder().utf8_string();
+  const std::string app = appDir.utf8_string();
+  if (!forWriting) {
+    for (const std::string& name : settingsFilesToRead(app, folder, canWrite)) {
+      layers.push_back(openFile(name));
+      file = wxString::FromUTF8(name);
+    }
+    return;
+  }
+  const std::string target = chooseSettingsFile(app, folder, canWrite);
+  // The first write to the new name keeps what a file of the old name held.
+  if (target == primarySettingsFile(app, folder)) carryOverOldSettingsFile(app, folder);
+  file = wxString::FromUTF8(target);
+  layers.push_back(openFile(target));
+}
+
+Settings::~Settings() = default;  // destroying the objects writes a changed file
 
 void Settings::read(const wxString& key, wxString& value) {
-  wxString found;
-  if (config->Read(key, &found)) value = found;
+  for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+    wxString found;
+    if ((*layer)->Read(key, &found)) {
+      value = found;
+      return;
+    }
+  }
 }
 
 void Settings::read(const wxString& key, int& value) {
-  long found = 0;
-  if (config->Read(key, &found)) value = static_cast<int>(found);
+  for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+    long found = 0;
+    if ((*layer)->Read(key, &found)) {
+      value = static_cast<int>(found);
+      return;
+    }
+  }
 }
 
 void Settings::write(const wxString& key, const wxString& value) {
-  config->Write(key, value);
+  wxCHECK_RET(writing && !layers.empty(), "settings opened for reading");
+  layers.back()->Write(key, value);
 }

@@ -1,10 +1,15 @@
-// The settings file: a text configuration file opened for one operation and
+// The settings files: text configuration files opened for one operation and
 // closed (written back when changed) when the Settings object goes away.
 #pragma once
 
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_paths.h"
 
 class wxFileConfig;
 
@@ -13,9 +18,12 @@ wxString userSettingsFolder();
 
 class Settings {
  public:
-  // forWriting chooses where the file is when the primary one cannot be
-  // written (the per-user folder then); see chooseSettingsFile.
-  explicit Settings(const wxString& appDir, bool forWriting = false);
+  // An object for reading reads every file of settingsFilesToRead, a later
+  // one's keys winning; one for writing reads and writes the file writes go to
+  // (chooseSettingsFile). canWrite decides whether the primary file can be
+  // written (canWriteFile unless a test gives its own).
+  explicit Settings(const wxString& appDir, bool forWriting = false,
+                    const std::function<bool(const std::string&)>& canWrite = canWriteFile);
   ~Settings();
   Settings(const Settings&) = delete;
   Settings& operator=(const Settings&) = delete;
@@ -23,12 +31,16 @@ class Settings {
   // Left unchanged when the key is missing. Keys match whatever their case.
   void read(const wxString& key, wxString& value);
   void read(const wxString& key, int& value);
+  // Only for an object made for writing.
   void write(const wxString& key, const wxString& value);
 
-  // The file name this object reads and writes.
+  // The file this object writes to; for reading, the last file read (empty
+  // when there is none).
   const wxString& fileName() const { return file; }
 
  private:
   wxString file;
-  std::unique_ptr<wxFileConfig> config;
+  // Looked up from the last: the first that has the key gives its value.
+  std::vector<std::unique_ptr<wxFileConfig>> layers;
+  bool writing = false;
 };

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <set>
+#include <vector>
 
 #include "temp_folder.h"
 
@@ -56,37 +56,71 @@ TEST(AppPaths, DataFileFromCurrentFolderThenBesideTheApplication) {
   std::filesystem::current_path(cwd);
 }
 
-TEST(AppPaths, PrimarySettingsNameKeepsTheBackslash) {
-  EXPECT_EQ(primarySettingsName("/opt/tool"), "/opt/tool\\vorn.cfg");
-  EXPECT_EQ(primarySettingsFile("/opt/tool", "/home/u"), "/opt/tool\\vorn.cfg");
-  EXPECT_EQ(primarySettingsFile("", "/home/u"), "/home/u/\\vorn.cfg");
+TEST(AppPaths, SettingsFileNames) {
+  EXPECT_EQ(primarySettingsFile("/opt/tool", "/home/u"), "/opt/tool/vorn.cfg");
+  EXPECT_EQ(primarySettingsFile("/", "/home/u"), "/vorn.cfg");
+  EXPECT_EQ(primarySettingsFile("", "/home/u"), "/home/u/vorn.cfg");
   EXPECT_EQ(fallbackSettingsFile("/home/u"), "/home/u/vorn.cfg");
+  EXPECT_EQ(oldPrimarySettingsFile("/opt/tool", "/home/u"), "/opt/tool\\vorn.cfg");
+  EXPECT_EQ(oldPrimarySettingsFile("", "/home/u"), "/home/u/\\vorn.cfg");
 }
 
-TEST(AppPaths, SettingsLocationRule) {
+// Which files are read, in which order, and which one is written, as the files
+// on disk and the primary file's writability change.
+TEST(AppPaths, SettingsFilesReadAndWritten) {
   TempFolder folder;
   const std::string appDir = folder / "tool";
-  const std::string primary = appDir + "\\vorn.cfg";  // a file named tool\vorn.cfg in folder
   const std::string user = folder / "user";
+  std::filesystem::create_directories(appDir);
   std::filesystem::create_directories(user);
+  const std::string primary = appDir + "/vorn.cfg";
+  const std::string old = folder / "tool\\vorn.cfg";  // a file named tool\vorn.cfg in folder
   const std::string fallback = user + "/vorn.cfg";
-  std::set<std::string> writable;
-  auto canWrite = [&](const std::string& p) { return writable.count(p) > 0; };
+  using Files = std::vector<std::string>;
+  for (const bool writable : {true, false}) {
+    SCOPED_TRACE(writable ? "primary writable" : "primary read-only");
+    auto canWrite = [&](const std::string& p) { return writable || p != primary; };
+    auto reads = [&] { return settingsFilesToRead(appDir, user, canWrite); };
+    std::filesystem::remove(primary);
+    std::filesystem::remove(old);
+    std::filesystem::remove(fallback);
+    EXPECT_EQ(chooseSettingsFile(appDir, user, canWrite), writable ? primary : fallback);
+    EXPECT_EQ(reads(), Files{});
+    // A file of the old name is read while the new one is absent.
+    putFile(old, "editfontsize=14\n");
+    EXPECT_EQ(reads(), Files{old});
+    putFile(primary, "editfontsize=12\n");
+    EXPECT_EQ(reads(), Files{primary});
+    // The per-user file lies over the primary one only when writes go there.
+    putFile(fallback, "path=/p.frq\n");
+    EXPECT_EQ(reads(), writable ? Files{primary} : (Files{primary, fallback}));
+    std::filesystem::remove(primary);
+    EXPECT_EQ(reads(), writable ? Files{old} : (Files{old, fallback}));
+  }
+  // Without an application folder, the per-user file is the primary one, read once.
+  const auto never = [](const std::string&) { return false; };
+  EXPECT_EQ(settingsFilesToRead("", user, never), Files{fallback});
+  EXPECT_EQ(chooseSettingsFile("", user, never), fallback);
+}
 
-  // Primary writable: used for reading and writing.
-  writable = {primary};
-  EXPECT_EQ(chooseSettingsFile(appDir, user, true, canWrite), primary);
-  EXPECT_EQ(chooseSettingsFile(appDir, user, false, canWrite), primary);
-  // Not writable and nothing on disk: the per-user file both ways.
-  writable.clear();
-  EXPECT_EQ(chooseSettingsFile(appDir, user, true, canWrite), fallback);
-  EXPECT_EQ(chooseSettingsFile(appDir, user, false, canWrite), fallback);
-  // A read-only primary file is still read until a per-user file exists.
-  putFile(primary, "editfontsize=14\n");
-  EXPECT_EQ(chooseSettingsFile(appDir, user, false, canWrite), primary);
-  EXPECT_EQ(chooseSettingsFile(appDir, user, true, canWrite), fallback);
-  putFile(fallback, "path=/p.frq\n");
-  EXPECT_EQ(chooseSettingsFile(appDir, user, false, canWrite), fallback);
+TEST(AppPaths, FirstWriteToTheNewNameStartsFromTheOldFile) {
+  TempFolder folder;
+  const std::string appDir = folder / "tool";
+  std::filesystem::create_directories(appDir);
+  const std::string primary = appDir + "/vorn.cfg", old = folder / "tool\\vorn.cfg";
+  EXPECT_TRUE(carryOverOldSettingsFile(appDir, folder.path()));
+  EXPECT_FALSE(std::filesystem::exists(primary)) << "nothing to carry over";
+  putFile(old, "usbSerial=QZ1\n");
+  EXPECT_TRUE(carryOverOldSettingsFile(appDir, folder.path()));
+  EXPECT_EQ(fileBytes(primary), "usbSerial=QZ1\n");
+  putFile(primary, "usbSerial=QZ2\n");
+  EXPECT_TRUE(carryOverOldSettingsFile(appDir, folder.path()));
+  EXPECT_EQ(fileBytes(primary), "usbSerial=QZ2\n") << "an existing new file is kept";
+  // An application "folder" that is a regular file takes no copy.
+  const std::string plain = folder / "plain";
+  putFile(plain, "");
+  putFile(plain + "\\vorn.cfg", "usbSerial=QZ3\n");
+  EXPECT_FALSE(carryOverOldSettingsFile(plain, folder.path()));
 }
 
 TEST(AppPaths, CanWriteFileLooksAtTheFolderBeforeTheBackslash) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 
@@ -117,6 +118,42 @@ TEST_F(CommandsTest, StopEndsARunEvenWithoutAGenerator) {
   EXPECT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }));
   EXPECT_EQ(frame->poller->stopRequest.load(), 0);
   EXPECT_TRUE(prompter.asked.empty());
+}
+
+// Alt-T, Stop's key, is also the letter of the "&Tools" menu. Real key presses:
+// Alt-T reaches Stop while the editor has the focus, and other keys keep their work.
+TEST_F(CommandsTest, AltTStopsBeforeTheToolsMenuTakesIt) {
+  int stops = 0;
+  frame->Bind(
+      wxEVT_MENU,
+      [&](wxCommandEvent& event) {
+        ++stops;
+        event.Skip();
+      },
+      ID_STOP);
+  wxUIActionSimulator keys;
+  // Without a window manager the keyboard goes to the window under the pointer.
+  frame->Raise();
+  keys.MouseMove(programEditor->GetScreenRect().GetPosition() + wxPoint(20, 20));
+  programEditor->SetFocus();
+  ASSERT_TRUE(WaitFor([] { return programEditor->HasFocus(); }));
+  keys.Text("at");
+  EXPECT_TRUE(WaitFor([] { return programEditor->GetValue() == "at"; }));
+
+  frame->poller->isRunning = 1;
+  keys.Char('t', wxMOD_ALT);
+  EXPECT_TRUE(WaitFor([&] {
+    return stops == 1 &&
+           (frame->poller->stopRequest.load() == 1 || frame->poller->isRunning.load() == 0);
+  }));
+  EXPECT_EQ(programEditor->GetValue(), "at");
+  if (stops == 0) keys.Char(WXK_ESCAPE);  // closes the menu that took the key
+
+  // Alt-N still reaches New, which empties the editor.
+  keys.Char('n', wxMOD_ALT);
+  EXPECT_TRUE(WaitFor([] { return programEditor->GetValue().empty(); }));
+  EXPECT_EQ(stops, 1);
+  frame->poller->isRunning = 0;
 }
 
 TEST_F(CommandsTest, RefusalsWhileRunning) {

@@ -54,28 +54,53 @@ TEST_F(FileCommandsTest, OpenCancelledChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists(settingsPath(folder)));
 }
 
-TEST_F(FileCommandsTest, FailedOpenIsNotAdopted) {
+// A file that cannot be read, or whose text the editor cannot hold whole, is
+// refused: the editor, the title, the file fields and the settings stay as they
+// were, and Save still writes the file that was really opened.
+TEST_F(FileCommandsTest, RefusedOpenIsNotAdopted) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string bytes;  // empty: the file does not exist
+    const char* why;
+  } cases[] = {
+      {"missing", "missing.frq", "", "missing.frq ("},
+      {"a zero byte in a text", "zero.frq", std::string("100\n200\n\0\n300\n", 14),
+       "zero.frq: it holds a zero byte"},
+  };
   const std::string path = folder / "progs/a.frq";
-  putFile(path, "kept\n");
-  open(path);
-  programEditor->SetValue("edited\n");
-  const std::string before = settings();
-  prompter.asked.clear();
-  open(folder / "progs/missing.frq");
-  ASSERT_EQ(prompter.asked.size(), 2u);
-  EXPECT_EQ(prompter.asked[1].title, "Open File");
-  EXPECT_EQ(prompter.asked[1].icon, prompts::Icon::Error);
-  EXPECT_NE(prompter.asked[1].text.find("missing.frq"), std::string::npos);
-  EXPECT_EQ(programEditor->GetValue(), "edited\n");
-  EXPECT_EQ(frame->programPath, path);
-  EXPECT_EQ(frame->fileName, "a.frq");
-  EXPECT_EQ(frame->GetTitle(), path + " - Vorn");
-  EXPECT_EQ(settings(), before);
-  // Save still goes to the file that was really opened.
-  prompter.asked.clear();
-  sendCommand(frame, ID_SAVE);
-  EXPECT_TRUE(prompter.asked.empty());
-  EXPECT_EQ(fileBytes(path), "edited\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string refused = folder / (std::string("progs/") + c.file);
+    if (!c.bytes.empty()) putFile(refused, c.bytes);
+    putFile(path, "kept\n");
+    open(path);
+    programEditor->SetValue("edited\n");
+    programEditor->MarkDirty();  // as typed
+    programEditor->SetInsertionPoint(3);
+    const std::string before = settings();
+    prompter.asked.clear();
+    open(refused);
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    expectMessage(prompter.asked[1], prompter.asked[1].text, "Open File", prompts::Icon::Error);
+    EXPECT_NE(prompter.asked[1].text.find(c.why), std::string::npos) << prompter.asked[1].text;
+    EXPECT_EQ(programEditor->GetValue(), "edited\n");
+    EXPECT_TRUE(programEditor->IsModified());
+    EXPECT_EQ(programEditor->GetInsertionPoint(), 3);
+    EXPECT_EQ(frame->programPath, path);
+    EXPECT_EQ(frame->fileName, "a.frq");
+    EXPECT_EQ(frame->programDir, folder / "progs");
+    EXPECT_EQ(frame->GetTitle(), path + " - Vorn");
+    EXPECT_EQ(settings(), before);
+    // Save still goes to the file that was really opened.
+    prompter.asked.clear();
+    sendCommand(frame, ID_SAVE);
+    EXPECT_TRUE(prompter.asked.empty());
+    EXPECT_EQ(fileBytes(path), "edited\n");
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(fileBytes(refused), c.bytes);
+    }
+  }
 }
 
 TEST_F(FileCommandsTest, SaveOfAnOpenedFileAsksNothingAndKeepsSettings) {

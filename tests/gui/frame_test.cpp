@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/command_ids.h"
@@ -15,6 +16,7 @@
 #include "gui_test.h"
 #include "run/line_table.h"
 #include "run/ser_poller.h"
+#include "screen_pixels.h"
 #include "scripted_prompter.h"
 
 namespace {
@@ -94,6 +96,60 @@ TEST_F(FrameTest, OutputPageLabels) {
   EXPECT_EQ(frame->messageLabel->GetName(), "staticText101");
 }
 
+// What the user sees of each row of "Generator output": its text on one line,
+// whole as far as the page is wide (GTK shows only the first words of a label
+// that gets less width than its text needs), at start and after the run display
+// changed it.
+TEST_F(FrameTest, OutputPageRowsShowTheirWholeText) {
+  start();
+  frame->notebook->SetSelection(0);
+  ASSERT_TRUE(WaitFor([&] { return frame->outputPage->IsShownOnScreen(); }));
+  auto expectWhole = [&](wxStaticText* label) {
+    const wxString text = label->GetLabel();
+    SCOPED_TRACE(text);
+    const wxFont font = label->GetFont();
+    auto extent = [&](const wxString& t) {
+      wxCoord width = 0, height = 0;
+      label->GetTextExtent(t, &width, &height, nullptr, nullptr, &font);
+      return wxSize(width, height);
+    };
+    // The page's right border is 4 pixels, as on the left.
+    const int room = frame->outputPage->GetClientSize().x - label->GetPosition().x - 4;
+    EXPECT_GE(label->GetSize().y, extent(text).y);
+    EXPECT_GE(label->GetSize().x, std::min(extent(text).x, room));
+    // Drawn: the ink reaches the end of the text, or the page edge less one
+    // character for an ellipsis; a wrapped label ends after its first words.
+    wxString shown = text;
+    shown.Trim(true);
+    if (shown.empty()) return;
+    const int expected = std::min(extent(shown).x, room) - extent("W").x;
+    const wxRect r = label->GetScreenRect();
+    int ink = -1;
+    WaitFor([&] {
+      ink = lastBrightColumn({r.x, r.y, r.width, r.height});
+      return ink >= expected;
+    });
+    EXPECT_GE(ink, expected);
+  };
+  for (wxWindow* child : frame->outputPage->GetChildren()) {
+    expectWhole(static_cast<wxStaticText*>(child));
+  }
+  // As the run display changes them: SetLabel, then Layout of the page.
+  const std::pair<wxStaticText*, const char*> later[] = {
+      {frame->stateLabel, "Status          : Running  line 12345 with fast changing freq"},
+      {frame->channelLabels[0], "A    1000.000        50.0"},
+      {frame->channelLabels[5], "F 1234567.125        99.9        swept  1000.000 to 2000.000 Hz"},
+      {frame->timeLabel,
+       "Time       total:  12:34:56.7     remaining:  01:02:03.4     line 12345 of 67890"},
+      {frame->stateLabel, "Status          : Stopped"},
+  };
+  for (const auto& [label, text] : later) {
+    label->SetLabel(text);
+    label->GetParent()->Layout();
+    expectWhole(label);
+  }
+}
+
 TEST_F(FrameTest, ToolBarCarriesTheCommandsMenusLack) {
   start();
   wxToolBar* bar = frame->GetToolBar();
@@ -119,7 +175,7 @@ TEST_F(FrameTest, ToolBarCarriesTheCommandsMenusLack) {
 TEST_F(FrameTest, SettingsAreReadWhateverTheKeyCase) {
   putFile(folder / "p.frq", "f 10\n");
   putFile(settingsPath(folder), "editfontsize=14\nfilename=p.frq\ndir=" + folder.path() +
-                                       "\npath=" + (folder / "p.frq") + "\nusbserial=QZ1234\n");
+                                    "\npath=" + (folder / "p.frq") + "\nusbserial=QZ1234\n");
   start();
   EXPECT_EQ(frame->usbSerial, "QZ1234");
   EXPECT_STREQ(frame->device.serialNumber, "QZ1234");
@@ -141,7 +197,7 @@ TEST_F(FrameTest, SettingsPersistInTheUserFolderWhenTheirOwnCannotBeWritten) {
   const char* oldHome = std::getenv("HOME");
   const std::string savedHome = oldHome ? oldHome : "";
   ::setenv("HOME", home.c_str(), 1);
-  // The folder that would hold "bin\vorn.cfg" does not exist.
+  // The application folder, which would hold vorn.cfg, does not exist.
   const std::vector<wxString> args{wxString::FromUTF8(folder / "gone/bin/vorn")};
   const std::string program = folder / "p.frq";
   putFile(program, "f 1\n");
@@ -166,23 +222,42 @@ TEST_F(FrameTest, ShortSerialNumberIsIgnored) {
   EXPECT_STREQ(frame->device.serialNumber, "");
 }
 
+// The last file named in the settings is not adopted when it cannot be read or
+// the editor cannot hold its text whole; Save then asks for a name.
 TEST_F(FrameTest, SavedFileThatFailsToLoadIsNotAdopted) {
-  putFile(settingsPath(folder), "filename=gone.frq\npath=" + (folder / "gone.frq") + "\n");
-  start();
-  EXPECT_EQ(frame->programPath, "");
-  EXPECT_EQ(frame->fileName, "");
-  EXPECT_EQ(frame->GetTitle(), "Vorn");
-  ASSERT_EQ(prompter.asked.size(), 1u);
-  EXPECT_EQ(prompter.asked[0].title, "Open File");
-  EXPECT_EQ(prompter.asked[0].icon, prompts::Icon::Error);
-  EXPECT_NE(prompter.asked[0].text.find(folder / "gone.frq"), std::string::npos);
+  const std::string zero = folder / "zero.frq", bytes("100\n200\n\0\n300\n", 14);
+  putFile(zero, bytes);
+  for (const std::string& path : {folder / "gone.frq", zero}) {
+    SCOPED_TRACE(path);
+    putFile(settingsPath(folder), "filename=x.frq\npath=" + path + "\n");
+    prompter.asked.clear();
+    start();
+    EXPECT_EQ(programEditor->GetValue(), "");
+    EXPECT_EQ(frame->programPath, "");
+    EXPECT_EQ(frame->fileName, "");
+    EXPECT_EQ(frame->GetTitle(), "Vorn");
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].title, "Open File");
+    EXPECT_EQ(prompter.asked[0].icon, prompts::Icon::Error);
+    EXPECT_NE(prompter.asked[0].text.find(path), std::string::npos);
+    prompter.cancelFiles();
+    sendCommand(frame, ID_SAVE);
+    EXPECT_EQ(prompter.asked.size(), 2u);
+    EXPECT_EQ(fileBytes(zero), bytes);
+    closeFrame(frame);
+    frame = nullptr;
+  }
 }
 
 TEST_F(FrameTest, CommandLine) {
   const std::string saved = folder / "saved.frq", given = folder / "given.frq";
   putFile(saved, "saved\n");
   putFile(given, "given\n");
+  const std::string zero = folder / "zero.frq";
+  putFile(zero, std::string("100\n200\n\0\n300\n", 14));
   putFile(settingsPath(folder), "dir=" + folder.path() + "\npath=" + saved + "\n");
+  // -r takes the current folder as the program folder.
+  const std::string here = std::filesystem::current_path().string();
   struct Case {
     const char* name;
     std::vector<wxString> args;
@@ -191,8 +266,9 @@ TEST_F(FrameTest, CommandLine) {
     std::string programPath;
     std::string programDir;
   } cases[] = {
-      {"-r and a readable file", {"-r", given}, "given\n", given + " - Vorn", given, ".\\"},
-      {"-r and a missing file", {"-r", given + "x"}, "", "Vorn", "", ".\\"},
+      {"-r and a readable file", {"-r", given}, "given\n", given + " - Vorn", given, here},
+      {"-r and a missing file", {"-r", given + "x"}, "", "Vorn", "", here},
+      {"-r and a file with a zero byte", {"-r", zero}, "", "Vorn", "", here},
       {"argument only begins with -r",
        {"-rx", given},
        "saved\n",

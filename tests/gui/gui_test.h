@@ -26,14 +26,14 @@ bool WaitFor(const std::function<bool()>& condition,
 bool isTopLevel(const wxWindow* window);
 
 // Builds the main window as if started as <folder>/bin/vorn with the extra
-// arguments; its settings file is therefore <folder>/"bin\vorn.cfg".
+// arguments; its settings file is therefore <folder>/bin/vorn.cfg.
 MyFrame* makeFrame(const TempFolder& folder, const std::vector<wxString>& extraArgs = {});
 
 // Closes the window through Exit and waits until it is gone.
 void closeFrame(MyFrame* frame);
 
 inline std::string settingsPath(const TempFolder& folder) {
-  return folder / "bin\\vorn.cfg";
+  return folder / "bin/vorn.cfg";
 }
 
 // Waits until the poller has carried out the stop request of start-up and its

@@ -1,0 +1,12 @@
+// What the X server shows on the screen, read back for tests of what the user
+// sees. The toolkit's screen device context keeps returning its first picture
+// under GTK 3, so the pixels are read from the server directly.
+#pragma once
+
+struct ScreenRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The last column (0 = the rectangle's left edge) that holds a pixel brighter
+// than a dark background, or -1 when there is none or the screen cannot be read.
+int lastBrightColumn(const ScreenRect& area);
