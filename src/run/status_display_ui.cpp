@@ -19,28 +19,24 @@ void WxDisplayControls::attach(wxStaticText* stateLabel, wxStaticText* errorLabe
 }
 
 void WxDisplayControls::setLabel(DisplayLabel label, const std::string& text) {
-  wxStaticText* control = labels[static_cast<int>(label)];
-  if (!control) return;
-  ++labelSets;
-  // Single-byte texts from the generator; no "&" is a mnemonic here.
-  control->SetLabelText(wxString(text.data(), wxConvISO8859_1, text.size()));
-  // The label keeps its whole text on one line: its page is laid out anew
-  // once the batch of changes is over.
-  control->InvalidateBestSize();
-  wxWindow* page = control->GetParent();
-  for (wxWindow*& slot : changedPages) {
-    if (slot == page) break;
-    if (!slot) {
-      slot = page;
-      break;
-    }
-  }
+  // Kept until the batch of changes is over: a row is written twice in a row
+  // (frequency, then duty) and is shown once, with its final text.
+  pending[static_cast<int>(label)] = text;
 }
 
 void WxDisplayControls::finishChanges() {
-  for (wxWindow*& page : changedPages) {
-    if (page) page->Layout();
-    page = nullptr;
+  for (int i = 0; i < LABEL_COUNT; ++i) {
+    if (!pending[i] || !labels[i]) continue;
+    // Single-byte texts from the generator; no "&" is a mnemonic here.
+    const wxString shown(pending[i]->data(), wxConvISO8859_1, pending[i]->size());
+    pending[i].reset();
+    // The same text again (a row that did not change in a changed reply, the
+    // time line of every cycle without an estimate) costs no redraw. The
+    // labels span their page and are cut at its edge, so a new text needs
+    // no new layout.
+    if (labels[i]->GetLabelText() == shown) continue;
+    ++labelSets;
+    labels[i]->SetLabelText(shown);
   }
 }
 

@@ -2,10 +2,12 @@
 // output" and "Error messages" pages, the notebook and the program editor.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "run/status_display.h"
 
 class wxStaticText;
-class wxWindow;
 class wxNotebook;
 class wxTextCtrl;
 
@@ -21,17 +23,19 @@ class WxDisplayControls : public DisplayControls {
   void selectInEditor(long from, long to) override;
   void setEditorEditable(bool editable) override;
   void placeEditorCaret(long position) override;
+  // Shows the batch's label texts.
   void finishChanges() override;
 
-  // Label texts handed over since the last reset (benchmarks, tests).
+  // Labels given a new text so far (benchmarks, tests).
   long labelSets = 0;
 
  private:
   // A position in characters of the indexed text, as an editor position.
   long editorPosition(long characters) const;
 
-  wxStaticText* labels[9] = {};
-  wxWindow* changedPages[2] = {};  // pages whose labels changed since the last layout
+  static constexpr int LABEL_COUNT = 9;
+  wxStaticText* labels[LABEL_COUNT] = {};
+  std::optional<std::string> pending[LABEL_COUNT];  // texts of this batch, not yet shown
   wxNotebook* notebook = nullptr;
   wxTextCtrl* editor = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <chrono>
@@ -127,6 +128,33 @@ TEST_F(RunCommandsTest, RunControlsReachTheGenerator) {
         << int(code);
   }
   EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(RunCommandsTest, FunctionKeysRunAndSteer) {
+  wxUIActionSimulator keys;
+  // Without a window manager the keyboard goes to the window under the pointer.
+  frame->Raise();
+  keys.MouseMove(programEditor->GetScreenRect().GetPosition() + wxPoint(20, 20));
+  programEditor->SetValue("dwell 60\n1000\n2000\n");
+  programEditor->SetFocus();
+  ASSERT_TRUE(WaitFor([] { return programEditor->HasFocus(); }));
+  sim.clearReceived();
+  keys.Char(WXK_F6);  // no run yet: nothing happens
+  keys.Char(WXK_F5);
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  keys.Char(WXK_F8);
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 3"));
+  keys.Char(WXK_F6);
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Paused"));
+  keys.Char(WXK_F6);
+  keys.Char(WXK_F7);
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Hold"));
+  const Bytes bytes = sim.received();
+  EXPECT_EQ(countOf(bytes, 0x04), 20u);  // F6 twice while running, not before
+  EXPECT_EQ(countOf(bytes, 0x06), 10u);
+  EXPECT_EQ(countOf(bytes, 0x07), 10u);
+  EXPECT_EQ(programEditor->GetValue(), "dwell 60\n1000\n2000\n");  // no key reached the text
 }
 
 TEST_F(RunCommandsTest, GrsHitsBecomeProgramText) {
