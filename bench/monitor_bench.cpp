@@ -49,27 +49,13 @@ std::set<long> threadIds() {
   return ids;
 }
 
-// User and system CPU of one thread of this process, in seconds.
+// CPU time of one thread of this process, in seconds (the scheduler's own
+// count, in nanoseconds, not the 10 ms ticks of /proc/.../stat).
 double threadCpu(long tid) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto close = all.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::vector<std::string> fields;
-  std::string field;
-  for (std::size_t i = close + 2; i < all.size(); ++i) {
-    if (all[i] == ' ') {
-      fields.push_back(field);
-      field.clear();
-    } else {
-      field += all[i];
-    }
-  }
-  // utime and stime are the 14th and 15th fields of the line (the 12th and
-  // 13th after the name).
-  if (fields.size() < 13) return 0;
-  return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) /
-         static_cast<double>(sysconf(_SC_CLK_TCK));
+  std::ifstream schedstat("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+  double nanoseconds = 0;
+  schedstat >> nanoseconds;
+  return nanoseconds / 1e9;
 }
 
 double cpuExcept(const std::set<long>& left) {

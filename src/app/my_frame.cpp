@@ -168,7 +168,7 @@ void MyFrame::buildPages() {
     // one-line row then shows only the first word. So every row spans the page and is cut
     // at its edge (ellipsized) instead; its height is one line of its font.
     auto* l = new wxStaticText(outputPage, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
-                               wxST_ELLIPSIZE_END, name);
+                               wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE, name);
     l->SetFont(fixedFont(12));
     l->SetForegroundColour(colour);
     l->SetBackgroundColour(black);

@@ -82,13 +82,18 @@ inline void lowerCaseInPlace(char* p, std::size_t n) {
 
 // Offsets of the line starts in [text + 1, text + length]: just after every
 // "\n" of the text, or one further when a "\r" stands there. Writes at most
-// room offsets into out and returns how many it wrote. text[length] must be
-// readable (the text's NUL).
+// room offsets into out and returns how many it wrote; endTrim[k] is how far
+// the line that ends at the "\n" which gave out[k] ends before out[k]: 1 for
+// the "\n", plus 1 for a "\r" before it and 1 for a "\r" skipped after it.
+// text[length] must be readable (the text's NUL).
 inline std::size_t lineStarts(const char* text, std::size_t length, std::uint32_t* out,
-                              std::size_t room) {
+                              std::size_t room, std::uint8_t* endTrim) {
   std::size_t count = 0;
   auto add = [&](std::size_t feed) {
-    out[count++] = static_cast<std::uint32_t>(feed + 1 + (text[feed + 1] == '\r' ? 1 : 0));
+    const int before = feed > 0 && text[feed - 1] == '\r' ? 1 : 0;
+    const int after = text[feed + 1] == '\r' ? 1 : 0;
+    endTrim[count] = static_cast<std::uint8_t>(1 + before + after);
+    out[count++] = static_cast<std::uint32_t>(feed + 1 + after);
   };
   std::size_t i = 0;
 #if defined(__SSE2__)

@@ -10,14 +10,19 @@
 LineTable lineTable;
 
 bool allocateLineTable() {
-  if (!lineTable.lineStarts)
+  if (!lineTable.lineStarts) {
     lineTable.lineStarts = new (std::nothrow) std::uint32_t[LINE_TABLE_ENTRIES];
+    lineTable.lineEndTrim = new (std::nothrow) std::uint8_t[LINE_TABLE_ENTRIES];
+    if (!lineTable.lineEndTrim) freeLineTable();
+  }
   return lineTable.lineStarts != nullptr;
 }
 
 void freeLineTable() {
   delete[] lineTable.lineStarts;
+  delete[] lineTable.lineEndTrim;
   lineTable.lineStarts = nullptr;
+  lineTable.lineEndTrim = nullptr;
   lineTable.lineCount = 0;
 }
 
@@ -28,8 +33,8 @@ void buildLineTable(const char* text) {
   const std::size_t length = std::strlen(text);
   starts[0] = 0;
   // The last entry is kept for the end mark.
-  const std::size_t found =
-      bytescan::lineStarts(text, length, starts + 1, LINE_TABLE_ENTRIES - 2);
+  const std::size_t found = bytescan::lineStarts(text, length, starts + 1,
+                                                 LINE_TABLE_ENTRIES - 2, lineTable.lineEndTrim);
   const auto count = static_cast<std::int32_t>(found + 1);
   starts[count] = static_cast<std::uint32_t>(length + 1);
   lineTable.lineCount = count;
@@ -60,7 +65,8 @@ LineSpan lineSpan(long n) {
   // The end mark after the last line is the text length plus 1.
   const long textEnd = static_cast<long>(starts[lineTable.lineCount]) - 1;
   if (n < lineTable.lineCount) {
-    span.to = static_cast<long>(starts[n]) - 1;  // the "\n" that ends the line
+    // Up to the line's end: its "\n", or a "\r" right before it.
+    span.to = static_cast<long>(starts[n]) - lineTable.lineEndTrim[n - 1];
   } else {
     span.to = std::min(span.from + 500, textEnd);
   }

@@ -11,6 +11,11 @@ constexpr int LINE_TABLE_ENTRIES = 65536;  // one entry is taken by the end mark
 struct LineTable {
   std::int32_t lineCount = 0;           // lines found by the last build
   std::uint32_t* lineStarts = nullptr;  // LINE_TABLE_ENTRIES entries, or none
+  // Entry L-1: how many characters before the start of line L+1 line L
+  // ends (its "\n", a "\r" before it, a "\r" skipped after it), so that a
+  // line's span stops before its line end. Obtained and released with
+  // lineStarts.
+  std::uint8_t* lineEndTrim = nullptr;
 };
 
 extern LineTable lineTable;

@@ -55,8 +55,10 @@ void WxDisplayControls::selectInEditor(long from, long to) {
   if (!editor) return;
   from = editorPosition(from);
   to = editorPosition(to);
-  // A line that ends in "\r\n" is selected without its carriage return.
-  if (to > from && editor->GetRange(to - 1, to) == "\r") --to;
+  // Every changed reply selects its line again; the same line stays as it is.
+  long selectedFrom = 0, selectedTo = 0;
+  editor->GetSelection(&selectedFrom, &selectedTo);
+  if (from != to && selectedFrom == from && selectedTo == to) return;
   editor->SetSelection(from, to);
 }
 

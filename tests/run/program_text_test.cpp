@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,15 @@ TEST(TextScans, AgreeWithTheRulesOnRandomTexts) {
               starts)
         << round;
     ASSERT_EQ(lineTable.lineStarts[lineTable.lineCount], text.size() + 1);
+    // A line's span ends before its line feed, and before a "\r" right before it.
+    std::size_t lineNumber = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\n') continue;
+      const long end = static_cast<long>(i) - (i > 0 && text[i - 1] == '\r' ? 1 : 0);
+      ASSERT_EQ(lineSpan(static_cast<long>(lineNumber)).to, std::max(end, lineSpan(lineNumber).from))
+          << round << " line " << lineNumber << " of \"" << text << "\"";
+      ++lineNumber;
+    }
   }
   freeLineTable();
 }
