@@ -5,6 +5,9 @@
 //
 //   xvfb-run -a build/bench/monitor_bench [SECONDS_PER_PHASE]   (default 60)
 //
+// BENCH_EXTRA_LINES=N puts N more (comment) lines into the program, to see
+// whether the editor's size changes the cost.
+//
 // The generator runs in this process on its own thread; its CPU time, and
 // that of the thread that watches the line, are read from /proc and left out
 // of the application's figure.
@@ -146,7 +149,10 @@ class BenchApp : public wxApp {
     for (int k = 0; k < (changing ? seconds * 4 + 100 : 1); ++k) script.push_back(reply(k));
     sim.clearStatusScript();
     sim.scriptStatus(script);
-    programEditor->SetValue("dwell 600\n1000\n");
+    std::string program = "dwell 600\n1000\n";
+    if (const char* extra = std::getenv("BENCH_EXTRA_LINES"))
+      for (int i = std::atoi(extra); i > 0; --i) program += "# filler line of a longer program\n";
+    programEditor->SetValue(program);
     wxCommandEvent run(wxEVT_MENU, ID_RUN);
     frame->ProcessWindowEvent(run);
     // Let the first replies settle (the event loop running), then measure.
@@ -160,6 +166,7 @@ class BenchApp : public wxApp {
     }
     notApplication.insert(observerTid);
     cpuAtStart = cpuExcept(notApplication);
+    mainAtStart = threadCpu(static_cast<long>(::getpid()));
     labelsAtStart = frame->displayControls.labelSets;
     startedAt = Clock::now();
     measuring = true;
@@ -171,11 +178,12 @@ class BenchApp : public wxApp {
     std::lock_guard<std::mutex> lock(timesMutex);
     const double wall = std::chrono::duration<double>(Clock::now() - startedAt).count();
     const double cpu = cpuExcept(notApplication) - cpuAtStart;
+    const double mainThread = threadCpu(static_cast<long>(::getpid())) - mainAtStart;
     const long labels = frame->displayControls.labelSets - labelsAtStart;
     std::vector<double> periods;
     for (std::size_t i = 1; i < pollTimes.size(); ++i)
-      periods.push_back(std::chrono::duration<double, std::milli>(pollTimes[i] - pollTimes[i - 1])
-                            .count());
+      periods.push_back(
+          std::chrono::duration<double, std::milli>(pollTimes[i] - pollTimes[i - 1]).count());
     double mean = 0, spread = 0, low = 1e9, high = 0;
     for (const double p : periods) mean += p;
     if (!periods.empty()) mean /= static_cast<double>(periods.size());
@@ -185,10 +193,11 @@ class BenchApp : public wxApp {
       high = std::max(high, p);
     }
     if (!periods.empty()) spread = std::sqrt(spread / static_cast<double>(periods.size()));
-    std::printf("%-22s %5.1f s  CPU %6.3f %% of one core  labels set %5ld  polls %4zu  "
-                "period %.1f ms (sd %.2f, min %.1f, max %.1f)\n",
-                phase == 0 ? "replies change:" : "replies never change:", wall,
-                100.0 * cpu / wall, labels, pollTimes.size(), mean, spread, low, high);
+    std::printf(
+        "%-22s %5.1f s  CPU %6.3f %% of one core (GUI thread %.3f %%)  labels set %5ld  "
+        "polls %4zu  period %.1f ms (sd %.2f, min %.1f, max %.1f)\n",
+        phase == 0 ? "replies change:" : "replies never change:", wall, 100.0 * cpu / wall,
+        100.0 * mainThread / wall, labels, pollTimes.size(), mean, spread, low, high);
     std::fflush(stdout);
     wxCommandEvent stop(wxEVT_MENU, ID_STOP);
     frame->ProcessWindowEvent(stop);
@@ -214,6 +223,7 @@ class BenchApp : public wxApp {
   std::mutex timesMutex;
   std::vector<Clock::time_point> pollTimes;
   double cpuAtStart = 0;
+  double mainAtStart = 0;
   long labelsAtStart = 0;
   Clock::time_point startedAt;
 };

@@ -13,7 +13,9 @@
 
 namespace bytescan {
 
-inline char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char lowerCase(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 #if defined(__SSE2__)
 // Bit k set where byte k of the sixteen at p equals c.

@@ -10,7 +10,9 @@ void DisplayQueue::setNotify(std::function<void()> notify) {
   notify_ = std::move(notify);
 }
 
-void DisplayQueue::add(Operation operation) { open_.push_back(std::move(operation)); }
+void DisplayQueue::add(Operation operation) {
+  open_.push_back(std::move(operation));
+}
 
 void DisplayQueue::setFrequency(int row, const std::string& text) {
   add([row, text](StatusDisplay& d, DisplayControls&) { d.setFrequency(row, text); });

@@ -29,7 +29,9 @@ bool sameHit(const GrsHit& a, const GrsHit& b) {
 
 }  // namespace
 
-void clearHits(GrsHitList& list) { list.hitCount = 0; }
+void clearHits(GrsHitList& list) {
+  list.hitCount = 0;
+}
 
 void addHit(const GrsHit& hit, GrsHitList& list) {
   if (list.hitCount >= GRS_HIT_CAPACITY) return;
@@ -59,7 +61,11 @@ std::string grsHitsText(const GrsHitList& list) {
       }
       text.append("duty ").append(hit.dutyA).append("\n").append(hit.freqA).append("\n\n");
     } else {
-      text.append("program b\nduty ").append(hit.dutyB).append("\n").append(hit.freqB).append("\n\n");
+      text.append("program b\nduty ")
+          .append(hit.dutyB)
+          .append("\n")
+          .append(hit.freqB)
+          .append("\n\n");
     }
   }
   return text;

@@ -1,11 +1,11 @@
 // The program-wide line index and its editor-position rule.
 #include "run/line_table.h"
 
-#include "run/byte_scan.h"
-
 #include <algorithm>
 #include <cstring>
 #include <new>
+
+#include "run/byte_scan.h"
 
 LineTable lineTable;
 
@@ -33,8 +33,8 @@ void buildLineTable(const char* text) {
   const std::size_t length = std::strlen(text);
   starts[0] = 0;
   // The last entry is kept for the end mark.
-  const std::size_t found = bytescan::lineStarts(text, length, starts + 1,
-                                                 LINE_TABLE_ENTRIES - 2, lineTable.lineEndTrim);
+  const std::size_t found =
+      bytescan::lineStarts(text, length, starts + 1, LINE_TABLE_ENTRIES - 2, lineTable.lineEndTrim);
   const auto count = static_cast<std::int32_t>(found + 1);
   starts[count] = static_cast<std::uint32_t>(length + 1);
   lineTable.lineCount = count;

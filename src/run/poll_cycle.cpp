@@ -55,8 +55,8 @@ void PollCycle::beginPolling() {
 
 bool PollCycle::requestPending() const {
   if (stopRequest.load() == 1) return true;
-  return isRunning.load() == 1 &&
-         (control7Request.load() == 1 || control6Request.load() == 1 || control4Request.load() == 1);
+  return isRunning.load() == 1 && (control7Request.load() == 1 || control6Request.load() == 1 ||
+                                   control4Request.load() == 1);
 }
 
 void PollCycle::runCycle() {
@@ -191,8 +191,8 @@ void PollCycle::pollOnce() {
   const std::uint16_t line = reply.lineNumber();
   const bool fast = (flags & STATE_FAST_FREQ) != 0;
   char lineText[64];
-  std::snprintf(lineText, sizeof lineText,
-                fast ? "line %d with fast changing freq" : "line %d", static_cast<int>(line));
+  std::snprintf(lineText, sizeof lineText, fast ? "line %d with fast changing freq" : "line %d",
+                static_cast<int>(line));
   status.resize(9);
   status += lineText;
   // A line the table does not hold selects nothing.
@@ -228,7 +228,8 @@ bool PollCycle::fetchSyntaxError(std::uint16_t line) {
     display->setError(&text);
   } else {
     const std::string description = fieldText(record, sizeof record);
-    std::string text = "Syntax error line " + std::to_string(line) + " :\n   " + description + "   ...";
+    std::string text =
+        "Syntax error line " + std::to_string(line) + " :\n   " + description + "   ...";
     display->setError(&text);
     const LineSpan span = lineSpan(line);
     if (span.found) display->placeCaret(span.from);

@@ -79,8 +79,8 @@ SingleByteText toSingleByteText(const std::string& utf8) {
       result.bytes += static_cast<char>(c);
     } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
       // U+0080 to U+00FF: one byte each.
-      result.bytes += static_cast<char>(((c & 0x03) << 6) |
-                                        (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+      result.bytes +=
+          static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
       ++i;
     } else {
       result.badLine = line;

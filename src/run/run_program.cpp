@@ -20,9 +20,13 @@ constexpr unsigned char START_STAND_ALONE = 0x10;
 // Firmware up to this version sends the short status record.
 constexpr unsigned char LAST_SHORT_REPLY_VERSION = 17;
 
-void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void pauseMs(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
-void inform(const std::string& text) { prompts::inform(text, "Error"); }
+void inform(const std::string& text) {
+  prompts::inform(text, "Error");
+}
 
 }  // namespace
 

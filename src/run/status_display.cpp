@@ -17,7 +17,9 @@ constexpr std::size_t TIME_WIDTH = 12;
 const DisplayLabel ROW_LABELS[6] = {DisplayLabel::RowA, DisplayLabel::RowB, DisplayLabel::RowC,
                                     DisplayLabel::RowD, DisplayLabel::RowE, DisplayLabel::RowF};
 
-bool hasDuty(int row) { return row == 0 || row == 1 || row == 5; }
+bool hasDuty(int row) {
+  return row == 0 || row == 1 || row == 5;
+}
 
 }  // namespace
 

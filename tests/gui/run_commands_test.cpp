@@ -163,8 +163,8 @@ TEST_F(RunCommandsTest, GrsHitsBecomeProgramText) {
   expectMessage(prompter.asked[0], "No GRS Hits", "GRS Hits", prompts::Icon::Information);
 
   run("dwell 0.6\ngrs\n100\nbackfreq b 5 20\n200\ngrs\n300\n");
-  ASSERT_TRUE(WaitFor([&] { return frame->poller->isRunning.load() == 0; },
-                      std::chrono::seconds(8)));
+  ASSERT_TRUE(
+      WaitFor([&] { return frame->poller->isRunning.load() == 0; }, std::chrono::seconds(8)));
   sendCommand(frame, ID_GRS_HITS);
   EXPECT_EQ(programEditor->GetValue(),
             "duty 50.0\n100.000\n\nbackfreq b 5.000 20.0\nduty 50.0\n300.000\n\n");

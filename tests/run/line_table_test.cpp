@@ -86,9 +86,7 @@ TEST_F(LineTableTest, LineSpans) {
       {1, true, 0, 2},  // up to its "\n"
       {2, true, 3, 5},  // up to its "\r"
       {3, true, 7, 9},  // the last line reaches the text's end, not 500 further
-      {0, false, 0, 0},
-      {4, false, 0, 0},
-      {65535, false, 0, 0},
+      {0, false, 0, 0}, {4, false, 0, 0}, {65535, false, 0, 0},
   };
   for (const auto& c : cases) {
     const LineSpan span = lineSpan(c.line);

@@ -142,8 +142,7 @@ TEST_F(PollTest, RunControlsWaitForAMonitoredRun) {
   EXPECT_EQ(poller.control4Request.load(), 0);  // the run cleared it
   poller.control4Request = 1;
   cycle();
-  EXPECT_EQ(line.wire(WAKE_UP.size() * 2 + 11),
-            WAKE_UP + repeat(0x04, 10) + WAKE_UP + Bytes{0x01});
+  EXPECT_EQ(line.wire(WAKE_UP.size() * 2 + 11), WAKE_UP + repeat(0x04, 10) + WAKE_UP + Bytes{0x01});
   EXPECT_EQ(status(), "Status          : Paused");
   EXPECT_EQ(rowLabel(controls, 0), "A" + std::string(22, ' '));
   EXPECT_EQ(display.isCleared, 1);
@@ -268,11 +267,13 @@ TEST_F(ScriptedPollTest, TimesHaveTheirOwnComparison) {
   cycle();
   controls.log.clear();
   cycle();  // only the remaining time differs
-  EXPECT_EQ(controls.log, (std::vector<std::string>{
-                              "label 2 Time       total: 0h1m40s          remaining: 0h0m49s"}));
+  EXPECT_EQ(
+      controls.log,
+      (std::vector<std::string>{"label 2 Time       total: 0h1m40s          remaining: 0h0m49s"}));
   cycle();
   cycle();  // "no estimate" on every such cycle, nothing else
-  const std::string noEstimate = "label 2 Time       total: no estimate      remaining: no estimate";
+  const std::string noEstimate =
+      "label 2 Time       total: no estimate      remaining: no estimate";
   EXPECT_EQ(controls.log.back(), noEstimate);
   EXPECT_EQ(std::count(controls.log.begin(), controls.log.end(), noEstimate), 2);
   // The change to zero itself was shown first.

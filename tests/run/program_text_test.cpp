@@ -47,7 +47,8 @@ TEST(StripComments, MissingSourceOrDestination) {
 // The scans work sixteen bytes at a time: compare them on many random texts,
 // around every chunk edge, with the rules written out one byte at a time.
 TEST(TextScans, AgreeWithTheRulesOnRandomTexts) {
-  const char alphabet[] = {'a', 'A', 'Z', '[', '@', '#', '#', '\n', '\n', '\r', ' ', '\xE9', '\xC9'};
+  const char alphabet[] = {'a',  'A',  'Z',  '[', '@',    '#',   '#',
+                           '\n', '\n', '\r', ' ', '\xE9', '\xC9'};
   std::uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
   ASSERT_TRUE(allocateLineTable());
@@ -88,7 +89,8 @@ TEST(TextScans, AgreeWithTheRulesOnRandomTexts) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] != '\n') continue;
       const long end = static_cast<long>(i) - (i > 0 && text[i - 1] == '\r' ? 1 : 0);
-      ASSERT_EQ(lineSpan(static_cast<long>(lineNumber)).to, std::max(end, lineSpan(lineNumber).from))
+      ASSERT_EQ(lineSpan(static_cast<long>(lineNumber)).to,
+                std::max(end, lineSpan(lineNumber).from))
           << round << " line " << lineNumber << " of \"" << text << "\"";
       ++lineNumber;
     }

@@ -54,8 +54,8 @@ TEST_F(RunTest, MonitoredRunSendsStopInfoProgramAndStart) {
   poller.control7Request = 1;
   FakeEditor editor("# demo\nDWELL 1\n1000 # a\n");
   run(editor);
-  const Bytes expected = WAKE_UP + repeat(0x02, 7) + infoQuery() +
-                         programBlock("\ndwell 1\n1000 \n") + Bytes{0x0B};
+  const Bytes expected =
+      WAKE_UP + repeat(0x02, 7) + infoQuery() + programBlock("\ndwell 1\n1000 \n") + Bytes{0x0B};
   EXPECT_EQ(line.wire(expected), expected);
   EXPECT_TRUE(prompter.asked.empty());
   EXPECT_EQ(poller.isRunning.load(), 1);

@@ -23,11 +23,15 @@ inline Bytes operator+(Bytes left, const Bytes& right) {
   return left;
 }
 
-inline Bytes repeat(unsigned char byte, std::size_t count) { return Bytes(count, byte); }
+inline Bytes repeat(unsigned char byte, std::size_t count) {
+  return Bytes(count, byte);
+}
 
 // The attention byte, the device information command, and a program block
 // (attention, 0x0D, little-endian length and CRC, the payload).
-inline Bytes infoQuery() { return {0x08, 0x05}; }
+inline Bytes infoQuery() {
+  return {0x08, 0x05};
+}
 inline Bytes programBlock(const std::string& payloadWithoutNul) {
   Bytes payload(payloadWithoutNul.begin(), payloadWithoutNul.end());
   payload.push_back(0);

@@ -30,11 +30,12 @@ TEST_F(StatusDisplayTest, RowColumns) {
     const char* shown;
   } cases[] = {
       {0, "1000.000", "50.0", "A    1000.000        50.0"},
-      {2, "123456789012345", nullptr, "C    123456789012"},     // 12 characters for C to F
-      {1, "12345678901234567890", "7.5", "B    1234567890123456"  // duty stands in columns 21 on
-                                         "7.5"},
+      {2, "123456789012345", nullptr, "C    123456789012"},  // 12 characters for C to F
+      {1, "12345678901234567890", "7.5",
+       "B    1234567890123456"  // duty stands in columns 21 on
+       "7.5"},
       {5, "", "100.0", "F                    100."},  // 4 characters of duty
-      {4, "55.000", "50.0", "E    55.000"},             // no duty for rows C, D and E
+      {4, "55.000", "50.0", "E    55.000"},           // no duty for rows C, D and E
   };
   for (const auto& c : cases) {
     display.setFrequency(c.row, c.frequency);
