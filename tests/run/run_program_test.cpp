@@ -94,6 +94,22 @@ TEST_F(RunTest, OneCommentWithoutLineEndSendsNoBlockButStarts) {
   EXPECT_EQ(poller.isRunning.load(), 1);
 }
 
+TEST_F(RunTest, ProgramLongerThanTheLineIndexIsSentWhole) {
+  std::string text;
+  for (int i = 0; i < 70000; ++i) text += "# line\n" + std::to_string(i) + "\n";
+  FakeEditor editor(text);
+  run(editor);
+  line.wire(200000);
+  EXPECT_TRUE(prompter.asked.empty());
+  std::string expected;
+  for (int i = 0; i < 70000; ++i) expected += "\n" + std::to_string(i) + "\n";
+  const std::vector<std::uint8_t> payload = line.sim.lastProgramBlockPayload();
+  ASSERT_EQ(payload.size(), expected.size() + 1);
+  EXPECT_EQ(std::string(payload.begin(), payload.end() - 1), expected);
+  EXPECT_EQ(lineTable.lineCount, 65535);  // indexed as far as the table holds
+  EXPECT_EQ(poller.isRunning.load(), 1);
+}
+
 TEST_F(RunTest, EditorTextThatCannotBeSent) {
   struct Case {
     const char* name;
