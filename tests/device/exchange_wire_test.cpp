@@ -12,6 +12,7 @@
 #include "device/crc16.h"
 #include "device/exchange.h"
 #include "pty_fixture.h"
+#include "sim_line.h"
 #include "sim/generator.h"
 
 namespace {
@@ -21,13 +22,9 @@ using testpty::msSince;
 using vornsim::Fault;
 using vornsim::FaultKind;
 
-const Bytes WAKE_UP = {0x00, 0x15, 0x16, 0x17, 0x18};
+using simline::WAKE_UP;
+using simline::operator+;
 constexpr const char* READ_TEXT = "USB: Could not read all bytes";
-
-Bytes operator+(Bytes left, const Bytes& right) {
-  left.insert(left.end(), right.begin(), right.end());
-  return left;
-}
 
 std::uint32_t bigEndian(const unsigned char* bytes, std::size_t size) {
   std::uint32_t value = 0;
@@ -46,19 +43,12 @@ Fault makeFault(FaultKind kind, int command, std::size_t keepBytes = 0, int dela
   return fault;
 }
 
-// A simulated generator linked in a fresh device folder, and the record that
-// talks to it. The folder outlives the generator, which removes its link.
-struct WireLine {
-  explicit WireLine(const vornsim::Config& config = {}) : sim(config) {
-    started = sim.start(folder.path());
-    initDevice(device);
-    // Room for a busy machine to answer; silent cases set their own bound.
-    device.readTimeoutMs = 300;
-  }
-  ~WireLine() { closePort(device); }
+// The simulated generator's line, opened so that a test sees only the bytes
+// of the exchange under test.
+struct WireLine : simline::SimLine {
+  using SimLine::SimLine;
 
-  // Opens the record and forgets its wake-up sequence, so that a test sees
-  // only the bytes of the exchange under test.
+  // Opens the record and forgets its wake-up sequence.
   bool open() {
     openPort(device);
     if (device.isOpen != 1 || !sim.waitReceived(WAKE_UP.size(), 2000)) return false;
@@ -66,19 +56,6 @@ struct WireLine {
     sim.clearReceived();
     return woken;
   }
-
-  // What the generator received, once expected.size() bytes are in and the
-  // line has been quiet long enough for any extra byte to show.
-  Bytes wire(const Bytes& expected) const {
-    sim.waitReceived(expected.size(), 2000);
-    sim.waitIdle(50, 1000);
-    return sim.received();
-  }
-
-  testpty::DeviceFolder folder;
-  vornsim::Generator sim;
-  bool started = false;
-  serDevice device;
 };
 
 vornsim::Config distinctConfig() {

@@ -15,7 +15,7 @@
 #include "run/grs_hits.h"
 #include "run/line_table.h"
 #include "run/run_program.h"
-#include "sim_line.h"
+#include "../device/sim_line.h"
 
 namespace {
 

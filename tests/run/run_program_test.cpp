@@ -11,7 +11,7 @@
 #include "run/grs_hits.h"
 #include "run/line_table.h"
 #include "run/poll_cycle.h"
-#include "sim_line.h"
+#include "../device/sim_line.h"
 
 namespace {
 

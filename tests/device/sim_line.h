@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../device/pty_fixture.h"
 #include "device/ser_device.h"
+#include "pty_fixture.h"
 #include "sim/generator.h"
 #include "sim/wire_records.h"
 
