@@ -79,6 +79,25 @@ TEST_F(RunCommandsTest, MonitoredRunIsShownAndStopped) {
   EXPECT_FALSE(toolEnabled(ID_RUN_CONTROL4));
 }
 
+TEST_F(RunCommandsTest, RunRightAfterStopWaitsForTheStopToGoOut) {
+  run("dwell 60\n1000\n");
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  sim.clearReceived();
+  sendCommand(frame, ID_STOP);
+  sendCommand(frame, ID_RUN);  // before the poller has woken
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  // The stop sequence first, whole, then the run's own bytes on a new opening.
+  const Bytes expected = {0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02,  // stop
+                          0x00, 0x15, 0x16, 0x17, 0x18,                                // wake-up
+                          0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02};                   // run
+  const Bytes bytes = wire(expected.size());
+  ASSERT_GE(bytes.size(), expected.size());
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(expected.size())), expected);
+  EXPECT_FALSE(programEditor->IsEditable());
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+}
+
 TEST_F(RunCommandsTest, SyntaxErrorLandsOnTheErrorPageWithTheCaretOnItsLine) {
   run("100\n\nfreq 7\n");
   EXPECT_TRUE(WaitFor([&] { return frame->notebook->GetSelection() == 1; }));
