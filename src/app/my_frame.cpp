@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/filefn.h>
 #include <wx/font.h>
+#include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -135,6 +136,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
                          channelLabels[2], channelLabels[3], channelLabels[4], channelLabels[5],
                          notebook, programEditor);
   statusDisplay.attachControls(&displayControls);
+  maintenanceWindow.attach(messageLabel, errorLabel, notebook, messageProgress);
   programEditor->SetFocus();
 
   // The poller's display operations are applied here, on this thread.
@@ -204,6 +206,10 @@ void MyFrame::buildPages() {
   messageLabel->SetFont(fixedFont(10));
   auto* messageSizer = new wxBoxSizer(wxVERTICAL);
   messageSizer->Add(messageLabel, 1, wxEXPAND | wxALL, 2);
+  messageProgress = new wxGauge(messagePage, wxID_ANY, 1000, wxDefaultPosition, wxDefaultSize,
+                                wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "progress");
+  messageProgress->Hide();
+  messageSizer->Add(messageProgress, 0, wxEXPAND | wxALL, 4);
   messagePage->SetSizer(messageSizer);
 
   notebook->AddPage(outputPage, "Generator output", true);
@@ -233,6 +239,21 @@ void MyFrame::applyStartupFile(const std::vector<wxString>& args) {
       fileName.clear();
     }
   }
+}
+
+std::unique_lock<std::timed_mutex> MyFrame::takeDevice(const char* refusal, const char* title) {
+  std::unique_lock<std::timed_mutex> claim;
+  if (!poller) return claim;
+  claim = poller->claimDevice();
+  if (claim.owns_lock() && poller->isRunning.load() == 0) {
+    // What the poller handed over before it let go is shown first.
+    applyDisplay();
+    return claim;
+  }
+  // Not held while the message waits: the poller goes on polling.
+  if (claim.owns_lock()) claim.unlock();
+  prompts::inform(refusal, title);
+  return claim;
 }
 
 bool MyFrame::refuseWhileRunning(const char* title) {

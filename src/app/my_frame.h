@@ -4,10 +4,12 @@
 
 #include <wx/frame.h>
 
+#include <mutex>
 #include <vector>
 
 #include "app/text_file.h"
 #include "device/ser_device.h"
+#include "maintenance/maintenance_window_ui.h"
 #include "run/display_queue.h"
 #include "run/status_display.h"
 #include "run/status_display_ui.h"
@@ -15,6 +17,7 @@
 class wxPanel;
 class wxStaticText;
 class wxNotebook;
+class wxGauge;
 class serPoller;
 
 // The application's command line as the toolkit gives it (empty without an app).
@@ -82,6 +85,8 @@ class MyFrame : public wxFrame {
   wxStaticText* errorLabel = nullptr;
   wxStaticText* messageLabel = nullptr;
   wxStaticText* timeLabel = nullptr;
+  // Progress of a long transfer, below messageLabel; hidden otherwise.
+  wxGauge* messageProgress = nullptr;
   wxNotebook* notebook = nullptr;
   serDevice device;
   serPoller* poller = nullptr;
@@ -90,6 +95,8 @@ class MyFrame : public wxFrame {
   // display operations to this thread.
   WxDisplayControls displayControls;
   DisplayQueue displayQueue;
+  // What the maintenance commands change in the window.
+  WxMaintenanceWindow maintenanceWindow;
   // How the program file was encoded, so that Save writes the same bytes.
   TextEncoding programEncoding = TextEncoding::Latin1;
 
@@ -106,6 +113,11 @@ class MyFrame : public wxFrame {
   // Refuses with "Not available while running" and the title while a run is
   // polled; true when it refused.
   bool refuseWhileRunning(const char* title);
+  // For a command that talks to the generator: lets a pending stop or run
+  // control finish, then takes the device for this thread until the lock
+  // goes. While a monitored run is polled (or the poller cannot let go) it
+  // shows refusal with title instead and returns a lock that owns nothing.
+  std::unique_lock<std::timed_mutex> takeDevice(const char* refusal, const char* title);
   // Exit's steps: stop request, pause, close the device, free the line table,
   // end and join the poller. Safe to call more than once.
   void shutDown();

@@ -24,11 +24,8 @@ void MyFrame::onProperties(wxCommandEvent&) {
           ? choices[static_cast<std::size_t>(answer.index)]
           : std::string();
   // Never changed while the poller opens the device.
-  const auto claim = poller->claimDevice();
-  if (!claim.owns_lock()) {
-    prompts::inform("Not available while running", "Properties");
-    return;
-  }
+  const auto claim = takeDevice("Not available while running", "Properties");
+  if (!claim.owns_lock()) return;
   usbSerial = wxString::FromUTF8(chosen.c_str());
   setSerialNumber(device, chosen.c_str());
   settings.write("usbserial", usbSerial);

@@ -37,23 +37,11 @@ void MyFrame::onRunStandAlone(wxCommandEvent&) {
 }
 
 void MyFrame::runProgram(bool standAlone) {
-  if (!poller) return;
   const wxBusyCursor busy;
-  // A stop or run control still pending finishes first (Run right after
-  // Stop is not refused); then the device is this thread's until the
-  // command ends.
-  auto claim = poller->claimDevice();
-  if (poller->isRunning.load() != 0) {
-    // Not held while the message waits: the poller goes on polling.
-    if (claim.owns_lock()) claim.unlock();
-    prompts::inform("Allready Running, use stop", "Error");
-    return;
-  }
-  if (!claim.owns_lock()) {
-    prompts::inform("Not available while running", "Error");
-    return;
-  }
-  applyDisplay();
+  // Run given right after Stop waits for the stop to go out; it is refused
+  // only while a monitored run is polled.
+  const auto claim = takeDevice("Allready Running, use stop", "Error");
+  if (!claim.owns_lock()) return;
   EditorForRun editor(programEditor);
   ::runProgram(device, *poller, editor, standAlone);
   if (!standAlone && poller->isRunning.load() == 1) notebook->SetSelection(0);
