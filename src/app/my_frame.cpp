@@ -308,33 +308,4 @@ void MyFrame::onCharHook(wxKeyEvent& event) {
   event.Skip();
 }
 
-void MyFrame::onUpgradeFirmware(wxCommandEvent&) {
-  refuseWhileRunning("Upgrade firmware");
-}
-
-void MyFrame::onCopyToRire(wxCommandEvent&) {
-  if (poller && poller->isRunning.load() != 0) {
-    prompts::inform("Allready Running, use stop     ", "Error");
-    return;
-  }
-}
-
-void MyFrame::onCopyToAutorun(wxCommandEvent&) {
-  refuseWhileRunning("Device Info");
-}
-
-void MyFrame::onDeleteAutorun(wxCommandEvent&) {
-  refuseWhileRunning("Auto run off");
-}
-
-void MyFrame::onPrepareFirmware(wxCommandEvent&) {}
-
-void MyFrame::onDeviceInfo(wxCommandEvent&) {
-  refuseWhileRunning("Device Info");
-}
-
-void MyFrame::onKeypadStatus(wxCommandEvent&) {
-  refuseWhileRunning("Key Stats");
-}
-
 void MyFrame::onNoAction(wxCommandEvent&) {}
