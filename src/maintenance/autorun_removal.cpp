@@ -1,0 +1,63 @@
+// Delete AutoRun: confirmation, the ten-byte delete command and its reply.
+#include "maintenance/autorun_removal.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/prompts.h"
+#include "device/exchange.h"
+
+namespace {
+
+constexpr unsigned char STOP_BYTE = 0x02;
+constexpr unsigned char DELETE_AUTORUN_BYTE = 0x0C;
+constexpr std::size_t REPEATED_COMMAND_LENGTH = 10;
+
+void pauseMs(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// Ten copies of byte in one write.
+int writeRepeated(serDevice& device, unsigned char byte) {
+  unsigned char bytes[REPEATED_COMMAND_LENGTH];
+  for (unsigned char& b : bytes) b = byte;
+  return writeBytes(device, bytes, sizeof bytes);
+}
+
+}  // namespace
+
+void deleteAutorun(serDevice& device) {
+  using prompts::Icon;
+  if (!prompts::confirm(
+          "This will delete the autorun file on your generator       \n\n\nAre you sure you want "
+          "to do this?",
+          "Caution", Icon::Warning)) {
+    return;
+  }
+  openPort(device);
+  if (device.isOpen == 0) {
+    prompts::inform("Cannot open device     ", "Error", Icon::Error);
+    return;
+  }
+  writeRepeated(device, STOP_BYTE);
+  if (getAttention(device) == 0) {
+    closePort(device);
+    prompts::inform("Device does not respond     ", "Error", Icon::Error);
+    return;
+  }
+  if (writeRepeated(device, DELETE_AUTORUN_BYTE) != 0) {
+    pauseMs(100);
+    closePort(device);
+    prompts::inform("Error writing to device           ", " Error ", Icon::Error);
+    return;
+  }
+  unsigned char reply = 0;
+  waitAck(device, reply, AUTORUN_REPLY_READ_MS);
+  pauseMs(100);
+  closePort(device);
+  if (reply == ACK_BYTE) {
+    prompts::inform("Autorun deleted ok           ", " Deleted ");
+  } else {
+    prompts::inform("Error deleting autorun           ", " Error ", Icon::Error);
+  }
+}

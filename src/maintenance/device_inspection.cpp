@@ -1,0 +1,67 @@
+// Device Info and Key pad status: the exchanges with the generator and what
+// they leave in the window.
+#include "maintenance/device_inspection.h"
+
+#include "app/prompts.h"
+#include "device/exchange.h"
+#include "maintenance/device_records.h"
+
+namespace {
+
+constexpr unsigned char STOP_BYTE = 0x02;
+constexpr unsigned char STOP_SEQUENCE[10] = {STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE,
+                                             STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE};
+
+// Calls query until it answers, at most INSPECTION_TRIES times. Between tries
+// the window is kept painted: all of them can take seconds on a silent line.
+template <typename Query>
+bool tryQuery(MaintenanceWindow& window, Query query) {
+  for (int attempt = 0; attempt < INSPECTION_TRIES; ++attempt) {
+    if (attempt > 0) window.keepAlive();
+    if (query() == 1) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void showDeviceInfo(serDevice& device, MaintenanceWindow& window) {
+  window.setMessageFont(10);
+  openPort(device);
+  if (device.isOpen == 0) {
+    prompts::inform(device.errorText, "Error");
+    return;
+  }
+  writeBytes(device, STOP_SEQUENCE, sizeof STOP_SEQUENCE);
+  DeviceInfo record;
+  const bool answered = tryQuery(window, [&] { return queryInfo(device, record); });
+  closePort(device);
+  if (!answered) {
+    prompts::inform(linkFailureMessage(device), "Device Info");
+    return;
+  }
+  window.setMessageText(deviceInfoText(decodeDeviceInfo(record)));
+  window.showPage(MESSAGE_PAGE);
+}
+
+void showKeypadStatus(serDevice& device, MaintenanceWindow& window) {
+  window.setMessageFont(8);
+  openPort(device);
+  if (device.isOpen == 0) {
+    prompts::inform("Cannot open device     ", "Error");
+    return;
+  }
+  writeBytes(device, STOP_SEQUENCE, sizeof STOP_SEQUENCE);
+  KeypadStatus record;
+  const bool answered = tryQuery(window, [&] { return queryKeypad(device, record); });
+  // A successful query closes the device itself; a failed one too. Closed
+  // here all the same, so that no path can leave it open.
+  closePort(device);
+  if (!answered) {
+    prompts::inform(linkFailureMessage(device), "Key pad status");
+    return;
+  }
+  window.setMessageText(keypadStatusText(decodeKeypadStatus(record)));
+  window.showPage(MESSAGE_PAGE);
+  window.repaintNow();
+}

@@ -1,0 +1,18 @@
+// Device Info and Key pad status: stop the generator, read its device
+// information or key pad record (up to ten tries) and show the decoded text
+// on the "Status messages" page. The caller has taken the device and checked
+// that no program is polled. No toolkit code here.
+#pragma once
+
+#include "device/ser_device.h"
+#include "maintenance/maintenance_window.h"
+
+constexpr int INSPECTION_TRIES = 10;
+
+// Label font 10 points, then the exchange; messages through the question seam.
+// The device is closed when it returns.
+void showDeviceInfo(serDevice& device, MaintenanceWindow& window);
+
+// Label font 8 points, then the exchange; the label is repainted at once.
+// The device is closed when it returns.
+void showKeypadStatus(serDevice& device, MaintenanceWindow& window);
