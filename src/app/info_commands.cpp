@@ -1,17 +1,29 @@
 // Device Info, Key pad status and Delete AutoRun: the commands that read
-// the generator's records or remove its autorun program.
+// the generator's records or remove its autorun program. Their exchanges
+// live in src/maintenance; these handlers take the device and the window.
+#include <wx/utils.h>
+
 #include "app/my_frame.h"
-#include "app/prompts.h"
-#include "run/ser_poller.h"
+#include "maintenance/autorun_removal.h"
+#include "maintenance/device_inspection.h"
 
 void MyFrame::onDeviceInfo(wxCommandEvent&) {
-  refuseWhileRunning("Device Info");
+  const wxBusyCursor busy;
+  const auto claim = takeDevice("Not available while running", "Device Info");
+  if (!claim.owns_lock()) return;
+  showDeviceInfo(device, maintenanceWindow);
 }
 
 void MyFrame::onKeypadStatus(wxCommandEvent&) {
-  refuseWhileRunning("Key Stats");
+  const wxBusyCursor busy;
+  const auto claim = takeDevice("Not available while running", "Key Stats");
+  if (!claim.owns_lock()) return;
+  showKeypadStatus(device, maintenanceWindow);
 }
 
 void MyFrame::onDeleteAutorun(wxCommandEvent&) {
-  refuseWhileRunning("Auto run off");
+  const wxBusyCursor busy;
+  const auto claim = takeDevice("Not available while running", "Auto run off");
+  if (!claim.owns_lock()) return;
+  deleteAutorun(device);
 }
