@@ -52,7 +52,7 @@ void deleteAutorun(serDevice& device) {
     return;
   }
   unsigned char reply = 0;
-  waitAck(device, reply, AUTORUN_REPLY_READ_MS);
+  waitAck(device, reply);
   pauseMs(100);
   closePort(device);
   if (reply == ACK_BYTE) {

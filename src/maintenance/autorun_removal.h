@@ -6,10 +6,7 @@
 
 #include "device/ser_device.h"
 
-// Each of the 40 one-byte reads of the reply waits this long for its byte:
-// a generator that never answers is given up after 1.6 s, so that the whole
-// command ends within two seconds (the line's own bound would make it 20 s).
-constexpr int AUTORUN_REPLY_READ_MS = 40;
-
+// The reply is waited for in 40 one-byte reads of the line's own bound
+// (readTimeoutMs): deleting a flash file may take the generator a while.
 // The device is closed when it returns.
 void deleteAutorun(serDevice& device);

@@ -77,6 +77,8 @@ TEST_F(AutorunTest, AnyOtherAnswerOrNoneIsAFailure) {
       {"no answer", true, FaultKind::Silence},
       {"another byte", true, FaultKind::GarbledReply},
   };
+  // 40 reads of a silent line: kept short here.
+  line.device.readTimeoutMs = 100;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     line.sim.setAutorunPresent(c.autorunPresent);
