@@ -1,14 +1,16 @@
 // Copy To RIre: program files stored in the generator's flash memory; and
 // the command without a menu item that keeps the autorun program's place.
+// The copy itself lives in src/maintenance.
+#include <wx/utils.h>
+
 #include "app/my_frame.h"
-#include "app/prompts.h"
-#include "run/ser_poller.h"
+#include "maintenance/copy_to_rire.h"
 
 void MyFrame::onCopyToRire(wxCommandEvent&) {
-  if (poller && poller->isRunning.load() != 0) {
-    prompts::inform("Allready Running, use stop     ", "Error");
-    return;
-  }
+  const wxBusyCursor busy;
+  const auto claim = takeDevice("Allready Running, use stop     ", "Error");
+  if (!claim.owns_lock()) return;
+  copyToRire(device, maintenanceWindow, programDir.utf8_string());
 }
 
 void MyFrame::onCopyToAutorun(wxCommandEvent&) {
