@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <mutex>
 #include <thread>
 
@@ -59,9 +60,12 @@ struct Generator::Impl {
 
   std::vector<uint8_t> received;
   Clock::time_point lastReceived{};
-  // Paced line: when each direction has carried every byte given to it so far.
+  // Paced line: when each direction has carried every byte given to it so far,
+  // and whether more received bytes were already waiting by then (so the
+  // line went on with them at once, whenever this thread got to them).
   Clock::time_point inLineFree{};
   Clock::time_point outLineFree{};
+  bool inBacklog = false;
   FaultQueue faults;
   CommandParser parser;
   GeneratorState state;
@@ -91,8 +95,8 @@ struct Generator::Impl {
 
   // The paced line's time for count bytes that are ready now: when the last
   // of them has crossed, given what the direction still carries.
-  static Clock::time_point lineTime(Clock::time_point& lineFree, size_t count) {
-    Clock::time_point start = std::max(Clock::now(), lineFree);
+  static Clock::time_point lineTime(Clock::time_point& lineFree, size_t count, bool backlog = false) {
+    Clock::time_point start = backlog ? lineFree : std::max(Clock::now(), lineFree);
     lineFree = start + kByteTime * static_cast<long>(count);
     return lineFree;
   }
@@ -218,7 +222,14 @@ struct Generator::Impl {
         }
         ssize_t n = ::read(fd, buffer.data(), paced ? kPacedChunk : buffer.size());
         // A paced line hands the bytes over once it has carried them.
-        if (n > 0 && paced && !pauseUntil(lineTime(inLineFree, static_cast<size_t>(n)))) continue;
+        if (n > 0 && paced) {
+          Clock::time_point carried = lineTime(inLineFree, static_cast<size_t>(n), inBacklog);
+          int waiting = 0;
+          inBacklog = ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
+          if (!pauseUntil(carried)) continue;
+        } else {
+          inBacklog = false;
+        }
         if (n > 0) {
           auto now = Clock::now();
           std::lock_guard<std::mutex> lock(mu);
