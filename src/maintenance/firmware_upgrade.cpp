@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "app/prompts.h"
 #include "device/crc16.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr int REPLY_READS = 40;
 constexpr std::size_t STOP_SEQUENCE_SIZE = 10;
 constexpr unsigned char STOP_BYTE = 0x02;
+// One byte on the line: ten bits (start, eight data, stop) at 230400 bit/s.
+constexpr auto LINE_BYTE_TIME = std::chrono::nanoseconds(1000000000LL * 10 / 230400);
 
 const char* const FIRST_CAUTION =
     "Caution, this will upgrade the firmware on your generator     \n"
@@ -106,12 +110,18 @@ ImageRead readImage(const std::string& path, ImageBuffer& image) {
 // failed piece: the rest would not get through either, and the missing reply
 // tells the user.
 void sendFrame(serDevice& device, MaintenanceWindow& window, const unsigned char* frame,
-               std::size_t size, std::size_t pieceBytes) {
-  const std::size_t piece = std::max<std::size_t>(1, pieceBytes);
+               std::size_t size, const FirmwareUpgradeTiming& timing) {
+  const std::size_t piece = std::max<std::size_t>(1, timing.pieceBytes);
   window.showProgress(0, size);
   window.keepAlive();
+  const auto lineStart = std::chrono::steady_clock::now();
   for (std::size_t sent = 0; sent < size;) {
     const std::size_t count = std::min(piece, size - sent);
+    // Until the line has carried all but aheadBytes of what follows this piece.
+    if (sent + count > timing.aheadBytes) {
+      const auto carried = static_cast<long long>(sent + count - timing.aheadBytes);
+      std::this_thread::sleep_until(lineStart + LINE_BYTE_TIME * carried);
+    }
     if (writeBytes(device, frame + sent, count) != 0) break;
     sent += count;
     window.showProgress(sent, size);
@@ -218,7 +228,7 @@ void upgradeFirmware(serDevice& device, MaintenanceWindow& window, const std::st
     window.showPage(OUTPUT_PAGE);
     return;
   }
-  sendFrame(device, window, frame, FIRMWARE_HEADER_SIZE + n, timing.pieceBytes);
+  sendFrame(device, window, frame, FIRMWARE_HEADER_SIZE + n, timing);
   unsigned char& reply = frame[0];
   const int result = waitReply(device, window, reply, timing);
   closePort(device);

@@ -25,8 +25,16 @@ struct FirmwareUpgradeTiming {
   // between them.
   int replySliceMs = 100;
   // The frame goes out in pieces of this many bytes, the progress bar
-  // moving after each; the bytes on the line are those of one write.
-  std::size_t pieceBytes = 4096;
+  // moving after each; the bytes on the line are those of one write. Half a
+  // second of line time: the bar moves often enough to show the transfer
+  // alive, and each piece costs a wake-up and a drawing of the bar, which
+  // cost far more CPU time than the bytes themselves.
+  std::size_t pieceBytes = 11520;
+  // A piece is handed over once the line has carried the bytes before it
+  // down to this many (at 230400 bit/s, ten bits a byte): the line never runs
+  // dry, and the command sleeps meanwhile instead of waking for every few
+  // bytes the driver takes. 23040 bytes are one second of line time.
+  std::size_t aheadBytes = 23040;
 };
 
 // Writes the frame header in front of the n body bytes that follow it in
