@@ -276,6 +276,21 @@ TEST_F(UpgradeTest, ReplyAfterManySlicesStillCounts) {
   EXPECT_EQ(line.device.readTimeoutMs, 300);  // the record's own bound is back
 }
 
+TEST_F(UpgradeTest, UnpluggedGeneratorEndsTheWaitAtOnce) {
+  // Forty reads of a second each for a silent generator; a line that hung up
+  // will never answer, and is not waited for.
+  line.sim.addFault(fault(FaultKind::Unplug, 0x55));
+  timing.replyReadMs = 1000;
+  putFile(image(), imageOf(bodyOf(50)));
+  confirmBoth();
+  const auto start = Clock::now();
+  upgrade();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  expectConfirmedThen("Error occured\nInvalid response 2 from device   ", "Error",
+                      prompts::Icon::Error);
+  EXPECT_EQ(line.device.isOpen, 0);
+}
+
 TEST(UpgradeTiming, RepliesAreWaitedForAtLeastFortySeconds) {
   const FirmwareUpgradeTiming timing;
   EXPECT_GE(40 * timing.replyReadMs, 40000);
