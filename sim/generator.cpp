@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <mutex>
 #include <thread>
 
@@ -38,6 +39,10 @@ namespace {
 constexpr int kPollSliceMs = 20;
 constexpr int kWriteDeadlineMs = 1000;
 constexpr int kRequestDeadlineMs = 2000;
+// A paced line moves this many bytes at a time (about 2.8 ms of line time),
+// so that the sender's write backs up as it does behind a real adapter.
+constexpr size_t kPacedChunk = 64;
+constexpr auto kByteTime = std::chrono::nanoseconds(1000000000LL * 10 / 230400);
 }  // namespace
 
 struct Generator::Impl {
@@ -55,6 +60,12 @@ struct Generator::Impl {
 
   std::vector<uint8_t> received;
   Clock::time_point lastReceived{};
+  // Paced line: when each direction has carried every byte given to it so far,
+  // and whether more received bytes were already waiting by then (so the
+  // line went on with them at once, whenever this thread got to them).
+  Clock::time_point inLineFree{};
+  Clock::time_point outLineFree{};
+  bool inBacklog = false;
   FaultQueue faults;
   CommandParser parser;
   GeneratorState state;
@@ -76,12 +87,43 @@ struct Generator::Impl {
     return !cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping.load() || unplugRequest; });
   }
 
+  // Sleeps until when unless stop or unplug is asked for; false when interrupted.
+  bool pauseUntil(Clock::time_point when) {
+    std::unique_lock<std::mutex> lock(mu);
+    return !cv.wait_until(lock, when, [&] { return stopping.load() || unplugRequest; });
+  }
+
+  // The paced line's time for count bytes that are ready now: when the last
+  // of them has crossed, given what the direction still carries.
+  static Clock::time_point lineTime(Clock::time_point& lineFree, size_t count, bool backlog = false) {
+    Clock::time_point start = backlog ? lineFree : std::max(Clock::now(), lineFree);
+    lineFree = start + kByteTime * static_cast<long>(count);
+    return lineFree;
+  }
+
   bool writeAll(const uint8_t* data, size_t count) {
     int fd;
+    bool paced;
     {
       std::lock_guard<std::mutex> lock(mu);
       fd = port.master();
+      paced = config.pacedLine;
     }
+    if (paced) {
+      // Each piece shows up on the other side once the line has carried it.
+      while (count > 0) {
+        size_t piece = std::min(count, kPacedChunk);
+        if (!pauseUntil(lineTime(outLineFree, piece))) return false;
+        if (!writeRaw(fd, data, piece)) return false;
+        data += piece;
+        count -= piece;
+      }
+      return true;
+    }
+    return writeRaw(fd, data, count);
+  }
+
+  bool writeRaw(int fd, const uint8_t* data, size_t count) {
     auto deadline = Clock::now() + std::chrono::milliseconds(kWriteDeadlineMs);
     while (count > 0 && fd >= 0) {
       ssize_t n = ::write(fd, data, count);
@@ -173,7 +215,21 @@ struct Generator::Impl {
       events.clear();
       out.clear();
       if (fd >= 0 && ready > 0 && (fds[1].revents & POLLIN)) {
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        bool paced;
+        {
+          std::lock_guard<std::mutex> lock(mu);
+          paced = config.pacedLine;
+        }
+        ssize_t n = ::read(fd, buffer.data(), paced ? kPacedChunk : buffer.size());
+        // A paced line hands the bytes over once it has carried them.
+        if (n > 0 && paced) {
+          Clock::time_point carried = lineTime(inLineFree, static_cast<size_t>(n), inBacklog);
+          int waiting = 0;
+          inBacklog = ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
+          if (!pauseUntil(carried)) continue;
+        } else {
+          inBacklog = false;
+        }
         if (n > 0) {
           auto now = Clock::now();
           std::lock_guard<std::mutex> lock(mu);

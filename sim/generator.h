@@ -37,6 +37,9 @@ struct Config {
   int frameTimeoutMs = 1000;                 // silence that abandons a half-received frame
   bool autorunPresent = true;                // the generator starts with an autorun file
   bool recordReceived = true;                // keep every received byte (tests); off for long demos
+  // Bytes move both ways no faster than the real line: 230400 bit/s, ten bits
+  // a byte (start, eight data, stop). Off: at memory speed, as a pty moves them.
+  bool pacedLine = false;
   uint32_t keypadError = 0;                  // key pad record: error word
   std::vector<KeypadKey> keys = defaultKeys();  // key pad record: 16 keys (missing ones are zero)
 

@@ -15,9 +15,11 @@ namespace {
 void usage() {
   std::fprintf(stderr,
                "usage: vorn-sim --dir FOLDER [--serial QZ...] [--firmware-version N] [--model N] "
-               "[--time-scale X] [--marker-in-short-reply]\n"
+               "[--time-scale X] [--marker-in-short-reply] [--paced-line]\n"
                "  --marker-in-short-reply  with firmware version 17 or less, the 62-byte status\n"
-               "                           reply still carries the marker 1382 at offset 58\n");
+               "                           reply still carries the marker 1382 at offset 58\n"
+               "  --paced-line             bytes move at 230400 bit/s (ten bits a byte), not at\n"
+               "                           memory speed\n");
 }
 
 bool parseUnsigned(const char* text, unsigned long max, unsigned long& value) {
@@ -42,6 +44,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--marker-in-short-reply") {
       config.markerInShortReply = true;
+      continue;
+    }
+    if (arg == "--paced-line") {
+      config.pacedLine = true;
       continue;
     }
     if (i + 1 >= argc) {

@@ -1,11 +1,25 @@
 // Prepare Firmware and Upgrade Firmware: the firmware image made from the
-// raw firmware, and the image sent to the generator.
+// raw firmware, and the image sent to the generator. Their logic lives in
+// src/maintenance; these handlers only connect it to the window.
+#include <wx/utils.h>
+
+#include "app/app_paths.h"
 #include "app/my_frame.h"
-#include "app/prompts.h"
+#include "maintenance/firmware_image.h"
+#include "maintenance/firmware_upgrade.h"
 #include "run/ser_poller.h"
 
-void MyFrame::onPrepareFirmware(wxCommandEvent&) {}
+void MyFrame::onPrepareFirmware(wxCommandEvent&) {
+  // Silent while a program runs, as on success.
+  if (poller && poller->isRunning.load() != 0) return;
+  const wxBusyCursor busy;
+  prepareFirmware(appDir.utf8_string());
+}
 
 void MyFrame::onUpgradeFirmware(wxCommandEvent&) {
-  refuseWhileRunning("Upgrade firmware");
+  const wxBusyCursor busy;
+  const auto claim = takeDevice("Not available while running", "Upgrade firmware");
+  if (!claim.owns_lock()) return;
+  upgradeFirmware(device, maintenanceWindow,
+                  findDataFile(FIRMWARE_IMAGE_FILE, appDir.utf8_string()));
 }

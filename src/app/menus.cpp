@@ -60,7 +60,9 @@ const std::vector<ToolRow>& toolTable() {
       {ID_RUN_CONTROL6, "Control 6", "Send run control code 0x06 to the running program (F7)"},
       {ID_RUN_CONTROL7, "Control 7", "Send run control code 0x07 to the running program (F8)"},
       {ID_PROPERTIES, "Generator...", "Choose the generator by its USB serial number"},
-      {ID_GRS_HITS, "GRS Hits", "Put the GRS hits of the last monitored run into the editor"}};
+      {ID_GRS_HITS, "GRS Hits", "Put the GRS hits of the last monitored run into the editor"},
+      {ID_PREPARE_FIRMWARE, "Prepare Firmware",
+       "Make the firmware image firmware/vorn.bin from the raw firmware firmware/vorn.b"}};
   return table;
 }
 

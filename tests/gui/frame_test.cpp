@@ -162,7 +162,8 @@ TEST_F(FrameTest, ToolBarCarriesTheCommandsMenusLack) {
                                                {ID_RUN_CONTROL6, "Control 6"},
                                                {ID_RUN_CONTROL7, "Control 7"},
                                                {ID_PROPERTIES, "Generator..."},
-                                               {ID_GRS_HITS, "GRS Hits"}};
+                                               {ID_GRS_HITS, "GRS Hits"},
+                                               {ID_PREPARE_FIRMWARE, "Prepare Firmware"}};
   ASSERT_EQ(bar->GetToolsCount(), std::size(tools));
   for (size_t i = 0; i < std::size(tools); ++i) {
     const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));

@@ -99,6 +99,25 @@ TEST(GeneratorFrames, ShortBlockGetsNoReplyAndIsForgotten) {
   EXPECT_EQ(line.read(1), Bytes{0x4C});
 }
 
+TEST(GeneratorFrames, PacedLineTakesTheLineTimeOfEachByte) {
+  vornsim::Config config;
+  config.pacedLine = true;
+  SimFixture fixture(config);
+  PtyClient line(fixture.sim().linkPath());
+  // 2304 body bytes and the 9 of the frame: 2313 bytes of 10 bits, 100.4 ms.
+  Bytes body(2304, 'p');
+  const auto start = std::chrono::steady_clock::now();
+  line.write({0x08});
+  ASSERT_EQ(line.read(1), Bytes{0x4C});
+  line.write(simtest::frame(0x0D, body, simtest::crc16(body)));
+  ASSERT_EQ(line.read(1), Bytes{0x4B});
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  EXPECT_GE(took.count(), 100);
+  EXPECT_LT(took.count(), 1000);
+  EXPECT_EQ(fixture.sim().lastProgramBlockPayload(), body);
+}
+
 TEST_F(GeneratorTest, MonitoredRunReportsTimesLinesAndStops) {
   sendProgram("dwell 20\nduty 25\n1000\nchan d 33\n2000\n");  // 40 program seconds, 2 s real
   line.write({0x0B});

@@ -1,0 +1,144 @@
+// Upgrade Firmware and Prepare Firmware in the real window against the
+// simulated generator: the questions, the "Status messages" page with its
+// label and progress bar, the bytes on the wire, and the refusal while a
+// monitored run is polled.
+#include <gtest/gtest.h>
+#include <wx/gauge.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "app/command_ids.h"
+#include "app/program_editor.h"
+#include "run/ser_poller.h"
+#include "sim/wire_records.h"
+#include "sim_window.h"
+
+namespace {
+
+using Bytes = SimWindowTest::Bytes;
+
+// What the window showed while each question was up.
+struct Seen {
+  std::string label;
+  bool progressShown = false;
+  int progress = 0;
+  int page = -1;
+};
+
+class WatchingPrompter : public ScriptedPrompter {
+ public:
+  prompts::Answer message(const std::string& text, const std::string& title, prompts::Icon icon,
+                          prompts::Buttons buttons) override {
+    if (frame) {
+      seen.push_back({frame->messageLabel->GetLabel().utf8_string(),
+                      frame->messageProgress->IsShown(), frame->messageProgress->GetValue(),
+                      frame->notebook->GetSelection()});
+    }
+    return ScriptedPrompter::message(text, title, icon, buttons);
+  }
+  MyFrame* frame = nullptr;
+  std::vector<Seen> seen;
+};
+
+struct FirmwareCommandsTest : SimWindowTest {
+  void SetUp() override {
+    SimWindowTest::SetUp();
+    std::filesystem::create_directories(folder / "bin/firmware");
+    sim.clearReceived();
+  }
+  WatchingPrompter watcher;
+};
+
+TEST_F(FirmwareCommandsTest, UpgradeSendsTheImageBesideTheApplication) {
+  watcher.frame = frame;
+  Bytes body(20000);
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<unsigned char>(i % 251);
+  const std::uint16_t crc = vornsim::crc16Xmodem(body);
+  putFile(folder / "bin/firmware/vorn.bin",
+          std::string{static_cast<char>(crc & 0xFF), static_cast<char>(crc >> 8)} +
+              std::string(body.begin(), body.end()));
+  watcher.answerMessage(prompts::Answer::Ok);
+  watcher.answerMessage(prompts::Answer::Ok);
+  frame->notebook->SetSelection(0);
+  sendCommand(frame, ID_UPGRADE_FIRMWARE);
+
+  ASSERT_EQ(watcher.asked.size(), 3u);
+  EXPECT_EQ(watcher.asked[0].title, "Caution");
+  EXPECT_EQ(watcher.asked[1].title, "Caution");
+  EXPECT_EQ(watcher.asked[2].title, "First Part Done");
+  // Before the transfer: the page is in front with an empty label, no bar.
+  ASSERT_EQ(watcher.seen.size(), 3u);
+  EXPECT_EQ(watcher.seen[0].label, "");
+  EXPECT_EQ(watcher.seen[0].page, 2);
+  EXPECT_FALSE(watcher.seen[0].progressShown);
+  // The outcome: the whole frame was sent, and the progress text counts the body.
+  EXPECT_EQ(watcher.seen[2].label,
+            "\nUpgrading firmware (20000 bytes).  \nThis will take from 20-30 seconds...\n\n"
+            "CAUTION!\n-DO NOT DISCONNECT USB CABLE and\n-DO NOT TURN OFF POWER to the "
+            "generator until I tell you to.");
+  EXPECT_TRUE(watcher.seen[2].progressShown);
+  EXPECT_EQ(watcher.seen[2].progress, watcher.frame->messageProgress->GetRange());
+  // Afterwards: a single blank, no bar, the page still in front.
+  EXPECT_EQ(frame->messageLabel->GetLabel(), " ");
+  EXPECT_FALSE(frame->messageProgress->IsShown());
+  EXPECT_EQ(frame->notebook->GetSelection(), 2);
+  EXPECT_EQ(frame->device.isOpen, 0);
+
+  Bytes expected = {0x00, 0x15, 0x16, 0x17, 0x18};
+  expected.insert(expected.end(), 10, 0x02);
+  const Bytes header = {0x08,
+                        0x55,
+                        0x20,
+                        0x4E,
+                        0x00,
+                        0x00,
+                        static_cast<unsigned char>(crc & 0xFF),
+                        static_cast<unsigned char>(crc >> 8),
+                        0x00,
+                        0x00};
+  expected.insert(expected.end(), header.begin(), header.end());
+  expected.insert(expected.end(), body.begin(), body.end());
+  EXPECT_EQ(wire(expected.size()), expected);
+}
+
+TEST_F(FirmwareCommandsTest, UpgradeRefusedWhileARunIsPolled) {
+  programEditor->SetValue("dwell 60\n1000\n");
+  sendCommand(frame, ID_RUN);
+  ASSERT_EQ(frame->poller->isRunning.load(), 1);
+  putFile(folder / "bin/firmware/vorn.bin", std::string(2, '\0'));
+  sim.clearReceived();
+  sendCommand(frame, ID_UPGRADE_FIRMWARE);
+  ASSERT_EQ(watcher.asked.size(), 1u);
+  expectMessage(watcher.asked[0], "Not available while running", "Upgrade firmware",
+                prompts::Icon::Information);
+  // Only the poller's polls went out meanwhile.
+  const Bytes sent = wire(0);
+  EXPECT_TRUE(std::all_of(sent.begin(), sent.end(), [](unsigned char b) {
+    return b == 0x01 || b == 0x00 || (b >= 0x15 && b <= 0x18);
+  }));
+  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  sendCommand(frame, ID_STOP);
+  EXPECT_TRUE(WaitFor([&] { return frame->poller->isRunning.load() == 0; }));
+}
+
+TEST_F(FirmwareCommandsTest, PrepareFromTheToolBarMakesTheImageSilently) {
+  putFile(folder / "bin/firmware/vorn.b", "123456789");
+  const wxToolBarToolBase* tool = frame->GetToolBar()->FindById(ID_PREPARE_FIRMWARE);
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->GetShortHelp(),
+            "Make the firmware image firmware/vorn.bin from the raw firmware firmware/vorn.b");
+  sendCommand(frame, ID_PREPARE_FIRMWARE);
+  EXPECT_TRUE(watcher.asked.empty());
+  EXPECT_EQ(fileBytes(folder / "bin/firmware/vorn.bin"),
+            "\xC3\x31"
+            "123456789");
+  EXPECT_TRUE(wire(0).empty());
+}
+
+}  // namespace
