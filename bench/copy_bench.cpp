@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/prompts.h"
+#include "bench_support.h"
 #include "maintenance/copy_to_rire.h"
 #include "run/line_table.h"
 #include "sim/generator.h"
@@ -36,12 +37,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double LINE_BITS_PER_SECOND = 230400.0;
 constexpr double BITS_PER_BYTE = 10.0;  // start, eight data, stop
-
-double threadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 double secondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
@@ -60,7 +55,7 @@ bool paceLine(Config&, long) {
 
 // Confirms, chooses the one file, and notes when each question came and
 // how much CPU this thread had used by then.
-struct TimingPrompter : prompts::Prompter {
+struct TimingPrompter : benchsupport::AnsweringPrompter {
   explicit TimingPrompter(std::string file) : path(std::move(file)) { prompts::install(this); }
   ~TimingPrompter() override { prompts::install(nullptr); }
 
@@ -68,23 +63,15 @@ struct TimingPrompter : prompts::Prompter {
                           prompts::Buttons buttons) override {
     if (buttons == prompts::Buttons::OkCancel) {
       confirmed = Clock::now();
-      confirmedCpu = threadCpuMs();
+      confirmedCpu = benchsupport::threadCpuMs();
     } else {
       lastMessage = Clock::now();
-      lastMessageCpu = threadCpuMs();
+      lastMessageCpu = benchsupport::threadCpuMs();
       messages.push_back(text);
     }
     return prompts::Answer::Ok;
   }
   prompts::FileChoice chooseFiles(const prompts::FileRequest&) override { return {true, {path}}; }
-  prompts::TextAnswer enterText(const std::string&, const std::string&,
-                                const std::string&) override {
-    return {};
-  }
-  prompts::ChoiceAnswer chooseOne(const std::string&, const std::string&,
-                                  const std::vector<std::string>&) override {
-    return {};
-  }
 
   std::string path;
   Clock::time_point confirmed, lastMessage;
@@ -92,15 +79,7 @@ struct TimingPrompter : prompts::Prompter {
   std::vector<std::string> messages;
 };
 
-struct QuietWindow : MaintenanceWindow {
-  void setMessageFont(int) override {}
-  void setMessageText(const std::string&) override {}
-  void setErrorText(const std::string&) override {}
-  void showPage(WindowPage) override {}
-  void repaintNow() override {}
-  void showProgress(std::size_t, std::size_t) override {}
-  void keepAlive() override {}
-};
+using QuietWindow = benchsupport::NoWindow;
 
 // A program text of about bytes bytes, without comments, as a user writes it.
 std::string programText(std::size_t bytes) {

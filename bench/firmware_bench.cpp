@@ -37,40 +37,17 @@
 #include "app/command_ids.h"
 #include "app/my_frame.h"
 #include "app/prompts.h"
+#include "bench_support.h"
 #include "maintenance/firmware_upgrade.h"
 #include "sim/generator.h"
 #include "sim/wire_records.h"
 
 namespace {
 
+using benchsupport::cpuExcept;
+using benchsupport::threadCpu;
+using benchsupport::threadIds;
 using Clock = std::chrono::steady_clock;
-
-std::set<long> threadIds() {
-  std::set<long> ids;
-  if (DIR* dir = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(dir)) {
-      if (entry->d_name[0] != '.') ids.insert(std::atol(entry->d_name));
-    }
-    closedir(dir);
-  }
-  return ids;
-}
-
-// CPU time of one thread of this process, in seconds (the scheduler's count).
-double threadCpu(long tid) {
-  std::ifstream schedstat("/proc/self/task/" + std::to_string(tid) + "/schedstat");
-  double nanoseconds = 0;
-  schedstat >> nanoseconds;
-  return nanoseconds / 1e9;
-}
-
-double cpuExcept(const std::set<long>& excluded) {
-  double total = 0;
-  for (const long tid : threadIds()) {
-    if (!excluded.count(tid)) total += threadCpu(tid);
-  }
-  return total;
-}
 
 double seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -78,7 +55,7 @@ double seconds(Clock::duration d) {
 
 // Answers every question with OK and notes when the confirmations and the
 // message came, and the application's CPU at the last confirmation.
-struct Answerer : prompts::Prompter {
+struct Answerer : benchsupport::AnsweringPrompter {
   prompts::Answer message(const std::string& text, const std::string& title, prompts::Icon,
                           prompts::Buttons buttons) override {
     if (buttons == prompts::Buttons::OkCancel) {
@@ -90,15 +67,6 @@ struct Answerer : prompts::Prompter {
       lastMessage = title + ": " + text.substr(0, text.find('\n'));
     }
     return prompts::Answer::Ok;
-  }
-  prompts::FileChoice chooseFiles(const prompts::FileRequest&) override { return {}; }
-  prompts::TextAnswer enterText(const std::string&, const std::string&,
-                                const std::string&) override {
-    return {};
-  }
-  prompts::ChoiceAnswer chooseOne(const std::string&, const std::string&,
-                                  const std::vector<std::string>&) override {
-    return {};
   }
 
   const std::set<long>* notApplication = nullptr;
@@ -206,12 +174,7 @@ class BenchApp : public wxApp {
   }
 
   // Counts what the command asks of the window and draws nothing.
-  struct NoWindow : MaintenanceWindow {
-    void setMessageFont(int) override {}
-    void setMessageText(const std::string&) override {}
-    void setErrorText(const std::string&) override {}
-    void showPage(WindowPage) override {}
-    void repaintNow() override {}
+  struct NoWindow : benchsupport::NoWindow {
     void showProgress(std::size_t, std::size_t total) override { progress += total > 0; }
     void keepAlive() override { ++alive; }
     int progress = 0;

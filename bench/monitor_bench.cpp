@@ -34,55 +34,22 @@
 #include "app/my_frame.h"
 #include "app/program_editor.h"
 #include "app/prompts.h"
+#include "bench_support.h"
 #include "run/ser_poller.h"
 #include "sim/generator.h"
 
 namespace {
 
+using benchsupport::cpuExcept;
+using benchsupport::threadCpu;
+using benchsupport::threadIds;
 using Clock = std::chrono::steady_clock;
 
-std::set<long> threadIds() {
-  std::set<long> ids;
-  if (DIR* dir = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(dir)) {
-      if (entry->d_name[0] != '.') ids.insert(std::atol(entry->d_name));
-    }
-    closedir(dir);
-  }
-  return ids;
-}
-
-// CPU time of one thread of this process, in seconds (the scheduler's own
-// count, in nanoseconds, not the 10 ms ticks of /proc/.../stat).
-double threadCpu(long tid) {
-  std::ifstream schedstat("/proc/self/task/" + std::to_string(tid) + "/schedstat");
-  double nanoseconds = 0;
-  schedstat >> nanoseconds;
-  return nanoseconds / 1e9;
-}
-
-double cpuExcept(const std::set<long>& left) {
-  double sum = 0;
-  for (const long tid : threadIds()) {
-    if (!left.count(tid)) sum += threadCpu(tid);
-  }
-  return sum;
-}
-
-struct Answerer : prompts::Prompter {
+struct Answerer : benchsupport::AnsweringPrompter {
   prompts::Answer message(const std::string& text, const std::string&, prompts::Icon,
                           prompts::Buttons) override {
     std::fprintf(stderr, "message: %s\n", text.c_str());
     return prompts::Answer::Ok;
-  }
-  prompts::FileChoice chooseFiles(const prompts::FileRequest&) override { return {}; }
-  prompts::TextAnswer enterText(const std::string&, const std::string&,
-                                const std::string&) override {
-    return {};
-  }
-  prompts::ChoiceAnswer chooseOne(const std::string&, const std::string&,
-                                  const std::vector<std::string>&) override {
-    return {};
   }
 };
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/prompts.h"
+#include "bench_support.h"
 #include "maintenance/autorun_removal.h"
 #include "maintenance/device_inspection.h"
 #include "sim/generator.h"
@@ -28,42 +29,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double threadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 // Answers OK to everything and keeps the last message and when it came.
-struct Answerer : prompts::Prompter {
+struct Answerer : benchsupport::AnsweringPrompter {
   prompts::Answer message(const std::string& text, const std::string&, prompts::Icon,
                           prompts::Buttons) override {
     lastText = text;
     lastAt = Clock::now();
     return prompts::Answer::Ok;
   }
-  prompts::FileChoice chooseFiles(const prompts::FileRequest&) override { return {}; }
-  prompts::TextAnswer enterText(const std::string&, const std::string&,
-                                const std::string&) override {
-    return {};
-  }
-  prompts::ChoiceAnswer chooseOne(const std::string&, const std::string&,
-                                  const std::vector<std::string>&) override {
-    return {};
-  }
   std::string lastText;
   Clock::time_point lastAt;
 };
 
-struct NoWindow : MaintenanceWindow {
-  void setMessageFont(int) override {}
-  void setMessageText(const std::string&) override {}
-  void setErrorText(const std::string&) override {}
-  void showPage(WindowPage) override {}
-  void repaintNow() override {}
-  void showProgress(std::size_t, std::size_t) override {}
-  void keepAlive() override {}
-};
+using benchsupport::NoWindow;
 
 struct Case {
   const char* name;
@@ -114,9 +92,9 @@ int main(int argc, char** argv) {
       serDevice device;
       initDevice(device);
       const auto start = Clock::now();
-      const double cpuStart = threadCpuMs();
+      const double cpuStart = benchsupport::threadCpuMs();
       c.command(device);
-      const double cpu = threadCpuMs() - cpuStart;
+      const double cpu = benchsupport::threadCpuMs() - cpuStart;
       const double seconds = std::chrono::duration<double>(answerer.lastAt - start).count();
       worstSeconds = std::max(worstSeconds, seconds);
       worstCpu = std::max(worstCpu, cpu);
