@@ -84,7 +84,12 @@ int waitFor(int fd, short events, int timeoutMs, int cancelFd) {
 
 }  // namespace
 
-int openNode(const char* path) { return ::open(path, O_RDWR | O_NONBLOCK); }
+// O_NOCTTY: an adapter must never become the application's controlling
+// terminal (a hang-up would then send it SIGHUP). O_CLOEXEC: a program the
+// application starts does not inherit the line. Neither changes the wire.
+int openNode(const char* path) {
+  return ::open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
 
 void closeNode(int fd) { ::close(fd); }
 

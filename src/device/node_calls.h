@@ -7,7 +7,8 @@
 
 namespace nodecalls {
 
-// Opens the node read/write and non-blocking. Returns the descriptor or -1.
+// Opens the node read/write and non-blocking, never as the controlling
+// terminal and closed on exec. Returns the descriptor or -1.
 int openNode(const char* path);
 
 void closeNode(int fd);

@@ -3,8 +3,11 @@
 #include "device/ser_device.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -104,6 +107,35 @@ TEST_F(OpenPort, ReopenClosesTheOldDescriptorAndWakesAgain) {
   openPort(device);
   EXPECT_EQ(device.isOpen, 0);
   EXPECT_EQ(openDescriptors(), descriptors - 1);
+}
+
+// The adapter must never become the application's controlling terminal, and
+// a program the application starts must not inherit the line.
+TEST_F(OpenPort, NeverTheControllingTerminalAndClosedOnExec) {
+  openPort(device);
+  ASSERT_EQ(device.isOpen, 1);
+  EXPECT_NE(fcntl(device.fd, F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_EQ(pty.drain(), WAKE_UP);  // nothing else changes on the wire
+  closePort(device);
+
+  // A session leader without a controlling terminal takes the first terminal
+  // it opens as its own, unless the open says otherwise.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setsid() < 0) _exit(10);
+    if (open("/dev/tty", O_RDWR) >= 0) _exit(11);  // had one already
+    serDevice own;
+    initDevice(own);
+    openPort(own);
+    if (own.isOpen != 1) _exit(12);
+    _exit(open("/dev/tty", O_RDWR) >= 0 ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the adapter became the controlling terminal";
+  pty.drain();
 }
 
 TEST_F(OpenPort, Failures) {
