@@ -1,13 +1,17 @@
 // vorn-sim: a simulated generator on a pseudo-terminal, linked as
-// tty.usbserial-<serial> in a folder, until SIGINT or SIGTERM.
+// tty.usbserial-<serial> in a folder, until SIGINT, SIGTERM or SIGHUP; the
+// link goes with it. Faults given on the command line make it misbehave.
 #include <signal.h>
+#include <time.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "sim/fault_option.h"
 #include "sim/generator.h"
 
 namespace {
@@ -16,10 +20,15 @@ void usage() {
   std::fprintf(stderr,
                "usage: vorn-sim --dir FOLDER [--serial QZ...] [--firmware-version N] [--model N] "
                "[--time-scale X] [--marker-in-short-reply] [--paced-line]\n"
+               "                [--fault KIND[,...]]... [--replug-after MS]\n"
                "  --marker-in-short-reply  with firmware version 17 or less, the 62-byte status\n"
                "                           reply still carries the marker 1382 at offset 58\n"
                "  --paced-line             bytes move at 230400 bit/s (ten bits a byte), not at\n"
-               "                           memory speed\n");
+               "                           memory speed\n"
+               "%s"
+               "It prints the link path and runs until SIGINT, SIGTERM or SIGHUP; the link\n"
+               "is removed when it ends.\n",
+               vornsim::faultOptionHelp());
 }
 
 bool parseUnsigned(const char* text, unsigned long max, unsigned long& value) {
@@ -36,6 +45,8 @@ int main(int argc, char** argv) {
   // A demo runs for hours: the byte log is for tests only.
   config.recordReceived = false;
   std::string folder;
+  std::vector<vornsim::Fault> faults;
+  long replugAfterMs = -1;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -66,6 +77,16 @@ int main(int argc, char** argv) {
       config.modelCode = static_cast<uint32_t>(number);
     } else if (arg == "--time-scale" && std::strtod(value, nullptr) > 0.0) {
       config.timeScale = std::strtod(value, nullptr);
+    } else if (arg == "--replug-after" && parseUnsigned(value, 3600000, number)) {
+      replugAfterMs = static_cast<long>(number);
+    } else if (arg == "--fault") {
+      vornsim::Fault fault{};
+      std::string error;
+      if (!vornsim::parseFaultOption(value, fault, error)) {
+        std::fprintf(stderr, "vorn-sim: --fault %s: %s\n", value, error.c_str());
+        return 2;
+      }
+      faults.push_back(fault);
     } else {
       std::fprintf(stderr, "vorn-sim: bad option or value: %s %s\n", arg.c_str(), value);
       usage();
@@ -86,14 +107,32 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   vornsim::Generator generator(config);
+  for (const vornsim::Fault& fault : faults) generator.addFault(fault);
   if (!generator.start(folder)) {
     std::fprintf(stderr, "vorn-sim: %s\n", generator.lastError().c_str());
     return 1;
   }
   std::printf("%s\n", generator.linkPath().c_str());
   std::fflush(stdout);
-  int signal = 0;
-  sigwait(&signals, &signal);
+  if (replugAfterMs < 0) {
+    int signal = 0;
+    sigwait(&signals, &signal);
+  } else {
+    // Looks at the line every 50 ms; an unplugged one comes back after the delay.
+    const timespec slice{0, 50 * 1000 * 1000};
+    long unpluggedMs = 0;
+    while (sigtimedwait(&signals, nullptr, &slice) < 0) {
+      if (generator.plugged()) {
+        unpluggedMs = 0;
+        continue;
+      }
+      unpluggedMs += 50;
+      if (unpluggedMs >= replugAfterMs && !generator.replug()) {
+        std::fprintf(stderr, "vorn-sim: replug: %s\n", generator.lastError().c_str());
+      }
+    }
+  }
+  // Removes the link.
   generator.stop();
   return 0;
 }

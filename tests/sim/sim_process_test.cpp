@@ -1,0 +1,142 @@
+// The vorn-sim program itself: faults given on its command line reach the
+// wire, and its link goes when a signal ends it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pty_client.h"
+
+extern char** environ;
+
+namespace {
+
+using simtest::Bytes;
+using simtest::PtyClient;
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool waitUntil(bool wanted, const std::string& path, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (exists(path) != wanted) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// vorn-sim started in a fresh folder with extra arguments; killed and
+// reaped if a test leaves it running.
+class SimProcess {
+ public:
+  explicit SimProcess(std::vector<std::string> extra) {
+    char name[] = "/tmp/vorn-sim-process-XXXXXX";
+    folder = ::mkdtemp(name);
+    std::vector<std::string> args = {VORN_SIM_PATH, "--dir", folder, "--serial", "QZ7"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    // The first line it prints is the link path.
+    char c = 0;
+    pollfd p{out[0], POLLIN, 0};
+    while (pid > 0 && ::poll(&p, 1, 3000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') link += c;
+    ::close(out[0]);
+  }
+  ~SimProcess() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    ::unlink(link.c_str());
+    ::rmdir(folder.c_str());
+  }
+  // Sends signal and returns the exit status (-1 when it did not end in 3 s).
+  int endWith(int signal) {
+    ::kill(pid, signal);
+    for (int i = 0; i < 300; ++i) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+  std::string folder;
+  std::string link;
+  pid_t pid = -1;
+};
+
+TEST(SimProcess, FaultsFromTheCommandLineReachTheWire) {
+  SimProcess sim({"--fault", "wrong-attention,byte=0x6b", "--fault", "short,command=0x05,keep=10",
+                  "--fault", "unplug,command=0x05,keep=3", "--replug-after", "200"});
+  ASSERT_EQ(sim.link, sim.folder + "/tty.usbserial-QZ7");
+  {
+    PtyClient line(sim.link);
+    ASSERT_TRUE(line.isOpen());
+    line.write({0x08});
+    EXPECT_EQ(line.read(1), Bytes{0x6B});  // the wrong attention byte, once
+    line.write({0x08});
+    EXPECT_EQ(line.read(1), Bytes{0x4C});
+    line.write({0x05});
+    EXPECT_EQ(line.read(62, 300).size(), 10u);  // short
+    line.write({0x08});
+    EXPECT_EQ(line.read(1), Bytes{0x4C});
+    line.write({0x05});
+    EXPECT_EQ(line.read(62, 300).size(), 3u);  // then unplugged
+    EXPECT_TRUE(line.hungUp());
+  }
+  EXPECT_TRUE(waitUntil(false, sim.link, 1000));
+  ASSERT_TRUE(waitUntil(true, sim.link, 2000)) << "not replugged";
+  PtyClient again(sim.link);
+  again.write({0x08});
+  EXPECT_EQ(again.read(1), Bytes{0x4C});
+  EXPECT_EQ(sim.endWith(SIGTERM), 0);
+}
+
+TEST(SimProcess, LinkGoesWhenASignalEndsIt) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    SimProcess sim({});
+    ASSERT_FALSE(sim.link.empty());
+    ASSERT_TRUE(exists(sim.link));
+    EXPECT_EQ(sim.endWith(signal), 0);
+    EXPECT_FALSE(exists(sim.link));
+  }
+}
+
+TEST(SimProcess, BadFaultIsRefusedBeforeAnythingIsLinked) {
+  SimProcess sim({"--fault", "quiet"});
+  EXPECT_TRUE(sim.link.empty());
+  int status = 0;
+  ASSERT_EQ(::waitpid(sim.pid, &status, 0), sim.pid);
+  sim.pid = -1;
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace
