@@ -110,17 +110,15 @@ void PollCycle::pollFailed(bool closeDevice) {
   display->setStatus(device->errorText);
   if (closeDevice) closePort(*device);
   markPrevious();
-  discardBeforePoll = true;
 }
 
 void PollCycle::pollOnce() {
   if (device->isOpen == 0) openPort(*device);
   if (device->isOpen == 0) return pollFailed(true);
-  // A reply that came too late must not be taken for the answer to this poll.
-  if (discardBeforePoll) {
-    discardInput(*device);
-    discardBeforePoll = false;
-  }
+  // Nothing waiting now answers this poll: a reply that came too late, or
+  // the rest of one longer than the reply length read last time. Taken for
+  // the start of this reply, it would shift every field for good.
+  discardInput(*device);
   if (writeBytes(*device, &POLL_BYTE, 1) != 0) return pollFailed(true);
   const std::size_t length =
       replyLength.load() == STATUS_REPLY_LONG ? STATUS_REPLY_LONG : STATUS_REPLY_SHORT;
@@ -221,6 +219,7 @@ void PollCycle::pollOnce() {
 bool PollCycle::fetchSyntaxError(std::uint16_t line) {
   if (device->isOpen == 0) openPort(*device);
   if (device->isOpen == 0) return false;
+  discardInput(*device);  // the rest of a status reply longer than announced
   writeBytes(*device, &SYNTAX_ERROR_BYTE, 1);
   unsigned char record[SYNTAX_ERROR_REPLY_SIZE];
   if (readBytes(*device, record, sizeof record) != 0) {

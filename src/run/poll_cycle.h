@@ -67,7 +67,6 @@ class PollCycle {
   std::timed_mutex deviceMutex;
   int cancelFd = -1;
   std::atomic<bool> quitting{false};
-  bool discardBeforePoll = false;
   unsigned char current[STATUS_REPLY_LONG] = {};
   unsigned char previous[STATUS_REPLY_LONG] = {};
   std::uint32_t previousTotal = 0;

@@ -330,6 +330,28 @@ TEST_F(ScriptedPollTest, ShortReplyWithTheMarkerHasNoExtendedFields) {
   EXPECT_EQ(rowLabel(controls, 5), "");
 }
 
+// A generator that announced 62-byte replies and sends 92: the 30 bytes
+// left over belong to no command sent afterwards.
+TEST_F(ScriptedPollTest, RestOfALongerReplyIsNotTakenForTheNextAnswer) {
+  vornsim::Config config;
+  config.firmwareVersion = 17;
+  line.sim.setConfig(config);
+  line.sim.setSyntaxErrorText("bad word");
+  startScripted({});
+  ASSERT_EQ(poller.replyLength.load(), 62);
+  const auto longReply = [](uint16_t lineNumber, uint8_t flags) {
+    return vornsim::statusReply(running(lineNumber, flags), vornsim::StatusForm::Long);
+  };
+  line.sim.scriptRawStatus({longReply(2, 0), longReply(3, 0), longReply(3, 0x02)});
+  cycle();
+  EXPECT_EQ(status(), "Status          : Running  line 2");
+  cycle();
+  EXPECT_EQ(status(), "Status          : Running  line 3");
+  EXPECT_EQ(rowLabel(controls, 0), "A    1000.000        50.0");
+  cycle();  // the syntax error's record follows the rest of the status reply
+  EXPECT_EQ(controls.labels[DisplayLabel::Error], "Syntax error line 3 :\n   bad word   ...");
+}
+
 TEST_F(ScriptedPollTest, SyntaxErrorTextIsReadWithinItsRecord) {
   line.sim.setSyntaxErrorText(std::string(80, 'x'));
   startScripted({running(3, 0x03)});
