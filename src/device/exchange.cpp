@@ -87,6 +87,10 @@ std::string linkFailureMessage(const serDevice& device) {
 int getAttention(serDevice& device) {
   if (device.isOpen == 0) openPort(device);
   if (device.isOpen == 0) return 0;
+  // Nothing waiting now answers this attention byte: it is the rest of a
+  // reply that came after its exchange gave up on it. Read as the answer,
+  // its bytes would fail this exchange and every one after it.
+  discardInput(device);
   if (writeBytes(device, &ATTENTION_BYTE, 1) != 0) return 0;
   unsigned char reply = 0;
   readBytes(device, &reply, 1);

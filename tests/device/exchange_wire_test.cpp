@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/crc16.h"
@@ -427,6 +428,21 @@ TEST(WireUnplug, MidReplyThenReplug) {
   EXPECT_EQ(info.firmwareVersion(), 18);
   const Bytes expected = WAKE_UP + Bytes{0x08, 0x05};
   EXPECT_EQ(line.wire(expected), expected);
+}
+
+// A record that comes after its query gave up on it is not read as the
+// answer to the next attention byte: the next query gets its own record.
+TEST(WireLate, LateRecordIsNotTakenForTheNextAnswer) {
+  WireLine line;
+  ASSERT_TRUE(line.started);
+  line.sim.addFault(makeFault(FaultKind::SlowReply, 0x05, 0, line.device.readTimeoutMs + 200));
+  DeviceInfo info;
+  EXPECT_EQ(queryInfo(line.device, info), 0);
+  EXPECT_STREQ(line.device.errorText, READ_TEXT);
+  line.sim.waitIdle(50, 2000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(line.device.readTimeoutMs + 300));
+  ASSERT_EQ(queryInfo(line.device, info), 1) << line.device.errorText;
+  EXPECT_EQ(info.firmwareVersion(), 18);
 }
 
 // An adapter pulled between two exchanges: the write into the dead line
