@@ -43,6 +43,9 @@ int storeFlashName(serDevice& device, const char* name, const WaitingHook& waiti
 
 int updateFileSystem(serDevice& device, const WaitingHook& waiting) {
   if (device.isOpen == 0) return LINK_OK;
+  // Sent without attention, so nothing else throws away a late answer to an
+  // earlier exchange that would otherwise be read as this reply.
+  discardInput(device);
   if (writeBytes(device, &UPDATE_FILE_SYSTEM_COMMAND, 1) != 0) return LINK_WRITE_FAILED;
   return judgedReply(device, waiting);
 }

@@ -2,7 +2,9 @@
 // generator: the exact bytes on the wire and the result of every reply.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../device/sim_line.h"
@@ -113,6 +115,16 @@ TEST_F(FlashStoreTest, SilentGeneratorIsReadFortyTimesWithThePauseBetween) {
   EXPECT_EQ(waits, 39);  // between the reads, not after the last
   EXPECT_STREQ(line.device.errorText, "USB: Could not read all bytes");
   EXPECT_EQ(line.wire(WAKE_UP.size() + 1), WAKE_UP + Bytes{0x11});  // no attention first
+}
+
+// An attention answer that came after the store gave up on it is not read
+// as the reply to the update that follows.
+TEST_F(FlashStoreTest, LateAnswerIsNotTakenForTheUpdatesReply) {
+  sendProgram("1000\n");
+  line.sim.addFault(fault(FaultKind::SlowReply, 0x08, 1, 0, line.device.readTimeoutMs + 100));
+  EXPECT_EQ(storeFlashName(line.device, "prog"), LINK_NO_ATTENTION);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the late 4C has come
+  EXPECT_EQ(updateFileSystem(line.device), LINK_OK);
 }
 
 TEST_F(FlashStoreTest, NothingSentOnAClosedRecordOrWithoutAName) {
