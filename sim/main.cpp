@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // A reader of the printed link path that goes away must not end the
+  // program before it can remove the link.
+  signal(SIGPIPE, SIG_IGN);
 
   vornsim::Generator generator(config);
   for (const vornsim::Fault& fault : faults) generator.addFault(fault);

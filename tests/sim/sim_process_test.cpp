@@ -42,7 +42,9 @@ bool waitUntil(bool wanted, const std::string& path, int timeoutMs) {
 // reaped if a test leaves it running.
 class SimProcess {
  public:
-  explicit SimProcess(std::vector<std::string> extra) {
+  // readerGone: nobody reads what it prints (the pipe's reading end is
+  // closed before it starts).
+  explicit SimProcess(std::vector<std::string> extra, bool readerGone = false) {
     char name[] = "/tmp/vorn-sim-process-XXXXXX";
     folder = ::mkdtemp(name);
     std::vector<std::string> args = {VORN_SIM_PATH, "--dir", folder, "--serial", "QZ7"};
@@ -52,13 +54,21 @@ class SimProcess {
     argv.push_back(nullptr);
     int out[2];
     if (::pipe(out) != 0) return;
+    if (readerGone) {
+      ::close(out[0]);
+      out[0] = -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (out[0] >= 0) posix_spawn_file_actions_addclose(&actions, out[0]);
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
+    if (readerGone) {
+      link = folder + "/tty.usbserial-QZ7";
+      return;
+    }
     // The first line it prints is the link path.
     char c = 0;
     pollfd p{out[0], POLLIN, 0};
@@ -128,6 +138,16 @@ TEST(SimProcess, LinkGoesWhenASignalEndsIt) {
     EXPECT_EQ(sim.endWith(signal), 0);
     EXPECT_FALSE(exists(sim.link));
   }
+}
+
+// Printing the link path to a reader that has gone does not end it before
+// it can remove the link.
+TEST(SimProcess, ReaderGoneBeforeThePathIsPrinted) {
+  SimProcess sim({}, true);
+  ASSERT_TRUE(waitUntil(true, sim.link, 3000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // past the printing
+  EXPECT_EQ(sim.endWith(SIGTERM), 0);
+  EXPECT_FALSE(exists(sim.link));
 }
 
 TEST(SimProcess, BadFaultIsRefusedBeforeAnythingIsLinked) {
