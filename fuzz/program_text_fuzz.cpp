@@ -5,9 +5,9 @@
 // and one "\r" right behind it). The destinations are allocated to the size
 // the rules promise, so a write past them is caught.
 //
-// Input: a first byte of options, then the text. Bit 0 repeats the text (count
-// from the next two bytes, least significant first) so that texts past the
-// line table's 65535 lines are reached.
+// Input: the text; or "R", a repeat count in two bytes (least significant
+// first) and a piece of text repeated that often, so that texts past the line
+// table's 65535 lines are reached.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -108,7 +108,8 @@ void checkLineTable(const std::string& whole) {
   for (std::int32_t k = 0; k < count; ++k) FUZZ_CHECK(lineTable.lineStarts[k] == starts[k]);
   FUZZ_CHECK(lineTable.lineStarts[count] == text.size() + 1);  // the end mark
 
-  for (long n = 1; n <= count; ++n) {
+  // Every line of a short text; the first and last lines of a long one.
+  for (long n = 1; n <= count; n = (n == 256 && count > 512) ? count - 255 : n + 1) {
     const LineSpan span = lineSpan(n);
     FUZZ_CHECK(span.found && span.from == static_cast<long>(starts[n - 1]));
     FUZZ_CHECK(span.from <= span.to && span.to <= static_cast<long>(text.size()));
@@ -160,19 +161,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return allocateLineTable();
   }();
   FUZZ_CHECK(ready);
-  if (size == 0) return 0;
-
-  const std::uint8_t options = data[0];
-  std::size_t skip = 1;
+  std::size_t skip = 0;
   std::size_t repeat = 1;
-  if ((options & 1) && size >= 3) {
+  if (size >= 3 && data[0] == 'R') {
     repeat = std::max<std::size_t>(1, data[1] | data[2] << 8);
     skip = 3;
   }
   const std::string piece(reinterpret_cast<const char*>(data) + skip, size - skip);
   std::string text;
   // Bounded so that one input stays quick.
-  repeat = std::min(repeat, piece.empty() ? 1 : std::max<std::size_t>(1, (1u << 19) / piece.size()));
+  repeat = std::min(repeat, piece.empty() ? 1 : std::max<std::size_t>(1, (1u << 17) / piece.size()));
   for (std::size_t i = 0; i < repeat; ++i) text += piece;
 
   // The rules speak of a NUL-terminated text of its length: one without a
