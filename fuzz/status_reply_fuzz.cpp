@@ -3,7 +3,8 @@
 // by the first input byte), each followed by a 62-byte syntax-error record,
 // goes through the texts of a changed reply, the display queue and the
 // status display into a recording set of controls. Every label must read
-// exactly what its fields say, in its columns, whatever came before it.
+// exactly what its fields say, in its columns, whatever came before it, and
+// the status label is set again only when its text changed.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -94,9 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t step = length + SYNTAX_ERROR_REPLY_SIZE;
   ++data, --size;
 
+  // One display and its controls for the whole run of records; the controls
+  // forget what they saw at the start of each round.
   StatusDisplay display;
-  RecordingControls attached;
-  display.attachControls(&attached);
+  RecordingControls controls;
+  display.attachControls(&controls);
+  std::string shownStatus;
   // At least one record; the last one is filled up with zero bytes.
   for (std::size_t at = 0, round = 0; round < 8 && (at < size || round == 0); at += step, ++round) {
     unsigned char bytes[STATUS_REPLY_LONG + SYNTAX_ERROR_REPLY_SIZE] = {};
@@ -127,9 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(field(record, 36, 12) == hit.freqB && field(record, 52, 4) == hit.dutyB);
 
     // Everything a changed reply with a syntax error shows, through the queue
-    // that carries it to the window, with fresh controls to see this round alone.
-    RecordingControls controls;
-    display.attachControls(&controls);
+    // that carries it to the window.
+    controls.labels.clear();
+    controls.log.clear();
+    controls.page = -1;
     DisplayQueue queue;
     queue.setTimes(formatDuration(total), formatDuration(remaining));
     queue.setStatus(runningStatusText(reply));
@@ -140,7 +145,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     queue.apply(display, controls);
     checkLabelsAreText(controls);
 
-    FUZZ_CHECK(controls.labels[DisplayLabel::State] == "Status          : " + status);
+    // The status label is set only when its text changed.
+    const bool statusChanged = round == 0 || status != shownStatus;
+    FUZZ_CHECK(controls.labels.count(DisplayLabel::State) == (statusChanged ? 1u : 0u));
+    if (statusChanged) FUZZ_CHECK(controls.labels[DisplayLabel::State] == "Status          : " + status);
+    FUZZ_CHECK(display.statusText == "Status          : " + status);
+    shownStatus = status;
     FUZZ_CHECK(controls.labels[DisplayLabel::Time] ==
                "Time       total: " + padded(formatDuration(total).substr(0, 12), 12) +
                    "     remaining: " + formatDuration(remaining).substr(0, 12));
