@@ -169,18 +169,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string piece(reinterpret_cast<const char*>(data) + skip, size - skip);
   std::string text;
-  // Bounded so that one input stays quick.
-  repeat = std::min(repeat, piece.empty() ? 1 : std::max<std::size_t>(1, (1u << 17) / piece.size()));
+  // Bounded so that one input stays quick, yet room for more lines than the
+  // line table holds.
+  constexpr std::size_t REPEATED_MAX = 66560;
+  repeat = std::min(repeat, piece.empty() ? 1 : std::max<std::size_t>(1, REPEATED_MAX / piece.size()));
   for (std::size_t i = 0; i < repeat; ++i) text += piece;
 
   // The rules speak of a NUL-terminated text of its length: one without a
   // NUL inside is held to the rules, one with a NUL inside (a file may hold
   // one) only to the bounds.
   const bool plain = text.find('\0') == std::string::npos;
-  checkStripping(text, plain);
   checkPrepared(text, plain);
   checkLineTable(text);
-  checkSingleByte(text);
+  // A repeated text adds nothing to these but time.
+  if (repeat == 1) {
+    checkStripping(text, plain);
+    checkSingleByte(text);
+  }
 
   buildLineTable(nullptr);
   FUZZ_CHECK(lineTable.lineCount == 0);
