@@ -15,6 +15,7 @@ constexpr int kRunLullMs = 200;
 // Bodies beyond this are counted but not kept (their CRC then fails).
 constexpr size_t kMaxStoredBody = 64u << 20;
 constexpr size_t kStoreNameSize = 62;
+constexpr size_t kReservedBody = 64u << 10;
 
 uint32_t littleEndian32(const uint8_t* b) {
   return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
@@ -120,7 +121,9 @@ void CommandParser::feed(const uint8_t* data, size_t count, Clock::time_point no
             pending_ = CommandEvent{};
             state_ = State::Idle;
           } else {
-            pending_.body.reserve(std::min<size_t>(pending_.length, 1u << 20));
+            // Room for a usual body at once; a length field that promises
+            // more does not cost its room before the bytes come.
+            pending_.body.reserve(std::min<size_t>(pending_.length, kReservedBody));
             bodyCount_ = 0;
             state_ = State::FrameBody;
           }

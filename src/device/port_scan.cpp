@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "device/ser_device.h"
 
 namespace {
 
-const char NODE_PREFIX[] = "tty.usbserial-";
+constexpr std::string_view NODE_PREFIX = "tty.usbserial-";
 const char GENERATOR_PREFIX[] = "tty.usbserial-QZ";
 const char BY_ID_FOLDER[] = "serial/by-id";
 constexpr std::size_t MIN_NODE_NAME = 18;  // the prefix and at least two more characters
@@ -51,7 +52,7 @@ std::vector<Candidate> findCandidates(bool& folderOpened) {
   const std::string folder = deviceFolder();
   for (const std::string& name : folderEntries(folder, folderOpened)) {
     if (isGeneratorNodeName(name.c_str()))
-      found.push_back({name, name.substr(sizeof NODE_PREFIX - 1)});
+      found.push_back({name, name.substr(NODE_PREFIX.size())});
   }
   bool byIdOpened = false;
   for (const std::string& name : folderEntries(folder + "/" + BY_ID_FOLDER, byIdOpened)) {

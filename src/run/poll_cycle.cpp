@@ -14,6 +14,7 @@
 #include "run/display_queue.h"
 #include "run/grs_hits.h"
 #include "run/line_table.h"
+#include "run/reply_display.h"
 #include "run/status_display.h"
 
 namespace {
@@ -176,7 +177,6 @@ void PollCycle::pollOnce() {
   if (!changed) return;
 
   const bool grs = (flags & STATE_GRS) != 0;
-  std::string status = grs ? "*Running  " : "Running  ";
   if (grs && grsLatched.load() == 0) {
     const auto* text = reinterpret_cast<const char*>(current);
     addHit(makeGrsHit(text + statusfield::FREQ_A, text + statusfield::DUTY_A,
@@ -186,34 +186,16 @@ void PollCycle::pollOnce() {
     grsLatched = 0;
   }
 
-  const std::uint16_t line = reply.lineNumber();
   const bool fast = (flags & STATE_FAST_FREQ) != 0;
-  char lineText[64];
-  std::snprintf(lineText, sizeof lineText, fast ? "line %d with fast changing freq" : "line %d",
-                static_cast<int>(line));
-  status.resize(9);
-  status += lineText;
   // A line the table does not hold selects nothing.
-  const LineSpan span = fast ? LineSpan{} : lineSpan(line);
+  const LineSpan span = fast ? LineSpan{} : lineSpan(reply.lineNumber());
   if (span.found) {
     display->showLine(span.from, span.to);
   } else {
     display->showLine(0, 0);
   }
-  display->setStatus(status);
-
-  display->setFrequency(0, reply.freqA());
-  display->setFrequency(1, reply.freqB());
-  display->setFrequency(2, reply.freqC());
-  display->setDuty(0, reply.dutyA());
-  display->setDuty(1, reply.dutyB());
-
-  if (reply.hasExtendedFields()) {
-    display->setFrequency(3, reply.freqD());
-    display->setFrequency(4, reply.freqE());
-    display->setFrequency(5, rowFFrequencyText(reply.freqFRaw()));
-    display->setDuty(5, rowFDutyText(reply.dutyFRaw()));
-  }
+  display->setStatus(runningStatusText(reply));
+  showReplyValues(reply, *display);
 }
 
 bool PollCycle::fetchSyntaxError(std::uint16_t line) {
@@ -226,9 +208,7 @@ bool PollCycle::fetchSyntaxError(std::uint16_t line) {
     const std::string text = "Syntax error";
     display->setError(&text);
   } else {
-    const std::string description = fieldText(record, sizeof record);
-    std::string text =
-        "Syntax error line " + std::to_string(line) + " :\n   " + description + "   ...";
+    const std::string text = syntaxErrorText(line, record);
     display->setError(&text);
     const LineSpan span = lineSpan(line);
     if (span.found) display->placeCaret(span.from);
