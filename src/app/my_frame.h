@@ -71,6 +71,8 @@ class MyFrame : public wxFrame {
   wxString programDir;
   wxString programPath;
   wxString appDir;
+  // The editor's font size in points from the settings, 6 to 72; 0 (the
+  // toolkit's default font) for a missing or other value.
   int editFontSize = 0;
   wxString usbSerial;
   int startupLoaded = 0;

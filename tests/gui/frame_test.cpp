@@ -190,6 +190,33 @@ TEST_F(FrameTest, SettingsAreReadWhateverTheKeyCase) {
   EXPECT_EQ(frame->GetTitle(), (folder / "p.frq") + " - Vorn");
 }
 
+// A hand-edited font size outside 6 to 72 points gives the default font (a
+// negative one failed in the toolkit, a huge one outgrew the screen).
+TEST_F(FrameTest, EditFontSizeOutsideItsRangeKeepsTheDefaultFont) {
+  const struct {
+    const char* setting;
+    int size;  // 0: the default font
+  } cases[] = {{"6", 6},       {"72", 72},         {"0", 0},          {"5", 0},
+               {"73", 0},      {"-12", 0},         {"100000", 0},     {"4294967310", 0},
+               {"abc", 0}};
+  int defaultPoints = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    putFile(settingsPath(folder), std::string("editfontsize=") + c.setting + "\n");
+    start();
+    EXPECT_EQ(frame->editFontSize, c.size);
+    if (c.size != 0) {
+      EXPECT_EQ(programEditor->GetFont().GetPointSize(), c.size);
+    } else {
+      if (defaultPoints == 0) defaultPoints = programEditor->GetFont().GetPointSize();
+      EXPECT_EQ(programEditor->GetFont().GetPointSize(), defaultPoints);
+    }
+    EXPECT_EQ(frame->GetSize(), wxSize(640, 600));
+    closeFrame(frame);
+    frame = nullptr;
+  }
+}
+
 // An application folder whose settings file cannot be written keeps its
 // settings in the per-user folder and reads them back from there.
 TEST_F(FrameTest, SettingsPersistInTheUserFolderWhenTheirOwnCannotBeWritten) {
