@@ -1,6 +1,7 @@
 // The main window at start-up: layout, texts, settings, the command line, and
 // how it goes away.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -255,7 +256,10 @@ TEST_F(FrameTest, ShortSerialNumberIsIgnored) {
 TEST_F(FrameTest, SavedFileThatFailsToLoadIsNotAdopted) {
   const std::string zero = folder / "zero.frq", bytes("100\n200\n\0\n300\n", 14);
   putFile(zero, bytes);
-  for (const std::string& path : {folder / "gone.frq", zero}) {
+  // A named pipe is refused at once, never waited on.
+  const std::string pipe = folder / "pipe.frq";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  for (const std::string& path : {folder / "gone.frq", zero, pipe}) {
     SCOPED_TRACE(path);
     putFile(settingsPath(folder), "filename=x.frq\npath=" + path + "\n");
     prompter.asked.clear();
@@ -283,6 +287,8 @@ TEST_F(FrameTest, CommandLine) {
   putFile(given, "given\n");
   const std::string zero = folder / "zero.frq";
   putFile(zero, std::string("100\n200\n\0\n300\n", 14));
+  const std::string pipe = folder / "pipe.frq";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
   putFile(settingsPath(folder), "dir=" + folder.path() + "\npath=" + saved + "\n");
   // -r takes the current folder as the program folder.
   const std::string here = std::filesystem::current_path().string();
@@ -297,6 +303,7 @@ TEST_F(FrameTest, CommandLine) {
       {"-r and a readable file", {"-r", given}, "given\n", given + " - Vorn", given, here},
       {"-r and a missing file", {"-r", given + "x"}, "", "Vorn", "", here},
       {"-r and a file with a zero byte", {"-r", zero}, "", "Vorn", "", here},
+      {"-r and a named pipe", {"-r", pipe}, "", "Vorn", "", here},
       {"argument only begins with -r",
        {"-rx", given},
        "saved\n",
