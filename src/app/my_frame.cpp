@@ -293,10 +293,17 @@ void MyFrame::applyDisplay() {
 }
 
 void MyFrame::onExit(wxCommandEvent&) {
+  if (!offerToSaveEdits("Exit")) return;
   Close(true);
 }
 
-void MyFrame::onClose(wxCloseEvent&) {
+void MyFrame::onClose(wxCloseEvent& event) {
+  // The close box asks about unsaved edits as Exit does (Exit has asked already
+  // and closes with force); a close that cannot be refused does not ask.
+  if (event.CanVeto() && !offerToSaveEdits("Exit")) {
+    event.Veto();
+    return;
+  }
   shutDown();
   Destroy();
 }

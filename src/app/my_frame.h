@@ -110,6 +110,17 @@ class MyFrame : public wxFrame {
   bool loadProgram(const wxString& path);
   // Saves the editor text; on failure tells the user.
   bool saveProgram(const wxString& path);
+  // Save: to the text's file, or under a name the user chooses (Save As)
+  // when it has none. False when nothing was saved (cancelled or failed).
+  bool saveEditorText();
+  bool saveUnderChosenName();
+  // Whether the editor's text changed since it was last loaded, saved or
+  // created (typed, or replaced by GRS Hits).
+  bool hasUnsavedEdits() const;
+  // Before a command replaces or drops a changed text: asks Save, Discard or
+  // Cancel (title: the command's). True when the command may go on: nothing
+  // to ask, Discard, or Save that saved.
+  bool offerToSaveEdits(const char* title);
   void adoptFile(const wxString& path);
   void writeFileSettings();
   // Refuses with "Not available while running" and the title while a run is

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "app/command_ids.h"
 #include "app/program_editor.h"
@@ -54,25 +58,32 @@ TEST_F(FileCommandsTest, OpenCancelledChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists(settingsPath(folder)));
 }
 
-// A file that cannot be read, or whose text the editor cannot hold whole, is
-// refused: the editor, the title, the file fields and the settings stay as they
-// were, and Save still writes the file that was really opened.
+// A file that cannot be read, is no regular file, or whose text the editor
+// cannot hold whole is refused (a named pipe without blocking): the editor,
+// the title, the file fields and the settings stay as they were, and Save
+// still writes the file that was really opened. The failures hold for root.
 TEST_F(FileCommandsTest, RefusedOpenIsNotAdopted) {
-  struct Case {
+  const std::string zeroBytes("100\n200\n\0\n300\n", 14);
+  putFile(folder / "progs/zero.frq", zeroBytes);
+  putFile(folder / "progs/plain.frq", "f 1\n");
+  std::filesystem::create_directories(folder / "progs/folder.frq");
+  ASSERT_EQ(::mkfifo((folder / "progs/pipe.frq").c_str(), 0644), 0);
+  const struct {
     const char* name;
-    const char* file;
-    std::string bytes;  // empty: the file does not exist
+    std::string path;
     const char* why;
   } cases[] = {
-      {"missing", "missing.frq", "", "missing.frq ("},
-      {"a zero byte in a text", "zero.frq", std::string("100\n200\n\0\n300\n", 14),
-       "zero.frq: it holds a zero byte"},
+      {"gone between choice and read", folder / "progs/missing.frq", "No such file"},
+      {"a zero byte in a text", folder / "progs/zero.frq", "it holds a zero byte"},
+      {"a folder", folder / "progs/folder.frq", "Is a directory"},
+      {"a named pipe", folder / "progs/pipe.frq", "not a regular file"},
+      {"a device node", "/dev/null", "not a regular file"},
+      {"a path through a file", folder / "progs/plain.frq/p.frq", "Not a directory"},
+      {"a name too long", folder / ("progs/" + std::string(300, 'n')), "too long"},
   };
   const std::string path = folder / "progs/a.frq";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string refused = folder / (std::string("progs/") + c.file);
-    if (!c.bytes.empty()) putFile(refused, c.bytes);
     putFile(path, "kept\n");
     open(path);
     programEditor->SetValue("edited\n");
@@ -80,10 +91,14 @@ TEST_F(FileCommandsTest, RefusedOpenIsNotAdopted) {
     programEditor->SetInsertionPoint(3);
     const std::string before = settings();
     prompter.asked.clear();
-    open(refused);
-    ASSERT_EQ(prompter.asked.size(), 2u);
-    expectMessage(prompter.asked[1], prompter.asked[1].text, "Open File", prompts::Icon::Error);
-    EXPECT_NE(prompter.asked[1].text.find(c.why), std::string::npos) << prompter.asked[1].text;
+    prompter.answerMessage(prompts::Answer::Discard);  // the edits, asked about first
+    open(c.path);
+    ASSERT_EQ(prompter.asked.size(), 3u);
+    expectSaveQuestion(prompter.asked[0], "Save the changes to a.frq?", "Open File");
+    const Question& refusal = prompter.asked[2];
+    expectMessage(refusal, refusal.text, "Open File", prompts::Icon::Error);
+    EXPECT_NE(refusal.text.find(c.path), std::string::npos) << refusal.text;
+    EXPECT_NE(refusal.text.find(c.why), std::string::npos) << refusal.text;
     EXPECT_EQ(programEditor->GetValue(), "edited\n");
     EXPECT_TRUE(programEditor->IsModified());
     EXPECT_EQ(programEditor->GetInsertionPoint(), 3);
@@ -97,10 +112,8 @@ TEST_F(FileCommandsTest, RefusedOpenIsNotAdopted) {
     sendCommand(frame, ID_SAVE);
     EXPECT_TRUE(prompter.asked.empty());
     EXPECT_EQ(fileBytes(path), "edited\n");
-    if (!c.bytes.empty()) {
-      EXPECT_EQ(fileBytes(refused), c.bytes);
-    }
   }
+  EXPECT_EQ(fileBytes(folder / "progs/zero.frq"), zeroBytes);
 }
 
 TEST_F(FileCommandsTest, SaveOfAnOpenedFileAsksNothingAndKeepsSettings) {
