@@ -134,8 +134,8 @@ void MyFrame::onNew(wxCommandEvent&) {
   programEditor->DiscardEdits();
   fileName.clear();
   programPath.clear();
-  // A new text is single-byte until it holds a character that needs more.
-  programEncoding = TextEncoding::Latin1;
+  // A text that never had a file is written as UTF-8, so it reads back as written.
+  programEncoding = TextEncoding::Utf8;
   SetTitle("Vorn");
 }
 

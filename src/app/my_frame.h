@@ -99,8 +99,9 @@ class MyFrame : public wxFrame {
   DisplayQueue displayQueue;
   // What the maintenance commands change in the window.
   WxMaintenanceWindow maintenanceWindow;
-  // How the program file was encoded, so that Save writes the same bytes.
-  TextEncoding programEncoding = TextEncoding::Latin1;
+  // How the program file was encoded, so that Save writes the same bytes; a
+  // text that never had a file is written as UTF-8.
+  TextEncoding programEncoding = TextEncoding::Utf8;
 
  private:
   void buildPages();

@@ -157,7 +157,9 @@ TEST_F(FileCommandsTest, NewThenSaveAsksForAName) {
   EXPECT_EQ(frame->fileName, "");
   EXPECT_EQ(frame->programDir, folder / "progs");
 
-  programEditor->SetValue(wxString::FromUTF8("b \xC3\xA9\n"));
+  // "É¶": written as Latin-1 these would be the bytes of another character.
+  const wxString text = wxString::FromUTF8("b \xC3\x89\xC2\xB6\n");
+  programEditor->SetValue(text);
   const std::string second = folder / "progs/b.frq";
   prompter.asked.clear();
   prompter.answerFiles({second});
@@ -169,11 +171,16 @@ TEST_F(FileCommandsTest, NewThenSaveAsksForAName) {
   EXPECT_EQ(request.defaultName, "");
   EXPECT_EQ(request.wildcard, WILDCARD);
   EXPECT_EQ(request.mode, prompts::FileMode::Save);
-  EXPECT_EQ(fileBytes(second), "b \xE9\n");  // a new text is single-byte
+  EXPECT_EQ(fileBytes(second), "b \xC3\x89\xC2\xB6\n");  // a new text is UTF-8
   EXPECT_EQ(frame->programPath, second);
   EXPECT_EQ(frame->fileName, "b.frq");
   EXPECT_EQ(frame->GetTitle(), second + " - Vorn");
   EXPECT_EQ(settings(), "filename=b.frq\ndir=" + (folder / "progs") + "\npath=" + second + "\n");
+  // It reads back as it was written, and the next save keeps its encoding.
+  open(second);
+  EXPECT_EQ(programEditor->GetValue(), text);
+  sendCommand(frame, ID_SAVE);
+  EXPECT_EQ(fileBytes(second), "b \xC3\x89\xC2\xB6\n");
 }
 
 TEST_F(FileCommandsTest, SaveAsCancelledOrFailedChangesNothing) {
