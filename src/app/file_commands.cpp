@@ -176,6 +176,15 @@ void MyFrame::onGotoLine(wxCommandEvent&) {
   // One byte per editor position, so offsets in the index are editor positions.
   const std::string text = oneBytePerCharacter(programEditor->GetValue().ToStdWstring());
   buildLineTable(text.c_str());
+  // The line index ends at line 65535: a later line of a longer text cannot be
+  // reached, and going to the index's last line instead would mislead.
+  const long count = lineTable.lineCount;
+  if (n > count && count == LINE_TABLE_ENTRIES - 1 &&
+      text.find('\n', lineTable.lineStarts[count - 1]) != std::string::npos) {
+    prompts::inform("Goto Line reaches lines 1 to " + std::to_string(count) + " only.   ",
+                    "Goto Line");
+    return;
+  }
   programEditor->SetFocus();
   programEditor->SetInsertionPoint(editorLineStart(n));
 }

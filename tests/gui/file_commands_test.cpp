@@ -183,18 +183,93 @@ TEST_F(FileCommandsTest, NewThenSaveAsksForAName) {
   EXPECT_EQ(fileBytes(second), "b \xC3\x89\xC2\xB6\n");
 }
 
+// Save As that is cancelled, or whose target cannot take the text, changes
+// nothing: the editor keeps its text (still unsaved), the title and the
+// settings stay, and nothing on disk is altered. The failures hold for root.
 TEST_F(FileCommandsTest, SaveAsCancelledOrFailedChangesNothing) {
+  putFile(folder / "progs/plain.frq", "f 1\n");
+  std::filesystem::create_directories(folder / "progs/folder.frq");
+  ASSERT_EQ(::mkfifo((folder / "progs/pipe.frq").c_str(), 0644), 0);
   programEditor->SetValue("text");
+  programEditor->MarkDirty();
   prompter.cancelFiles();
   sendCommand(frame, ID_SAVE_AS);
-  prompter.answerFiles({folder / "no/such/folder/p.frq"});
-  sendCommand(frame, ID_SAVE_AS);
-  ASSERT_EQ(prompter.asked.size(), 3u);
-  expectMessage(prompter.asked[2], prompter.asked[2].text, "Save File", prompts::Icon::Error);
-  EXPECT_NE(prompter.asked[2].text.find("p.frq"), std::string::npos);
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  const struct {
+    const char* name;
+    std::string path;
+  } failures[] = {
+      {"a missing folder", folder / "no/such/folder/p.frq"},
+      {"a path through a file", folder / "progs/plain.frq/p.frq"},
+      {"a name too long", folder / ("progs/" + std::string(300, 'n'))},
+      {"a folder", folder / "progs/folder.frq"},
+      {"a named pipe", folder / "progs/pipe.frq"},
+  };
+  for (const auto& c : failures) {
+    SCOPED_TRACE(c.name);
+    prompter.asked.clear();
+    prompter.answerFiles({c.path});
+    sendCommand(frame, ID_SAVE_AS);
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    expectMessage(prompter.asked[1], prompter.asked[1].text, "Save File", prompts::Icon::Error);
+    EXPECT_NE(prompter.asked[1].text.find(c.path), std::string::npos);
+  }
+  EXPECT_EQ(programEditor->GetValue(), "text");
+  EXPECT_TRUE(programEditor->IsModified());
   EXPECT_EQ(frame->programPath, "");
   EXPECT_EQ(frame->GetTitle(), "Vorn");
   EXPECT_FALSE(std::filesystem::exists(settingsPath(folder)));
+  EXPECT_EQ(fileBytes(folder / "progs/plain.frq"), "f 1\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(folder / "progs/pipe.frq"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "progs/folder.frq"));
+  programEditor->DiscardEdits();
+}
+
+// A program of 10 MB and more than 65535 lines loads whole and saves back
+// byte for byte. Goto Line reaches its lines up to 65535 and says so past
+// them, where it used to land on line 65535; a shorter text still takes a
+// line past its end to its last line.
+TEST_F(FileCommandsTest, LargeProgram) {
+  std::string bytes;
+  bytes.reserve(10u << 20);
+  for (int line = 1; bytes.size() < (10u << 20); ++line)
+    bytes += "freq " + std::to_string(line) + ".000 50.0 # " + std::string(40, 'x') + "\n";
+  const std::string path = folder / "progs/big.frq";
+  putFile(path, bytes);
+  open(path);
+  EXPECT_EQ(frame->programPath, path);
+  EXPECT_EQ(programEditor->GetLastPosition(), static_cast<long>(bytes.size()));
+  putFile(path, "overwritten");
+  sendCommand(frame, ID_SAVE);
+  EXPECT_TRUE(fileBytes(path) == bytes);
+
+  // Where line 65535 starts: every line before it ends in one "\n".
+  long start65535 = 0;
+  for (int line = 1; line < 65535; ++line)
+    start65535 = static_cast<long>(bytes.find('\n', static_cast<std::size_t>(start65535))) + 1;
+  prompter.asked.clear();
+  prompter.answerText("65535");
+  sendCommand(frame, ID_GOTO_LINE);
+  EXPECT_EQ(programEditor->GetInsertionPoint(), start65535);
+  for (const char* past : {"65536", "150000", "9999999"}) {
+    SCOPED_TRACE(past);
+    programEditor->SetInsertionPoint(2);
+    prompter.asked.clear();
+    prompter.answerText(past);
+    sendCommand(frame, ID_GOTO_LINE);
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    expectMessage(prompter.asked[1], "Goto Line reaches lines 1 to 65535 only.   ", "Goto Line",
+                  prompts::Icon::Information);
+    EXPECT_EQ(programEditor->GetInsertionPoint(), 2);
+  }
+  // Exactly 65535 lines: a line past the end goes to the last one, silently.
+  programEditor->SetValue(wxString('\n', 65534) + "last");
+  prompter.asked.clear();
+  prompter.answerText("70000");
+  sendCommand(frame, ID_GOTO_LINE);
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(programEditor->GetInsertionPoint(), 65534);
+  programEditor->SetValue("");  // spares the toolkit laying the big text out
 }
 
 TEST_F(FileCommandsTest, GotoLine) {
