@@ -1,11 +1,9 @@
 // New, Open, Save, Save As and Goto Line through the real main window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <wx/textctrl.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "app/command_ids.h"

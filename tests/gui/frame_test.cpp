@@ -197,9 +197,8 @@ TEST_F(FrameTest, EditFontSizeOutsideItsRangeKeepsTheDefaultFont) {
   const struct {
     const char* setting;
     int size;  // 0: the default font
-  } cases[] = {{"6", 6},       {"72", 72},         {"0", 0},          {"5", 0},
-               {"73", 0},      {"-12", 0},         {"100000", 0},     {"4294967310", 0},
-               {"abc", 0}};
+  } cases[] = {{"6", 6},   {"72", 72},    {"0", 0},          {"5", 0},  {"73", 0},
+               {"-12", 0}, {"100000", 0}, {"4294967310", 0}, {"abc", 0}};
   int defaultPoints = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);

@@ -1,12 +1,12 @@
 // The toolkit's prompter: the question about unsaved edits is a message
 // dialog whose buttons read Save, Discard and Cancel and answer accordingly.
+#include "app/wx_prompter.h"
+
 #include <gtest/gtest.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
 #include <string>
-
-#include "app/wx_prompter.h"
 
 namespace {
 
