@@ -97,9 +97,11 @@ bool MyFrame::hasUnsavedEdits() const {
 
 bool MyFrame::offerToSaveEdits(const char* title) {
   if (!hasUnsavedEdits()) return true;
-  const std::string text = programPath.empty()
-                               ? std::string("Save the new program?")
-                               : "Save the changes to " + fileName.utf8_string() + "?";
+  // Named after the file Save writes (fileName can lag behind it after "-r").
+  const std::string text =
+      programPath.empty()
+          ? std::string("Save the new program?")
+          : "Save the changes to " + wxFileName(programPath).GetFullName().utf8_string() + "?";
   switch (prompts::askToSave(text, title)) {
     case prompts::Answer::Save:
       return saveEditorText();

@@ -154,6 +154,23 @@ TEST_F(UnsavedEditsTest, SaveOfATextWithoutAFile) {
   if (frame) programEditor->DiscardEdits();
 }
 
+// The question names the file Save writes: after "-r" that is the given file,
+// not the one the settings remembered.
+TEST_F(UnsavedEditsTest, QuestionNamesTheFileSaveWrites) {
+  closeFrame(frame);
+  putFile(saved, "saved\n");
+  putFile(settingsPath(folder), "filename=a.frq\npath=" + saved + "\n");
+  frame = makeFrame(folder, {"-r", other});
+  waitForStartupStop(frame);
+  programEditor->SetValue("typed\n");
+  programEditor->MarkDirty();
+  prompter.answerMessage(Answer::Save);
+  sendCommand(frame, ID_NEW);
+  expectSaveQuestion(prompter.asked.at(0), "Save the changes to b.frq?", "New File");
+  EXPECT_EQ(fileBytes(other), "typed\n");
+  EXPECT_EQ(fileBytes(saved), "saved\n");
+}
+
 // An unchanged text, just opened, just saved, or new, is never asked about.
 TEST_F(UnsavedEditsTest, UnchangedTextIsNotAskedAbout) {
   for (const Command& c : commands) {
