@@ -128,8 +128,13 @@ TEST_F(FileCommandsTest, SaveOfAnOpenedFileAsksNothingAndKeepsSettings) {
   EXPECT_EQ(frame->GetTitle(), path + " - Vorn");
 }
 
+// Invalid UTF-8 is read as Latin-1, and a binary file without a zero byte as
+// such text; either way Save gives the same bytes back.
 TEST_F(FileCommandsTest, RoundTripKeepsTheBytes) {
-  const std::string cases[] = {"caf\xE9 \xFF\r\nf 1\n",  // Latin-1
+  std::string binary;
+  for (int round = 0; round < 4; ++round)
+    for (int b = 1; b < 256; ++b) binary += static_cast<char>((b * 37 + round) % 255 + 1);
+  const std::string cases[] = {binary, "caf\xE9 \xFF\r\nf 1\n",  // Latin-1
                                "\xEF\xBB\xBF"
                                "caf\xC3\xA9 \xE2\x82\xAC\r\n"};  // UTF-8
   for (const std::string& bytes : cases) {
