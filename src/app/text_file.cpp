@@ -205,9 +205,10 @@ std::string writeBackup(const std::string& path, const std::string& old) {
 }
 
 // Writes the file in place, keeping its inode: its hard links, owner, group
-// and permission bits stay. A backup copy is made first; when the write
-// fails the file is put back from it, and the backup goes once the file
-// holds either text whole.
+// and permission bits stay. A backup copy is made on disk first (it survives a
+// crash half-way). When the write fails the old text is put back; the backup
+// goes once the file holds either text whole, and stays, named in the error,
+// when it does not.
 bool writeInPlace(const std::string& path, const std::string& bytes, std::string& error) {
   std::string old;
   const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

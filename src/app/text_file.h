@@ -32,7 +32,7 @@ bool readTextFile(const std::string& path, LoadedText& text, std::string& error)
 // flushed and renamed over it (keeping its permission bits). A file that the
 // replacement would change otherwise (one with other hard links, or with an
 // owner or group a new file would not get), or that lies in a folder that
-// takes no new file, is written in place instead, after a backup copy: it is
-// put back from that copy when the write fails, and the copy goes once the
-// file holds a whole text. A path that is not a regular file is refused.
+// takes no new file, is written in place instead, after a backup copy: the
+// old text is put back when the write fails, and the copy goes once the file
+// holds a whole text. A path that is not a regular file is refused.
 bool writeFileBytes(const std::string& path, const std::string& bytes, std::string& error);
