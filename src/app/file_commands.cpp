@@ -3,6 +3,8 @@
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 
+#include <string>
+
 #include "app/my_frame.h"
 #include "app/program_editor.h"
 #include "app/prompts.h"
@@ -89,17 +91,59 @@ void MyFrame::writeFileSettings() {
   settings.write("path", programPath);
 }
 
+bool MyFrame::hasUnsavedEdits() const {
+  return programEditor && programEditor->IsModified();
+}
+
+bool MyFrame::offerToSaveEdits(const char* title) {
+  if (!hasUnsavedEdits()) return true;
+  // Named after the file Save writes (fileName can lag behind it after "-r").
+  const std::string text =
+      programPath.empty()
+          ? std::string("Save the new program?")
+          : "Save the changes to " + wxFileName(programPath).GetFullName().utf8_string() + "?";
+  switch (prompts::askToSave(text, title)) {
+    case prompts::Answer::Save:
+      return saveEditorText();
+    case prompts::Answer::Discard:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MyFrame::saveEditorText() {
+  if (!programPath.empty()) return saveProgram(programPath);
+  return saveUnderChosenName();
+}
+
+bool MyFrame::saveUnderChosenName() {
+  const prompts::FileChoice choice =
+      askForProgramFile("Save program file", prompts::FileMode::Save, programDir);
+  if (!choice.ok || choice.paths.empty()) return false;
+  const wxString path = wxString::FromUTF8(choice.paths.front());
+  // The title and settings name a file only when it holds the text.
+  if (!saveProgram(path)) return false;
+  adoptFile(path);
+  writeFileSettings();
+  SetTitle(programPath + " - Vorn");
+  return true;
+}
+
 void MyFrame::onNew(wxCommandEvent&) {
+  if (!offerToSaveEdits("New File")) return;
   programEditor->Clear();
+  programEditor->DiscardEdits();
   fileName.clear();
   programPath.clear();
-  // A new text is single-byte until it holds a character that needs more.
-  programEncoding = TextEncoding::Latin1;
+  // A text that never had a file is written as UTF-8, so it reads back as written.
+  programEncoding = TextEncoding::Utf8;
   SetTitle("Vorn");
 }
 
 void MyFrame::onOpen(wxCommandEvent&) {
   if (refuseWhileRunning("Open File")) return;
+  if (!offerToSaveEdits("Open File")) return;
   const prompts::FileChoice choice =
       askForProgramFile("Open a program file", prompts::FileMode::Open, programDir);
   if (!choice.ok || choice.paths.empty()) return;
@@ -112,24 +156,12 @@ void MyFrame::onOpen(wxCommandEvent&) {
   programEditor->SetFocus();
 }
 
-void MyFrame::onSave(wxCommandEvent& event) {
-  if (!programPath.empty()) {
-    saveProgram(programPath);
-    return;
-  }
-  onSaveAs(event);
+void MyFrame::onSave(wxCommandEvent&) {
+  saveEditorText();
 }
 
 void MyFrame::onSaveAs(wxCommandEvent&) {
-  const prompts::FileChoice choice =
-      askForProgramFile("Save program file", prompts::FileMode::Save, programDir);
-  if (!choice.ok || choice.paths.empty()) return;
-  const wxString path = wxString::FromUTF8(choice.paths.front());
-  // The title and settings name a file only when it holds the text.
-  if (!saveProgram(path)) return;
-  adoptFile(path);
-  writeFileSettings();
-  SetTitle(programPath + " - Vorn");
+  saveUnderChosenName();
 }
 
 void MyFrame::onGotoLine(wxCommandEvent&) {
@@ -146,6 +178,15 @@ void MyFrame::onGotoLine(wxCommandEvent&) {
   // One byte per editor position, so offsets in the index are editor positions.
   const std::string text = oneBytePerCharacter(programEditor->GetValue().ToStdWstring());
   buildLineTable(text.c_str());
+  // The line index ends at line 65535: a later line of a longer text cannot be
+  // reached, and going to the index's last line instead would mislead.
+  const long count = lineTable.lineCount;
+  if (n > count && count == LINE_TABLE_ENTRIES - 1 &&
+      text.find('\n', lineTable.lineStarts[count - 1]) != std::string::npos) {
+    prompts::inform("Goto Line reaches lines 1 to " + std::to_string(count) + " only.   ",
+                    "Goto Line");
+    return;
+  }
   programEditor->SetFocus();
   programEditor->SetInsertionPoint(editorLineStart(n));
 }

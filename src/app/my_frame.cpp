@@ -73,6 +73,11 @@ std::vector<wxString> applicationArguments() {
 
 namespace {
 
+// Editor font sizes taken from the settings file; another value (it is set by
+// editing the file) would make the toolkit fail or the window outgrow the screen.
+constexpr int MIN_EDIT_FONT_SIZE = 6;
+constexpr int MAX_EDIT_FONT_SIZE = 72;
+
 wxFont fixedFont(int points) {
   return wxFont(points, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false);
 }
@@ -97,6 +102,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   auto settings = std::make_unique<Settings>(appDir);
   editFontSize = 0;
   settings->read("editfontsize", editFontSize);
+  if (editFontSize < MIN_EDIT_FONT_SIZE || editFontSize > MAX_EDIT_FONT_SIZE) editFontSize = 0;
 
   programEditor = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                  wxTE_MULTILINE, wxDefaultValidator, "text");
@@ -287,10 +293,17 @@ void MyFrame::applyDisplay() {
 }
 
 void MyFrame::onExit(wxCommandEvent&) {
+  if (!offerToSaveEdits("Exit")) return;
   Close(true);
 }
 
-void MyFrame::onClose(wxCloseEvent&) {
+void MyFrame::onClose(wxCloseEvent& event) {
+  // The close box asks about unsaved edits as Exit does (Exit has asked already
+  // and closes with force); a close that cannot be refused does not ask.
+  if (event.CanVeto() && !offerToSaveEdits("Exit")) {
+    event.Veto();
+    return;
+  }
   shutDown();
   Destroy();
 }

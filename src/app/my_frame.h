@@ -71,6 +71,8 @@ class MyFrame : public wxFrame {
   wxString programDir;
   wxString programPath;
   wxString appDir;
+  // The editor's font size in points from the settings, 6 to 72; 0 (the
+  // toolkit's default font) for a missing or other value.
   int editFontSize = 0;
   wxString usbSerial;
   int startupLoaded = 0;
@@ -97,8 +99,9 @@ class MyFrame : public wxFrame {
   DisplayQueue displayQueue;
   // What the maintenance commands change in the window.
   WxMaintenanceWindow maintenanceWindow;
-  // How the program file was encoded, so that Save writes the same bytes.
-  TextEncoding programEncoding = TextEncoding::Latin1;
+  // How the program file was encoded, so that Save writes the same bytes; a
+  // text that never had a file is written as UTF-8.
+  TextEncoding programEncoding = TextEncoding::Utf8;
 
  private:
   void buildPages();
@@ -108,6 +111,17 @@ class MyFrame : public wxFrame {
   bool loadProgram(const wxString& path);
   // Saves the editor text; on failure tells the user.
   bool saveProgram(const wxString& path);
+  // Save: to the text's file, or under a name the user chooses (Save As)
+  // when it has none. False when nothing was saved (cancelled or failed).
+  bool saveEditorText();
+  bool saveUnderChosenName();
+  // Whether the editor's text changed since it was last loaded, saved or
+  // created (typed, or replaced by GRS Hits).
+  bool hasUnsavedEdits() const;
+  // Before a command replaces or drops a changed text: asks Save, Discard or
+  // Cancel (title: the command's). True when the command may go on: nothing
+  // to ask, Discard, or Save that saved.
+  bool offerToSaveEdits(const char* title);
   void adoptFile(const wxString& path);
   void writeFileSettings();
   // Refuses with "Not available while running" and the title while a run is

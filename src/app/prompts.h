@@ -10,8 +10,10 @@
 namespace prompts {
 
 enum class Icon { Information, Warning, Error };
-enum class Buttons { Ok, OkCancel };
-enum class Answer { Ok, Cancel };
+// SaveDiscardCancel: the three-way question about unsaved edits; its buttons
+// read "Save", "Discard" and "Cancel" and answer Save, Discard and Cancel.
+enum class Buttons { Ok, OkCancel, SaveDiscardCancel };
+enum class Answer { Ok, Cancel, Save, Discard };
 enum class FileMode { Open, Save };
 
 struct FileRequest {
@@ -68,6 +70,9 @@ inline void inform(const std::string& text, const std::string& title,
 inline bool confirm(const std::string& text, const std::string& title,
                     Icon icon = Icon::Information) {
   return current().message(text, title, icon, Buttons::OkCancel) == Answer::Ok;
+}
+inline Answer askToSave(const std::string& text, const std::string& title) {
+  return current().message(text, title, Icon::Warning, Buttons::SaveDiscardCancel);
 }
 
 }  // namespace prompts

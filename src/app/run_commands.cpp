@@ -77,6 +77,9 @@ void MyFrame::showGrsHits() {
     prompts::inform("No GRS Hits", "GRS Hits");
     return;
   }
+  if (!offerToSaveEdits("GRS Hits")) return;
   const std::string text = grsHitsText();
   programEditor->SetValue(wxString(text.data(), wxConvISO8859_1, text.size()));
+  // The hits are in no file yet: they count as unsaved edits.
+  programEditor->MarkDirty();
 }

@@ -4,6 +4,8 @@
 #include <wx/fileconf.h>
 #include <wx/stdpaths.h>
 
+#include <climits>
+
 wxString userSettingsFolder() {
   return wxStandardPaths::Get().GetUserConfigDir();
 }
@@ -52,7 +54,8 @@ void Settings::read(const wxString& key, int& value) {
   for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
     long found = 0;
     if ((*layer)->Read(key, &found)) {
-      value = static_cast<int>(found);
+      // A number an int cannot hold is no value (it would wrap to another one).
+      if (found >= INT_MIN && found <= INT_MAX) value = static_cast<int>(found);
       return;
     }
   }

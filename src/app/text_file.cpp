@@ -92,32 +92,59 @@ std::string encodeText(const std::string& utf8, TextEncoding wanted, TextEncodin
   return utf8;
 }
 
-bool readTextFile(const std::string& path, LoadedText& text, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    error = std::strerror(EISDIR);
-    return false;
-  }
-  std::string bytes;
+namespace {
+
+const char NOT_A_REGULAR_FILE[] = "not a regular file";
+
+// Reads a descriptor to its end.
+bool readAll(int fd, std::string& bytes) {
   std::vector<char> chunk(65536);
   for (;;) {
     const ssize_t got = ::read(fd, chunk.data(), chunk.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      ::close(fd);
       return false;
     }
-    if (got == 0) break;
+    if (got == 0) return true;
     bytes.append(chunk.data(), static_cast<std::size_t>(got));
   }
+}
+
+// Why a path that exists cannot be taken as a program file, or "" when it can.
+std::string refusalFor(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(st.st_mode)) return NOT_A_REGULAR_FILE;
+  return "";
+}
+
+}  // namespace
+
+bool readTextFile(const std::string& path, LoadedText& text, std::string& error) {
+  // Only a regular file is read. A named pipe would block the open and the read
+  // until a writer came, and a device node could have no end: checked before
+  // the open, and again on what was opened (without blocking) in case the path
+  // changed in between.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (!(error = refusalFor(st)).empty()) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (::fstat(fd, &st) != 0 || !(error = refusalFor(st)).empty()) {
+    if (error.empty()) error = std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  std::string bytes;
+  const bool ok = readAll(fd, bytes);
+  if (!ok) error = std::strerror(errno);
   ::close(fd);
+  if (!ok) return false;
   text = decodeText(bytes);
   return true;
 }
@@ -144,19 +171,79 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// A new file named from pattern (its last six characters "XXXXXX"); -1 when
+// none can be made. name receives the file's name.
+int makeTemporary(const std::string& pattern, std::string& name) {
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  const int fd = ::mkstemp(buffer.data());
+  if (fd >= 0) name.assign(buffer.data());
+  return fd;
+}
+
+// Puts bytes into the open file from its start and cuts it to their length.
+bool overwrite(int fd, const std::string& bytes) {
+  return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes) &&
+         ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+}
+
+// A copy of the file's present bytes beside it, for as long as the file is
+// rewritten in place; "" when the folder takes no new file (the copy in
+// memory is then the only one).
+std::string writeBackup(const std::string& path, const std::string& old) {
+  std::string name;
+  int fd = makeTemporary(path + ".XXXXXX", name);
+  // A name at the length limit leaves no room for the suffix: a short one.
+  if (fd < 0) fd = makeTemporary(folderOf(path) + "/.vorn-backup-XXXXXX", name);
+  if (fd < 0) return "";
+  const bool ok = writeAll(fd, old) && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !ok) {
+    ::unlink(name.c_str());
+    return "";
+  }
+  return name;
+}
+
+// Writes the file in place, keeping its inode: its hard links, owner, group
+// and permission bits stay. A backup copy is made on disk first (it survives a
+// crash half-way). When the write fails the old text is put back; the backup
+// goes once the file holds either text whole, and stays, named in the error,
+// when it does not.
 bool writeInPlace(const std::string& path, const std::string& bytes, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  std::string old;
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (in < 0 || !readAll(in, old)) {
+    error = std::strerror(errno);
+    if (in >= 0) ::close(in);
+    return false;
+  }
+  ::close(in);
+  const std::string backup = writeBackup(path, old);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = std::strerror(errno);
+    if (!backup.empty()) ::unlink(backup.c_str());
     return false;
   }
-  const bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-  if (!ok) error = std::strerror(errno);
-  if (::close(fd) != 0 && ok) {
+  if (overwrite(fd, bytes)) {
+    const bool closed = ::close(fd) == 0;
+    if (closed) {
+      if (!backup.empty()) ::unlink(backup.c_str());
+      return true;
+    }
     error = std::strerror(errno);
+    if (!backup.empty()) error += "; the former text is kept in " + backup;
     return false;
   }
-  return ok;
+  error = std::strerror(errno);
+  const bool restored = overwrite(fd, old);
+  ::close(fd);
+  if (restored) {
+    if (!backup.empty()) ::unlink(backup.c_str());
+  } else if (!backup.empty()) {
+    error += "; the former text is kept in " + backup;
+  }
+  return false;
 }
 
 }  // namespace
@@ -170,14 +257,12 @@ bool writeFileBytes(const std::string& givenPath, const std::string& bytes, std:
   }
   struct stat target {};
   const bool exists = ::stat(path.c_str(), &target) == 0;
-  if (exists && S_ISDIR(target.st_mode)) {
-    error = std::strerror(EISDIR);
-    return false;
-  }
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
+  // Never replace a folder, a named pipe or a device node by a file.
+  if (exists && !(error = refusalFor(target)).empty()) return false;
+  // Replacing a file through a new inode would cut its other hard links off.
+  if (exists && target.st_nlink > 1) return writeInPlace(path, bytes, error);
+  std::string temp;
+  const int fd = makeTemporary(path + ".XXXXXX", temp);
   if (fd < 0) {
     const int why = errno;
     // A folder that takes no new file may still hold a writable target.
@@ -185,7 +270,16 @@ bool writeFileBytes(const std::string& givenPath, const std::string& bytes, std:
     error = std::strerror(why);
     return false;
   }
-  temp.assign(name.data());
+  if (exists) {
+    // A new file would belong to another owner or group than the target does.
+    struct stat fresh {};
+    if (::fstat(fd, &fresh) == 0 &&
+        (fresh.st_uid != target.st_uid || fresh.st_gid != target.st_gid)) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return writeInPlace(path, bytes, error);
+    }
+  }
   const mode_t mode = exists ? (target.st_mode & 07777) : [] {
     const mode_t mask = ::umask(0);
     ::umask(mask);

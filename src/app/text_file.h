@@ -22,11 +22,17 @@ LoadedText decodeText(const std::string& bytes);
 // is encoded as UTF-8 instead, so no character is lost; used says which one.
 std::string encodeText(const std::string& utf8, TextEncoding wanted, TextEncoding* used = nullptr);
 
-// Reads a whole file. On failure returns false and leaves a reason in error.
+// Reads a whole regular file. Anything else (a folder, a named pipe, a device
+// node) is refused without blocking. On failure returns false and leaves a
+// reason in error.
 bool readTextFile(const std::string& path, LoadedText& text, std::string& error);
 
-// Writes bytes to path so that a failure leaves an existing file as it was:
-// a temporary file in the same folder is written, flushed and renamed over the
-// target (which keeps its permission bits). When the folder cannot take a new
-// file but the target itself is writable, the target is written in place.
+// Writes bytes to path so that a failure leaves an existing file as it was.
+// A plain file is replaced: a temporary file in the same folder is written,
+// flushed and renamed over it (keeping its permission bits). A file that the
+// replacement would change otherwise (one with other hard links, or with an
+// owner or group a new file would not get), or that lies in a folder that
+// takes no new file, is written in place instead, after a backup copy: the
+// old text is put back when the write fails, and the copy goes once the file
+// holds a whole text. A path that is not a regular file is refused.
 bool writeFileBytes(const std::string& path, const std::string& bytes, std::string& error);

@@ -25,7 +25,18 @@ prompts::Answer WxPrompter::message(const std::string& text, const std::string& 
                                     prompts::Icon icon, prompts::Buttons buttons) {
   // A command that blocks shows the busy pointer; its questions do not.
   const wxBusyCursorSuspender normalPointer;
-  long style = buttons == prompts::Buttons::Ok ? wxOK : (wxOK | wxCANCEL);
+  long style = 0;
+  switch (buttons) {
+    case prompts::Buttons::Ok:
+      style = wxOK;
+      break;
+    case prompts::Buttons::OkCancel:
+      style = wxOK | wxCANCEL;
+      break;
+    case prompts::Buttons::SaveDiscardCancel:
+      style = wxYES_NO | wxCANCEL;
+      break;
+  }
   switch (icon) {
     case prompts::Icon::Information:
       style |= wxICON_INFORMATION;
@@ -36,6 +47,18 @@ prompts::Answer WxPrompter::message(const std::string& text, const std::string& 
     case prompts::Icon::Error:
       style |= wxICON_ERROR;
       break;
+  }
+  if (buttons == prompts::Buttons::SaveDiscardCancel) {
+    wxMessageDialog dialog(mainWindow(), fromUtf8(text), fromUtf8(title), style | wxCENTRE);
+    dialog.SetYesNoCancelLabels("&Save", "&Discard", "&Cancel");
+    switch (dialog.ShowModal()) {
+      case wxID_YES:
+        return prompts::Answer::Save;
+      case wxID_NO:
+        return prompts::Answer::Discard;
+      default:
+        return prompts::Answer::Cancel;
+    }
   }
   const int answer = wxMessageBox(fromUtf8(text), fromUtf8(title), style, mainWindow());
   return answer == wxOK ? prompts::Answer::Ok : prompts::Answer::Cancel;

@@ -1,9 +1,17 @@
 // Program file text: encoding detection, byte-exact round trips, safe writing.
 #include "app/text_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <vector>
 
 #include "temp_folder.h"
 
@@ -62,15 +70,71 @@ TEST(TextFile, FileRoundTripKeepsBytesForBothEncodings) {
   }
 }
 
-TEST(TextFile, ReadFailuresSayWhy) {
+// Paths that are no regular file, or that fail for root too, are refused with
+// a reason, and a named pipe without a writer never blocks the read.
+TEST(TextFile, ReadRefusesWhatIsNoReadableRegularFile) {
   TempFolder folder;
-  LoadedText text;
-  std::string error;
-  EXPECT_FALSE(readTextFile(folder / "missing.frq", text, error));
-  EXPECT_FALSE(error.empty());
-  error.clear();
-  EXPECT_FALSE(readTextFile(folder.path(), text, error));  // a folder is no file
-  EXPECT_FALSE(error.empty());
+  putFile(folder / "plain.frq", "f 1\n");
+  ASSERT_EQ(::mkfifo((folder / "pipe.frq").c_str(), 0644), 0);
+  const struct {
+    const char* name;
+    std::string path;
+    const char* error;  // nullptr: any reason
+  } cases[] = {
+      {"missing", folder / "missing.frq", nullptr},
+      {"a folder", folder.path(), nullptr},
+      {"through a regular file", folder / "plain.frq/p.frq", nullptr},
+      {"name too long", folder / std::string(300, 'n'), nullptr},
+      {"named pipe", folder / "pipe.frq", "not a regular file"},
+      {"device node", "/dev/null", "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = std::async(std::launch::async, [&] {
+      LoadedText text;
+      std::string error;
+      const bool ok = readTextFile(c.path, text, error);
+      return std::make_pair(ok, error);
+    });
+    if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << "the read blocks";
+      // A writer that comes and goes ends the blocked read.
+      ::close(::open(c.path.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    const auto [ok, error] = read.get();
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.empty());
+    if (c.error) {
+      EXPECT_EQ(error, c.error);
+    }
+  }
+}
+
+// The file size limit of the process makes writes fail for root too.
+struct FileSizeLimit {
+  rlimit saved{};
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved); }
+};
+
+std::vector<std::string> entriesOf(const TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct stat statOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st;
 }
 
 TEST(TextFile, SaveReplacesTargetKeepingItsPermissionBitsAndLeavesNoTemporary) {
@@ -89,35 +153,97 @@ TEST(TextFile, SaveReplacesTargetKeepingItsPermissionBitsAndLeavesNoTemporary) {
   EXPECT_EQ(entries, 1);
 }
 
+// A write that fails half-way leaves the file as it was, whether it was being
+// replaced (a plain file) or rewritten in place (one with a second hard link),
+// and leaves no temporary or backup file behind.
 TEST(TextFile, FailedSaveKeepsTheExistingFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  TempFolder folder;
-  const std::string path = folder / "p.frq";
-  putFile(path, "keep me");
-  ::chmod(path.c_str(), 0444);
-  ::chmod(folder.path().c_str(), 0555);
-  std::string error;
-  EXPECT_FALSE(writeFileBytes(path, "lost", error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_EQ(fileBytes(path), "keep me");
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "hard-linked" : "plain");
+    TempFolder folder;
+    const std::string path = folder / "p.frq";
+    putFile(path, "keep me");
+    if (linked) std::filesystem::create_hard_link(path, folder / "link.frq");
+    std::string error;
+    {
+      const FileSizeLimit limit(16);
+      EXPECT_FALSE(writeFileBytes(path, std::string(100, 'x'), error));
+    }
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(fileBytes(path), "keep me");
+    EXPECT_EQ(entriesOf(folder), linked ? (std::vector<std::string>{"link.frq", "p.frq"})
+                                        : (std::vector<std::string>{"p.frq"}));
+    if (linked) {
+      EXPECT_EQ(statOf(path).st_ino, statOf(folder / "link.frq").st_ino);
+    }
+  }
 }
 
-TEST(TextFile, ReadOnlyFolderWithWritableFileIsWrittenInPlace) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+// A file whose folder takes no new file of its name (here: the temporary
+// file's name would be too long) is written in place.
+TEST(TextFile, FileThatCannotBeReplacedIsWrittenInPlace) {
   TempFolder folder;
-  const std::string path = folder / "p.frq";
+  const std::string path = folder / std::string(250, 'p');
   putFile(path, "old");
-  ::chmod(folder.path().c_str(), 0555);
+  const ino_t inode = statOf(path).st_ino;
   std::string error;
   EXPECT_TRUE(writeFileBytes(path, "new", error)) << error;
   EXPECT_EQ(fileBytes(path), "new");
+  EXPECT_EQ(statOf(path).st_ino, inode);
+  EXPECT_EQ(entriesOf(folder), std::vector<std::string>{std::string(250, 'p')});
 }
 
-TEST(TextFile, SaveIntoMissingFolderFails) {
+// Replacing through a new inode would cut a second hard link off, or give the
+// file to whoever saves it: such files are written in place, and keep their
+// links, owner, group and permission bits.
+TEST(TextFile, HardLinksAndOwnerSurviveASave) {
   TempFolder folder;
+  const std::string path = folder / "p.frq";
+  putFile(path, "old text");
+  std::filesystem::create_hard_link(path, folder / "link.frq");
+  ::chmod(path.c_str(), 0640);
   std::string error;
-  EXPECT_FALSE(writeFileBytes(folder / "no/such/p.frq", "x", error));
-  EXPECT_FALSE(error.empty());
+  ASSERT_TRUE(writeFileBytes(path, "new", error)) << error;
+  EXPECT_EQ(fileBytes(folder / "link.frq"), "new");
+  EXPECT_EQ(statOf(path).st_ino, statOf(folder / "link.frq").st_ino);
+  EXPECT_EQ(statOf(path).st_mode & 07777, 0640u);
+  EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"link.frq", "p.frq"}));
+
+  std::filesystem::remove(folder / "link.frq");
+  if (::chown(path.c_str(), 4321, 4322) != 0) GTEST_SKIP() << "only root gives a file away";
+  ASSERT_TRUE(writeFileBytes(path, "another, longer text", error)) << error;
+  EXPECT_EQ(fileBytes(path), "another, longer text");
+  EXPECT_EQ(statOf(path).st_uid, 4321u);
+  EXPECT_EQ(statOf(path).st_gid, 4322u);
+  EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"p.frq"});
+}
+
+// A folder, a named pipe or a path that fails for root too is never written
+// or replaced.
+TEST(TextFile, SaveRefusesWhatIsNoRegularFile) {
+  TempFolder folder;
+  putFile(folder / "plain.frq", "f 1\n");
+  ASSERT_EQ(::mkfifo((folder / "pipe.frq").c_str(), 0644), 0);
+  const struct {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"missing folder", folder / "no/such/p.frq"},
+      {"a folder", folder.path()},
+      {"named pipe", folder / "pipe.frq"},
+      {"through a regular file", folder / "plain.frq/p.frq"},
+      {"name too long", folder / std::string(300, 'n')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_FALSE(writeFileBytes(c.path, "x", error));
+    EXPECT_FALSE(error.empty());
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat((folder / "pipe.frq").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(fileBytes(folder / "plain.frq"), "f 1\n");
+  EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"pipe.frq", "plain.frq"}));
 }
 
 TEST(TextFile, SaveThroughASymbolicLinkReplacesTheFileItNames) {

@@ -149,10 +149,14 @@ TEST_F(CommandsTest, AltTStopsBeforeTheToolsMenuTakesIt) {
   EXPECT_EQ(programEditor->GetValue(), "at");
   if (stops == 0) keys.Char(WXK_ESCAPE);  // closes the menu that took the key
 
-  // Alt-N still reaches New, which empties the editor.
+  // Alt-N still reaches New, which asks about the typed text and, told to
+  // discard it, empties the editor.
+  prompter.answerMessage(prompts::Answer::Discard);
   keys.Char('n', wxMOD_ALT);
   EXPECT_TRUE(WaitFor([] { return programEditor->GetValue().empty(); }));
   EXPECT_EQ(stops, 1);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  expectSaveQuestion(prompter.asked[0], "Save the new program?", "New File");
   frame->poller->isRunning = 0;
 }
 

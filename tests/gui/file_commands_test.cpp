@@ -1,8 +1,10 @@
 // New, Open, Save, Save As and Goto Line through the real main window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <string>
 
 #include "app/command_ids.h"
 #include "app/program_editor.h"
@@ -54,25 +56,32 @@ TEST_F(FileCommandsTest, OpenCancelledChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists(settingsPath(folder)));
 }
 
-// A file that cannot be read, or whose text the editor cannot hold whole, is
-// refused: the editor, the title, the file fields and the settings stay as they
-// were, and Save still writes the file that was really opened.
+// A file that cannot be read, is no regular file, or whose text the editor
+// cannot hold whole is refused (a named pipe without blocking): the editor,
+// the title, the file fields and the settings stay as they were, and Save
+// still writes the file that was really opened. The failures hold for root.
 TEST_F(FileCommandsTest, RefusedOpenIsNotAdopted) {
-  struct Case {
+  const std::string zeroBytes("100\n200\n\0\n300\n", 14);
+  putFile(folder / "progs/zero.frq", zeroBytes);
+  putFile(folder / "progs/plain.frq", "f 1\n");
+  std::filesystem::create_directories(folder / "progs/folder.frq");
+  ASSERT_EQ(::mkfifo((folder / "progs/pipe.frq").c_str(), 0644), 0);
+  const struct {
     const char* name;
-    const char* file;
-    std::string bytes;  // empty: the file does not exist
+    std::string path;
     const char* why;
   } cases[] = {
-      {"missing", "missing.frq", "", "missing.frq ("},
-      {"a zero byte in a text", "zero.frq", std::string("100\n200\n\0\n300\n", 14),
-       "zero.frq: it holds a zero byte"},
+      {"gone between choice and read", folder / "progs/missing.frq", "No such file"},
+      {"a zero byte in a text", folder / "progs/zero.frq", "it holds a zero byte"},
+      {"a folder", folder / "progs/folder.frq", "Is a directory"},
+      {"a named pipe", folder / "progs/pipe.frq", "not a regular file"},
+      {"a device node", "/dev/null", "not a regular file"},
+      {"a path through a file", folder / "progs/plain.frq/p.frq", "Not a directory"},
+      {"a name too long", folder / ("progs/" + std::string(300, 'n')), "too long"},
   };
   const std::string path = folder / "progs/a.frq";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string refused = folder / (std::string("progs/") + c.file);
-    if (!c.bytes.empty()) putFile(refused, c.bytes);
     putFile(path, "kept\n");
     open(path);
     programEditor->SetValue("edited\n");
@@ -80,10 +89,14 @@ TEST_F(FileCommandsTest, RefusedOpenIsNotAdopted) {
     programEditor->SetInsertionPoint(3);
     const std::string before = settings();
     prompter.asked.clear();
-    open(refused);
-    ASSERT_EQ(prompter.asked.size(), 2u);
-    expectMessage(prompter.asked[1], prompter.asked[1].text, "Open File", prompts::Icon::Error);
-    EXPECT_NE(prompter.asked[1].text.find(c.why), std::string::npos) << prompter.asked[1].text;
+    prompter.answerMessage(prompts::Answer::Discard);  // the edits, asked about first
+    open(c.path);
+    ASSERT_EQ(prompter.asked.size(), 3u);
+    expectSaveQuestion(prompter.asked[0], "Save the changes to a.frq?", "Open File");
+    const Question& refusal = prompter.asked[2];
+    expectMessage(refusal, refusal.text, "Open File", prompts::Icon::Error);
+    EXPECT_NE(refusal.text.find(c.path), std::string::npos) << refusal.text;
+    EXPECT_NE(refusal.text.find(c.why), std::string::npos) << refusal.text;
     EXPECT_EQ(programEditor->GetValue(), "edited\n");
     EXPECT_TRUE(programEditor->IsModified());
     EXPECT_EQ(programEditor->GetInsertionPoint(), 3);
@@ -97,10 +110,8 @@ TEST_F(FileCommandsTest, RefusedOpenIsNotAdopted) {
     sendCommand(frame, ID_SAVE);
     EXPECT_TRUE(prompter.asked.empty());
     EXPECT_EQ(fileBytes(path), "edited\n");
-    if (!c.bytes.empty()) {
-      EXPECT_EQ(fileBytes(refused), c.bytes);
-    }
   }
+  EXPECT_EQ(fileBytes(folder / "progs/zero.frq"), zeroBytes);
 }
 
 TEST_F(FileCommandsTest, SaveOfAnOpenedFileAsksNothingAndKeepsSettings) {
@@ -117,8 +128,13 @@ TEST_F(FileCommandsTest, SaveOfAnOpenedFileAsksNothingAndKeepsSettings) {
   EXPECT_EQ(frame->GetTitle(), path + " - Vorn");
 }
 
+// Invalid UTF-8 is read as Latin-1, and a binary file without a zero byte as
+// such text; either way Save gives the same bytes back.
 TEST_F(FileCommandsTest, RoundTripKeepsTheBytes) {
-  const std::string cases[] = {"caf\xE9 \xFF\r\nf 1\n",  // Latin-1
+  std::string binary;
+  for (int round = 0; round < 4; ++round)
+    for (int b = 1; b < 256; ++b) binary += static_cast<char>((b * 37 + round) % 255 + 1);
+  const std::string cases[] = {binary, "caf\xE9 \xFF\r\nf 1\n",  // Latin-1
                                "\xEF\xBB\xBF"
                                "caf\xC3\xA9 \xE2\x82\xAC\r\n"};  // UTF-8
   for (const std::string& bytes : cases) {
@@ -144,7 +160,9 @@ TEST_F(FileCommandsTest, NewThenSaveAsksForAName) {
   EXPECT_EQ(frame->fileName, "");
   EXPECT_EQ(frame->programDir, folder / "progs");
 
-  programEditor->SetValue(wxString::FromUTF8("b \xC3\xA9\n"));
+  // "É¶": written as Latin-1 these would be the bytes of another character.
+  const wxString text = wxString::FromUTF8("b \xC3\x89\xC2\xB6\n");
+  programEditor->SetValue(text);
   const std::string second = folder / "progs/b.frq";
   prompter.asked.clear();
   prompter.answerFiles({second});
@@ -156,25 +174,105 @@ TEST_F(FileCommandsTest, NewThenSaveAsksForAName) {
   EXPECT_EQ(request.defaultName, "");
   EXPECT_EQ(request.wildcard, WILDCARD);
   EXPECT_EQ(request.mode, prompts::FileMode::Save);
-  EXPECT_EQ(fileBytes(second), "b \xE9\n");  // a new text is single-byte
+  EXPECT_EQ(fileBytes(second), "b \xC3\x89\xC2\xB6\n");  // a new text is UTF-8
   EXPECT_EQ(frame->programPath, second);
   EXPECT_EQ(frame->fileName, "b.frq");
   EXPECT_EQ(frame->GetTitle(), second + " - Vorn");
   EXPECT_EQ(settings(), "filename=b.frq\ndir=" + (folder / "progs") + "\npath=" + second + "\n");
+  // It reads back as it was written, and the next save keeps its encoding.
+  open(second);
+  EXPECT_EQ(programEditor->GetValue(), text);
+  sendCommand(frame, ID_SAVE);
+  EXPECT_EQ(fileBytes(second), "b \xC3\x89\xC2\xB6\n");
 }
 
+// Save As that is cancelled, or whose target cannot take the text, changes
+// nothing: the editor keeps its text (still unsaved), the title and the
+// settings stay, and nothing on disk is altered. The failures hold for root.
 TEST_F(FileCommandsTest, SaveAsCancelledOrFailedChangesNothing) {
+  putFile(folder / "progs/plain.frq", "f 1\n");
+  std::filesystem::create_directories(folder / "progs/folder.frq");
+  ASSERT_EQ(::mkfifo((folder / "progs/pipe.frq").c_str(), 0644), 0);
   programEditor->SetValue("text");
+  programEditor->MarkDirty();
   prompter.cancelFiles();
   sendCommand(frame, ID_SAVE_AS);
-  prompter.answerFiles({folder / "no/such/folder/p.frq"});
-  sendCommand(frame, ID_SAVE_AS);
-  ASSERT_EQ(prompter.asked.size(), 3u);
-  expectMessage(prompter.asked[2], prompter.asked[2].text, "Save File", prompts::Icon::Error);
-  EXPECT_NE(prompter.asked[2].text.find("p.frq"), std::string::npos);
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  const struct {
+    const char* name;
+    std::string path;
+  } failures[] = {
+      {"a missing folder", folder / "no/such/folder/p.frq"},
+      {"a path through a file", folder / "progs/plain.frq/p.frq"},
+      {"a name too long", folder / ("progs/" + std::string(300, 'n'))},
+      {"a folder", folder / "progs/folder.frq"},
+      {"a named pipe", folder / "progs/pipe.frq"},
+  };
+  for (const auto& c : failures) {
+    SCOPED_TRACE(c.name);
+    prompter.asked.clear();
+    prompter.answerFiles({c.path});
+    sendCommand(frame, ID_SAVE_AS);
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    expectMessage(prompter.asked[1], prompter.asked[1].text, "Save File", prompts::Icon::Error);
+    EXPECT_NE(prompter.asked[1].text.find(c.path), std::string::npos);
+  }
+  EXPECT_EQ(programEditor->GetValue(), "text");
+  EXPECT_TRUE(programEditor->IsModified());
   EXPECT_EQ(frame->programPath, "");
   EXPECT_EQ(frame->GetTitle(), "Vorn");
   EXPECT_FALSE(std::filesystem::exists(settingsPath(folder)));
+  EXPECT_EQ(fileBytes(folder / "progs/plain.frq"), "f 1\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(folder / "progs/pipe.frq"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder / "progs/folder.frq"));
+  programEditor->DiscardEdits();
+}
+
+// A program of 10 MB and more than 65535 lines loads whole and saves back
+// byte for byte. Goto Line reaches its lines up to 65535 and says so past
+// them, where it used to land on line 65535; a shorter text still takes a
+// line past its end to its last line.
+TEST_F(FileCommandsTest, LargeProgram) {
+  std::string bytes;
+  bytes.reserve(10u << 20);
+  for (int line = 1; bytes.size() < (10u << 20); ++line)
+    bytes += "freq " + std::to_string(line) + ".000 50.0 # " + std::string(40, 'x') + "\n";
+  const std::string path = folder / "progs/big.frq";
+  putFile(path, bytes);
+  open(path);
+  EXPECT_EQ(frame->programPath, path);
+  EXPECT_EQ(programEditor->GetLastPosition(), static_cast<long>(bytes.size()));
+  putFile(path, "overwritten");
+  sendCommand(frame, ID_SAVE);
+  EXPECT_TRUE(fileBytes(path) == bytes);
+
+  // Where line 65535 starts: every line before it ends in one "\n".
+  long start65535 = 0;
+  for (int line = 1; line < 65535; ++line)
+    start65535 = static_cast<long>(bytes.find('\n', static_cast<std::size_t>(start65535))) + 1;
+  prompter.asked.clear();
+  prompter.answerText("65535");
+  sendCommand(frame, ID_GOTO_LINE);
+  EXPECT_EQ(programEditor->GetInsertionPoint(), start65535);
+  for (const char* past : {"65536", "150000", "9999999"}) {
+    SCOPED_TRACE(past);
+    programEditor->SetInsertionPoint(2);
+    prompter.asked.clear();
+    prompter.answerText(past);
+    sendCommand(frame, ID_GOTO_LINE);
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    expectMessage(prompter.asked[1], "Goto Line reaches lines 1 to 65535 only.   ", "Goto Line",
+                  prompts::Icon::Information);
+    EXPECT_EQ(programEditor->GetInsertionPoint(), 2);
+  }
+  // Exactly 65535 lines: a line past the end goes to the last one, silently.
+  programEditor->SetValue(wxString('\n', 65534) + "last");
+  prompter.asked.clear();
+  prompter.answerText("70000");
+  sendCommand(frame, ID_GOTO_LINE);
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(programEditor->GetInsertionPoint(), 65534);
+  programEditor->SetValue("");  // spares the toolkit laying the big text out
 }
 
 TEST_F(FileCommandsTest, GotoLine) {

@@ -1,6 +1,7 @@
 // The main window at start-up: layout, texts, settings, the command line, and
 // how it goes away.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -190,6 +191,32 @@ TEST_F(FrameTest, SettingsAreReadWhateverTheKeyCase) {
   EXPECT_EQ(frame->GetTitle(), (folder / "p.frq") + " - Vorn");
 }
 
+// A hand-edited font size outside 6 to 72 points gives the default font (a
+// negative one failed in the toolkit, a huge one outgrew the screen).
+TEST_F(FrameTest, EditFontSizeOutsideItsRangeKeepsTheDefaultFont) {
+  const struct {
+    const char* setting;
+    int size;  // 0: the default font
+  } cases[] = {{"6", 6},   {"72", 72},    {"0", 0},          {"5", 0},  {"73", 0},
+               {"-12", 0}, {"100000", 0}, {"4294967310", 0}, {"abc", 0}};
+  int defaultPoints = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    putFile(settingsPath(folder), std::string("editfontsize=") + c.setting + "\n");
+    start();
+    EXPECT_EQ(frame->editFontSize, c.size);
+    if (c.size != 0) {
+      EXPECT_EQ(programEditor->GetFont().GetPointSize(), c.size);
+    } else {
+      if (defaultPoints == 0) defaultPoints = programEditor->GetFont().GetPointSize();
+      EXPECT_EQ(programEditor->GetFont().GetPointSize(), defaultPoints);
+    }
+    EXPECT_EQ(frame->GetSize(), wxSize(640, 600));
+    closeFrame(frame);
+    frame = nullptr;
+  }
+}
+
 // An application folder whose settings file cannot be written keeps its
 // settings in the per-user folder and reads them back from there.
 TEST_F(FrameTest, SettingsPersistInTheUserFolderWhenTheirOwnCannotBeWritten) {
@@ -228,7 +255,10 @@ TEST_F(FrameTest, ShortSerialNumberIsIgnored) {
 TEST_F(FrameTest, SavedFileThatFailsToLoadIsNotAdopted) {
   const std::string zero = folder / "zero.frq", bytes("100\n200\n\0\n300\n", 14);
   putFile(zero, bytes);
-  for (const std::string& path : {folder / "gone.frq", zero}) {
+  // A named pipe is refused at once, never waited on.
+  const std::string pipe = folder / "pipe.frq";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  for (const std::string& path : {folder / "gone.frq", zero, pipe}) {
     SCOPED_TRACE(path);
     putFile(settingsPath(folder), "filename=x.frq\npath=" + path + "\n");
     prompter.asked.clear();
@@ -256,6 +286,8 @@ TEST_F(FrameTest, CommandLine) {
   putFile(given, "given\n");
   const std::string zero = folder / "zero.frq";
   putFile(zero, std::string("100\n200\n\0\n300\n", 14));
+  const std::string pipe = folder / "pipe.frq";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
   putFile(settingsPath(folder), "dir=" + folder.path() + "\npath=" + saved + "\n");
   // -r takes the current folder as the program folder.
   const std::string here = std::filesystem::current_path().string();
@@ -270,6 +302,7 @@ TEST_F(FrameTest, CommandLine) {
       {"-r and a readable file", {"-r", given}, "given\n", given + " - Vorn", given, here},
       {"-r and a missing file", {"-r", given + "x"}, "", "Vorn", "", here},
       {"-r and a file with a zero byte", {"-r", zero}, "", "Vorn", "", here},
+      {"-r and a named pipe", {"-r", pipe}, "", "Vorn", "", here},
       {"argument only begins with -r",
        {"-rx", given},
        "saved\n",

@@ -62,6 +62,34 @@ TEST_F(PropertiesTest, ChosenSerialGoesToWindowDeviceSettingsAndStatusBar) {
   EXPECT_EQ(field2(), " USB serial: " + chosen);
 }
 
+// Only serial numbers that pick their adapter are offered: letters and digits,
+// and at most 31 characters (what the device record keeps). Each one offered
+// then picks its own node.
+TEST_F(PropertiesTest, EveryOfferedSerialPicksItsAdapter) {
+  const std::string longest = "QZ" + std::string(29, '7');  // 31 characters
+  for (const std::string& serial :
+       {std::string("QZ0001"), longest, "QZ" + std::string(30, '8'), std::string("QZ12-34"),
+        std::string("QZ12.34"), std::string("QZ12_34")}) {
+    attach(serial);
+  }
+  std::vector<std::string> offered;
+  for (std::size_t i = 0;; ++i) {
+    prompter.asked.clear();
+    prompter.answerChoice(static_cast<int>(i));
+    sendCommand(frame, ID_PROPERTIES);
+    offered = prompter.asked.at(0).choices;
+    ASSERT_LT(i, offered.size());
+    char node[512] = {};
+    ASSERT_EQ(findPort(frame->device, node, sizeof node), 0);
+    EXPECT_EQ(node, "tty.usbserial-" + offered[i]);
+    EXPECT_EQ(frame->usbSerial, offered[i]);
+    EXPECT_STREQ(frame->device.serialNumber, offered[i].c_str());
+    if (i + 1 == offered.size()) break;
+  }
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, (std::vector<std::string>{"QZ0001", longest}));
+}
+
 TEST_F(PropertiesTest, CancelChangesNothing) {
   attach("QZ0001");
   prompter.answerChoice(0, false);

@@ -188,6 +188,8 @@ TEST_F(RunCommandsTest, GrsHitsBecomeProgramText) {
   EXPECT_EQ(programEditor->GetValue(),
             "duty 50.0\n100.000\n\nbackfreq b 5.000 20.0\nduty 50.0\n300.000\n\n");
   EXPECT_EQ(prompter.asked.size(), 1u);
+  // The hits are in no file: Exit asks about them.
+  prompter.answerMessage(prompts::Answer::Discard);
 }
 
 TEST_F(RunCommandsTest, UnpluggedAndReplugged) {

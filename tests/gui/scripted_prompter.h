@@ -115,3 +115,13 @@ inline void expectMessage(const Question& q, const std::string& text, const std:
   EXPECT_EQ(q.icon, icon);
   EXPECT_EQ(q.buttons, prompts::Buttons::Ok);
 }
+
+// Expects the question about unsaved edits, with its three answers.
+inline void expectSaveQuestion(const Question& q, const std::string& text,
+                               const std::string& title) {
+  EXPECT_EQ(q.kind, Question::Message);
+  EXPECT_EQ(q.text, text);
+  EXPECT_EQ(q.title, title);
+  EXPECT_EQ(q.icon, prompts::Icon::Warning);
+  EXPECT_EQ(q.buttons, prompts::Buttons::SaveDiscardCancel);
+}

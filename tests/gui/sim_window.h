@@ -22,6 +22,11 @@ struct SimWindowTest : ::testing::Test {
     std::filesystem::create_directories(folder / "bin");
     frame = makeFrame(folder);
     waitForStartupStop(frame);
+    // The start-up stop (wake-up sequence and ten stop bytes) is in the
+    // generator before a test clears what it received: under load it could
+    // arrive later and be taken for the test's own bytes.
+    sim.waitReceived(15, 3000);
+    sim.waitIdle(60, 2000);
   }
   void TearDown() override {
     if (frame) closeFrame(frame);
