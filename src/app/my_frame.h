@@ -4,6 +4,7 @@
 
 #include <wx/frame.h>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -19,6 +20,7 @@ class wxStaticText;
 class wxNotebook;
 class wxGauge;
 class serPoller;
+class wxHtmlHelpController;
 
 // The application's command line as the toolkit gives it (empty without an app).
 std::vector<wxString> applicationArguments();
@@ -99,6 +101,10 @@ class MyFrame : public wxFrame {
   WxMaintenanceWindow maintenanceWindow;
   // How the program file was encoded, so that Save writes the same bytes.
   TextEncoding programEncoding = TextEncoding::Latin1;
+  // The help viewer of this window, made by the first Help and used by every
+  // later one; its help window goes with it.
+  std::unique_ptr<wxHtmlHelpController> helpController;
+  bool helpBookLoaded = false;
 
  private:
   void buildPages();
