@@ -22,6 +22,10 @@ struct SimWindowTest : ::testing::Test {
     std::filesystem::create_directories(folder / "bin");
     frame = makeFrame(folder);
     waitForStartupStop(frame);
+    // The generator takes the start-up stop (wake-up and ten 0x02) on its own
+    // thread, a moment after the window sent it; a test that clears what the
+    // generator received must not clear it before those bytes are in.
+    ASSERT_TRUE(sim.waitReceived(5 + 10, 3000));
   }
   void TearDown() override {
     if (frame) closeFrame(frame);
