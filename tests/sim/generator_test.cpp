@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "../time_bounds.h"
 #include "generator_fixture.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST(GeneratorFrames, PacedLineTakesTheLineTimeOfEachByte) {
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
   EXPECT_GE(took.count(), 100);
-  EXPECT_LT(took.count(), 1000);
+  EXPECT_LT(took.count(), timebound::ms(1000));
   EXPECT_EQ(fixture.sim().lastProgramBlockPayload(), body);
 }
 
