@@ -208,7 +208,12 @@ class LineParser {
 uint32_t wholeSeconds(double seconds) {
   // Round up, so that a program with time left never reports 0 remaining.
   if (seconds <= 1e-9) return 0;
-  return static_cast<uint32_t>(std::ceil(seconds - 1e-9));
+  // The status reply has 32 bits for a time: a longer one (a pause of 2^32
+  // seconds, several long lines together, a number too large for a double)
+  // reports the largest time it can hold.
+  const double rounded = std::ceil(seconds - 1e-9);
+  if (!(rounded < 4294967296.0)) return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(rounded);
 }
 
 }  // namespace

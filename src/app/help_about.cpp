@@ -7,13 +7,18 @@
 #include "app/prompts.h"
 
 void MyFrame::onHelp(wxCommandEvent&) {
-  // Looked up from the current folder first, then beside the application.
-  std::string book = findDataFile("help/vorn.hhp", appDir.utf8_string());
-  if (book.empty()) book = "help/vorn.hhp";
-  // Each Help opens its own window; the controller lives as long as the program.
-  auto* help = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, nullptr);
-  help->AddBook(wxFileName(wxString::FromUTF8(book)), true);
-  help->DisplayContents();
+  // One viewer for the window: a second Help shows the same help window again
+  // (brought to the front) instead of leaving another viewer behind.
+  if (!helpController)
+    helpController = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, nullptr);
+  if (!helpBookLoaded) {
+    // Looked up from the current folder first, then beside the application.
+    std::string book = findDataFile("help/vorn.hhp", appDir.utf8_string());
+    if (book.empty()) book = "help/vorn.hhp";
+    // A book that is missing now is looked for again by the next Help.
+    helpBookLoaded = helpController->AddBook(wxFileName(wxString::FromUTF8(book)), true);
+  }
+  helpController->DisplayContents();
 }
 
 void MyFrame::onAbout(wxCommandEvent&) {

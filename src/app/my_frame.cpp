@@ -7,6 +7,7 @@
 #include <wx/filefn.h>
 #include <wx/font.h>
 #include <wx/gauge.h>
+#include <wx/html/helpctrl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>

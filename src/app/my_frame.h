@@ -4,6 +4,7 @@
 
 #include <wx/frame.h>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -19,6 +20,7 @@ class wxStaticText;
 class wxNotebook;
 class wxGauge;
 class serPoller;
+class wxHtmlHelpController;
 
 // The application's command line as the toolkit gives it (empty without an app).
 std::vector<wxString> applicationArguments();
@@ -102,6 +104,10 @@ class MyFrame : public wxFrame {
   // How the program file was encoded, so that Save writes the same bytes; a
   // text that never had a file is written as UTF-8.
   TextEncoding programEncoding = TextEncoding::Utf8;
+  // The help viewer of this window, made by the first Help and used by every
+  // later one; its help window goes with it.
+  std::unique_ptr<wxHtmlHelpController> helpController;
+  bool helpBookLoaded = false;
 
  private:
   void buildPages();

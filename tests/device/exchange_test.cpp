@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device/crc16.h"
+#include "../time_bounds.h"
 #include "pty_fixture.h"
 
 namespace {
@@ -95,8 +96,8 @@ TEST_F(Exchange, SilentPeerEndsReadAfterTheBoundWithoutSpinning) {
   EXPECT_EQ(readBytes(device, buffer, sizeof buffer), 2);
   const long elapsed = msSince(start);
   EXPECT_GE(elapsed, 300);
-  EXPECT_LT(elapsed, 1000);
-  EXPECT_LT(testpty::threadCpuMs() - cpuBefore, 30.0);
+  EXPECT_LT(elapsed, timebound::ms(1000));
+  EXPECT_LT(testpty::threadCpuMs() - cpuBefore, timebound::cpuMs(30.0));
   EXPECT_STREQ(device.errorText, "USB: Could not read all bytes");
   EXPECT_EQ(device.lineGone, 0);
   EXPECT_EQ(device.isOpen, 1);
@@ -162,7 +163,7 @@ TEST_F(Exchange, RepliesShorterThanTheLinesMinimumCountArriveAtOnce) {
     EXPECT_EQ(readBytes(device, got.data(), got.size()), 2);
     const long elapsed = msSince(start);
     EXPECT_GE(elapsed, 400);
-    EXPECT_LT(elapsed, 1500);
+    EXPECT_LT(elapsed, timebound::ms(1500));
     EXPECT_EQ(Bytes(got.begin(), got.begin() + 3), Bytes(reply.begin(), reply.begin() + 3));
     peer.join();
   }
@@ -274,7 +275,7 @@ TEST_F(Exchange, BlockThatTheLineStopsTakingFailsAfterTheWriteBound) {
   });  // and then reads nothing more
   const auto start = testpty::Clock::now();
   EXPECT_EQ(sendProgramBlock(device, block.data(), size), LINK_WRITE_FAILED);
-  EXPECT_LT(msSince(start), 3000);
+  EXPECT_LT(msSince(start), timebound::ms(3000));
   EXPECT_STREQ(device.errorText, "Error writing USB");
   EXPECT_EQ(device.lineGone, 0);
   EXPECT_EQ(device.isOpen, 1);
@@ -298,7 +299,7 @@ TEST_F(Exchange, UnpluggedAdapterFailsAtOnceWithoutSpinning) {
   EXPECT_EQ(device.lineGone, 1);
 
   EXPECT_LT(msSince(start), 500);
-  EXPECT_LT(testpty::threadCpuMs() - cpuBefore, 50.0);
+  EXPECT_LT(testpty::threadCpuMs() - cpuBefore, timebound::cpuMs(50.0));
   EXPECT_EQ(device.isOpen, 1);  // the failures leave closing to the caller
 }
 
@@ -426,5 +427,5 @@ TEST_F(Exchange, TenInformationQueriesAgainstSilentGenerator) {
   std::printf("ten information queries against a silent generator: %ld ms, %.1f ms CPU\n",
               elapsed, cpu);
   EXPECT_LT(elapsed, 12000);
-  EXPECT_LT(cpu, 200.0);
+  EXPECT_LT(cpu, timebound::cpuMs(200.0));
 }

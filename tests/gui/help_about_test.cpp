@@ -1,4 +1,5 @@
-// Help opens a help window per choice; About shows the program's name.
+// Help shows the help book in one help window of the main window; About
+// shows the program's name.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
@@ -11,17 +12,26 @@
 namespace {
 
 struct HelpAboutTest : MainWindowTest {
-  void TearDown() override {
-    // Help windows outlive the main window; close them first.
-    for (wxWindow* w : std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end())) {
-      if (w != frame) w->Destroy();
+  // Shown windows other than the main window (the help windows).
+  static std::vector<wxWindow*> otherWindows(const wxWindow* frame) {
+    std::vector<wxWindow*> shown;
+    for (wxWindow* w : wxTopLevelWindows) {
+      if (w != frame && w->IsShown()) shown.push_back(w);
     }
-    closeFrame(frame);
+    return shown;
   }
-  int otherWindows() const {
-    int n = 0;
-    for (const wxWindow* w : wxTopLevelWindows) n += (w != frame && w->IsShown());
-    return n;
+  void putBook() {
+    std::filesystem::create_directories(folder / "bin/help");
+    putFile(folder / "bin/help/vorn.hhp",
+            "[OPTIONS]\nContents file=vorn.hhc\nIndex file=vorn.hhk\nTitle=Vorn help\n"
+            "Default topic=index.html\n\n[FILES]\nindex.html\n");
+    putFile(
+        folder / "bin/help/vorn.hhc",
+        "<html><body><ul><li><object type=\"text/sitemap\"><param name=\"Name\" value=\"Start\">"
+        "<param name=\"Local\" value=\"index.html\"></object></ul></body></html>");
+    putFile(folder / "bin/help/vorn.hhk", "<html><body><ul></ul></body></html>");
+    putFile(folder / "bin/help/index.html",
+            "<html><head><title>Start</title></head><body>Start</body></html>");
   }
 };
 
@@ -33,22 +43,29 @@ TEST_F(HelpAboutTest, About) {
                 "About Vorn     ", prompts::Icon::Information);
 }
 
-TEST_F(HelpAboutTest, EachHelpOpensItsOwnWindowFromTheBookBesideTheApplication) {
-  std::filesystem::create_directories(folder / "bin/help");
-  putFile(folder / "bin/help/vorn.hhp",
-             "[OPTIONS]\nContents file=vorn.hhc\nIndex file=vorn.hhk\nTitle=Vorn help\n"
-             "Default topic=index.html\n\n[FILES]\nindex.html\n");
-  putFile(
-      folder / "bin/help/vorn.hhc",
-      "<html><body><ul><li><object type=\"text/sitemap\"><param name=\"Name\" value=\"Start\">"
-      "<param name=\"Local\" value=\"index.html\"></object></ul></body></html>");
-  putFile(folder / "bin/help/vorn.hhk", "<html><body><ul></ul></body></html>");
-  putFile(folder / "bin/help/index.html", "<html><body>Start</body></html>");
+// One help viewer per main window: a second Help shows the same help window
+// (each Help used to leave a viewer behind that nothing ever freed), a closed
+// one comes back, and the help window goes with the main window.
+TEST_F(HelpAboutTest, HelpShowsOneHelpWindowFromTheBookBesideTheApplication) {
+  putBook();
   sendCommand(frame, ID_HELP);
-  EXPECT_TRUE(WaitFor([&] { return otherWindows() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return otherWindows(frame).size() == 1; }));
+  wxWindow* const help = otherWindows(frame)[0];
+  EXPECT_EQ(help->GetLabel(), "Help: Start");  // the book's first page
   sendCommand(frame, ID_HELP);
-  EXPECT_TRUE(WaitFor([&] { return otherWindows() == 2; }));
+  WaitFor([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(otherWindows(frame), std::vector<wxWindow*>{help});
+
+  help->Close();
+  ASSERT_TRUE(WaitFor([&] { return otherWindows(frame).empty(); }));
+  sendCommand(frame, ID_HELP);
+  EXPECT_TRUE(WaitFor([&] { return otherWindows(frame).size() == 1; }));
   EXPECT_TRUE(prompter.asked.empty());
+
+  closeFrame(frame);
+  frame = nullptr;
+  EXPECT_TRUE(WaitFor([] { return wxTopLevelWindows.empty(); }))
+      << "a help window outlived the main window";
 }
 
 TEST_F(HelpAboutTest, HelpWithoutABookShowsNoMessageOfItsOwn) {

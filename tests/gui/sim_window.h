@@ -25,7 +25,7 @@ struct SimWindowTest : ::testing::Test {
     // The start-up stop (wake-up sequence and ten stop bytes) is in the
     // generator before a test clears what it received: under load it could
     // arrive later and be taken for the test's own bytes.
-    sim.waitReceived(15, 3000);
+    ASSERT_TRUE(sim.waitReceived(5 + 10, 3000));
     sim.waitIdle(60, 2000);
   }
   void TearDown() override {

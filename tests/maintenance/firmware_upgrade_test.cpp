@@ -13,6 +13,7 @@
 #include "../app/temp_folder.h"
 #include "../device/sim_line.h"
 #include "../gui/scripted_prompter.h"
+#include "../time_bounds.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ TEST_F(UpgradeTest, UnpluggedGeneratorEndsTheWaitAtOnce) {
   confirmBoth();
   const auto start = Clock::now();
   upgrade();
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(Clock::now() - start, timebound::upTo(std::chrono::seconds(5)));
   expectConfirmedThen("Error occured\nInvalid response 2 from device   ", "Error",
                       prompts::Icon::Error);
   EXPECT_EQ(line.device.isOpen, 0);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "../time_bounds.h"
 #include "pty_client.h"
 #include "sim/generator.h"
 
@@ -164,7 +165,7 @@ TEST(GeneratorFaults, StopNeverHangs) {
   ASSERT_TRUE(fixture.sim().waitReceived(1, 1000));
   auto t0 = Clock::now();
   fixture.sim().stop();
-  EXPECT_LT(Clock::now() - t0, std::chrono::seconds(2));
+  EXPECT_LT(Clock::now() - t0, timebound::upTo(std::chrono::seconds(2)));
   EXPECT_TRUE(line.hungUp());
   fixture.sim().stop();  // twice is harmless
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "../time_bounds.h"
 #include "generator_fixture.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST(GeneratorFrames, PacedLineTakesTheLineTimeOfEachByte) {
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
   EXPECT_GE(took.count(), 100);
-  EXPECT_LT(took.count(), 1000);
+  EXPECT_LT(took.count(), timebound::ms(1000));
   EXPECT_EQ(fixture.sim().lastProgramBlockPayload(), body);
 }
 
@@ -150,6 +151,36 @@ TEST_F(GeneratorTest, MonitoredRunReportsTimesLinesAndStops) {
   EXPECT_EQ(simtest::bigEndian(last, 4, 4), 0u);
   EXPECT_FALSE(sim().programRunning());
   EXPECT_EQ(poll()[56], 0x01);  // stays stopped until a new start
+}
+
+// The status reply holds a time in 32 bits: a program that runs longer reports
+// the largest time it can hold, and its pause runs all the same.
+TEST_F(GeneratorTest, TimesBeyondThirtyTwoBitsReportTheLargestTime) {
+  struct Case {
+    std::string program;
+    uint32_t time;
+    uint16_t line;
+  };
+  const Case cases[] = {
+      {"pause 4294967295\n", 4294967295u, 1},
+      {"pause 4294967296\n", 0xFFFFFFFFu, 1},
+      {"pause 3000000000\npause 3000000000\n", 0xFFFFFFFFu, 1},
+      {"dwell 9999999999999.5\n1000\n", 0xFFFFFFFFu, 2},
+      {"pause 1" + std::string(400, '0') + "\n", 0xFFFFFFFFu, 1},  // past any double
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program.substr(0, 40));
+    sendProgram(c.program);
+    line.write({0x0B});
+    Bytes reply = poll();
+    ASSERT_EQ(reply.size(), 92u);
+    EXPECT_EQ(simtest::bigEndian(reply, 0, 4), c.time);
+    EXPECT_EQ(simtest::bigEndian(reply, 4, 4), c.time);
+    EXPECT_EQ(simtest::bigEndian(reply, 8, 2), c.line);
+    EXPECT_EQ(reply[56] & 0x01, 0);  // running
+    line.write(simtest::repeat(0x02, 10));
+    EXPECT_EQ(poll()[56] & 0x01, 0x01);
+  }
 }
 
 TEST_F(GeneratorTest, StandAloneRunAndStopSequence) {
