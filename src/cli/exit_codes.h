@@ -15,7 +15,7 @@ enum ExitCode : int {
   EXIT_REFUSED = 5,       // the generator refused the command
   EXIT_CANCELLED = 6,     // a confirmation was declined (or could not be asked)
   EXIT_SYNTAX_ERROR = 7,  // run: the generator found a syntax error in the program
-  EXIT_STOPPED_BY_USER = 130,  // run: Ctrl-C (or SIGTERM, SIGHUP) stopped the program
+  EXIT_STOPPED_BY_USER = 130,  // run: Ctrl-C (SIGTERM, SIGHUP, a lost reader) stopped the program
 };
 
 inline ExitCode exitCodeOf(CommandOutcome outcome) {
@@ -41,7 +41,8 @@ inline const char* exitCodeTable() {
          "  5    the generator refused the command\n"
          "  6    not confirmed (declined, or no terminal to ask and no --yes)\n"
          "  7    run: syntax error in the program (line and text on stderr)\n"
-         "  130  run: stopped by the user (Ctrl-C); the stop went out first\n";
+         "  130  run: stopped by the user (Ctrl-C, SIGTERM, SIGHUP, or the reader of\n"
+         "       its output went away); the stop went out first\n";
 }
 
 }  // namespace cli

@@ -1,7 +1,8 @@
 // vornctl run: the window's Run on a program file, then, for a monitored
 // run, the poll cycle every 250 ms with one line per changed status, until
 // the generator stops the program or the user does (Ctrl-C, SIGTERM,
-// SIGHUP), in which case the stop sequence goes out before vornctl ends.
+// SIGHUP, or the reader of the status lines goes away), in which case the
+// stop sequence goes out before vornctl ends.
 #include <signal.h>
 
 #include <cerrno>
@@ -93,6 +94,8 @@ int stopByUser(serDevice& device, PollCycle& poller) {
 void blockStopSignals() {
   const sigset_t set = stopSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  // A reader of the status lines that goes away shows as a failed write.
+  ::signal(SIGPIPE, SIG_IGN);
 }
 
 int runCommand(const Context& context) {
@@ -115,7 +118,9 @@ int runCommand(const Context& context) {
   if (context.options.standAlone) return EXIT_DONE;
 
   while (poller.isRunning.load() == 1) {
-    if (waitForStopSignal(POLL_PERIOD_MS)) return stopByUser(device, poller);
+    // Nobody reads the status any more (a pipe's reader ended): nobody
+    // watches the run either, so it is stopped as by Ctrl-C.
+    if (waitForStopSignal(POLL_PERIOD_MS) || sink.outputLost()) return stopByUser(device, poller);
     poller.runCycle();
   }
   closePort(device);

@@ -58,6 +58,8 @@ class TerminalStatusSink : public StatusSink {
   // Prints the status when it changed since the last line printed.
   void post() override;
 
+  // True once a line could not be written (the reader of the output went away).
+  bool outputLost() const { return outputLost_; }
   // The last syntax error the run showed, if any.
   const std::optional<std::string>& syntaxError() const { return syntaxError_; }
 
@@ -67,6 +69,7 @@ class TerminalStatusSink : public StatusSink {
   RunStatus current_;
   RunStatus printed_;
   bool anyPrinted_ = false;
+  bool outputLost_ = false;
   std::optional<std::string> syntaxError_;
 };
 

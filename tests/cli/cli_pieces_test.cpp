@@ -85,3 +85,46 @@ TEST(RunMonitorTest, SyntaxErrorFromTheErrorPageText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A confirmation: --yes answers it without asking; a terminal gets the
+// question and "y" or "yes" go on, anything else does not; without a
+// terminal it is not confirmed.
+TEST(TerminalPrompterTest, Confirmations) {
+  struct Case {
+    const char* name;
+    bool assumeYes;
+    bool interactive;
+    const char* typed;
+    prompts::Answer answer;
+    const char* asked;  // what stderr shows
+  };
+  const Case cases[] = {
+      {"--yes", true, true, "", prompts::Answer::Ok, ""},
+      {"y", false, true, "y\n", prompts::Answer::Ok, "Caution: Sure?\nGo on? [y/N] "},
+      {"YES", false, true, "YES\n", prompts::Answer::Ok, "Caution: Sure?\nGo on? [y/N] "},
+      {"return", false, true, "\n", prompts::Answer::Cancel, "Caution: Sure?\nGo on? [y/N] "},
+      {"end of input", false, true, "", prompts::Answer::Cancel, "Caution: Sure?\nGo on? [y/N] "},
+      {"no terminal", false, false, "y\n", prompts::Answer::Cancel,
+       "Caution: Sure?\nNot confirmed: no terminal to ask (give --yes to go on).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string typed = c.typed;
+    std::FILE* in = fmemopen(typed.data(), typed.size() + 1, "r");
+    char* errText = nullptr;
+    std::size_t errSize = 0;
+    std::FILE* err = open_memstream(&errText, &errSize);
+    cli::TerminalPrompter prompter(c.assumeYes, {}, c.interactive, in, stdout, err);
+    EXPECT_EQ(prompter.message("Sure?     ", "Caution", prompts::Icon::Warning,
+                               prompts::Buttons::OkCancel),
+              c.answer);
+    std::fclose(err);
+    std::fclose(in);
+    EXPECT_EQ(std::string(errText, errSize), c.asked);
+    std::free(errText);
+  }
+}
+
+}  // namespace

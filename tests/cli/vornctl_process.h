@@ -89,6 +89,11 @@ class Process {
   }
 
   void signal(int number) { ::kill(pid_, number); }
+  // Stops reading standard output, as a pipe's reader that ends.
+  void closeOutput() {
+    if (outFd_ >= 0) ::close(outFd_);
+    outFd_ = -1;
+  }
 
   // Reads everything until the process ends (killed after timeoutMs).
   Result finish(int timeoutMs = 30000) {

@@ -150,21 +150,32 @@ TEST_F(VornctlTest, MonitoredRunPrintsEachChangedStatusUntilTheGeneratorStops) {
   for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i], lines[i - 1]);
 }
 
-TEST_F(VornctlTest, CtrlCDuringARunSendsTheStopSequenceBeforeItEnds) {
+// Ctrl-C, SIGTERM, SIGHUP, or the reader of the status lines going away (a
+// pipe into a program that ended): each stops the generator before vornctl ends.
+TEST_F(VornctlTest, StoppingARunSendsTheStopSequenceBeforeItEnds) {
   const std::string path = file("long.frq", "dwell 100\n1000\n");
-  vornctltest::Process run(program, {"run", path}, "", environment());
-  ASSERT_TRUE(run.waitForOutput("Running  line 2")) << run.finish().err;
-  sim.clearReceived();
-  run.signal(SIGINT);
-  const Result result = run.finish();
-  EXPECT_EQ(result.exitCode, 130) << result.err;
-  EXPECT_EQ(result.err, "Stopped by the user.\n");
-  // Whatever poll was under way, the last bytes are the stop sequence, and
-  // the generator's program stopped.
-  const Bytes received = wire(10);
-  ASSERT_GE(received.size(), 10u);
-  EXPECT_EQ(Bytes(received.end() - 10, received.end()), Bytes(10, 0x02));
-  EXPECT_NE(sim.stateFlags() & 0x01, 0);
+  const std::pair<const char*, std::function<void(vornctltest::Process&)>> ways[] = {
+      {"Ctrl-C", [](vornctltest::Process& p) { p.signal(SIGINT); }},
+      {"SIGTERM", [](vornctltest::Process& p) { p.signal(SIGTERM); }},
+      {"SIGHUP", [](vornctltest::Process& p) { p.signal(SIGHUP); }},
+      {"reader gone", [](vornctltest::Process& p) { p.closeOutput(); }},
+  };
+  for (const auto& [name, stop] : ways) {
+    SCOPED_TRACE(name);
+    vornctltest::Process run(program, {"run", path}, "", environment());
+    ASSERT_TRUE(run.waitForOutput("Running  line 2")) << run.finish().err;
+    sim.clearReceived();
+    stop(run);
+    const Result result = run.finish();
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_EQ(result.err, "Stopped by the user.\n");
+    // Whatever poll was under way, the last bytes are the stop sequence, and
+    // the generator's program stopped.
+    const Bytes received = wire(10);
+    ASSERT_GE(received.size(), 10u);
+    EXPECT_EQ(Bytes(received.end() - 10, received.end()), Bytes(10, 0x02));
+    EXPECT_NE(sim.stateFlags() & 0x01, 0);
+  }
 }
 
 TEST_F(VornctlTest, SyntaxErrorTellsItsLineAndText) {
