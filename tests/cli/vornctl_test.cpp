@@ -88,6 +88,16 @@ TEST_F(VornctlTest, ResultsOnStdoutAsTheWindowShowsThem) {
   const Result removed = vornctl({"delete-autorun", "--yes"});
   EXPECT_EQ(removed.out, "Autorun deleted ok\n");
   EXPECT_EQ(removed.err, "");
+
+  // Not on a terminal: no progress text and no bar, only the result.
+  const Result copied = vornctl({"copy", "--yes", file("a.frq", "1000\n")});
+  EXPECT_EQ(copied.out, "Done copying file(s)\n");
+  EXPECT_EQ(copied.err, "");
+  putFile(folder / "bin/firmware/vorn.bin", commandwire::firmwareImage());
+  const Result upgraded = vornctl({"upgrade", "--yes"});
+  EXPECT_EQ(upgraded.out.rfind("Firmware upgrade, part#2:\n\n!!!!!! CAUTION: TO COMPLETE", 0), 0u)
+      << upgraded.out;
+  EXPECT_EQ(upgraded.err, "");
 }
 
 TEST_F(VornctlTest, JsonGivesTheDecodedFields) {
