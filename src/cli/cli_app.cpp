@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -35,8 +34,9 @@ struct SerialValidator : CLI::Validator {
   SerialValidator() {
     name_ = "SERIAL";
     func_ = [](const std::string& serial) {
-      return isPlainSerial(serial.c_str()) ? std::string()
-                                           : std::string("a serial number has letters and digits only");
+      return isPlainSerial(serial.c_str())
+                 ? std::string()
+                 : std::string("a serial number has letters and digits only");
     };
   }
 };
@@ -66,8 +66,7 @@ int runCli(int argc, char** argv) {
   };
   add("list", "attached generators and the one the settings choose", listCommand);
   add("info", "the generator's device information (as Device Info shows it)", infoCommand);
-  add("keypad", "the state of the generator's key pad (as Key pad status shows it)",
-      keypadCommand);
+  add("keypad", "the state of the generator's key pad (as Key pad status shows it)", keypadCommand);
   add("stop", "stop the program the generator runs", stopCommand);
   CLI::App* run = add("run",
                       "send a program file to the generator and start it; monitored: one line "
@@ -76,12 +75,11 @@ int runCli(int argc, char** argv) {
   run->add_option("FILE", options.file, "the program file (.frq)")->required();
   run->add_flag("--stand-alone", options.standAlone,
                 "let the generator run it on its own and return at once");
-  CLI::App* copy = add("copy", "store program files in the generator's flash memory",
-                       copyCommand);
+  CLI::App* copy = add("copy", "store program files in the generator's flash memory", copyCommand);
   copy->add_option("FILE", options.files, "program files to store")->required();
   copy->add_flag("-y,--yes", options.yes, "do not ask for confirmation");
-  CLI::App* remove = add("delete-autorun", "delete the generator's autorun program",
-                         deleteAutorunCommand);
+  CLI::App* remove =
+      add("delete-autorun", "delete the generator's autorun program", deleteAutorunCommand);
   remove->add_flag("-y,--yes", options.yes, "do not ask for confirmation");
   add("prepare-firmware", "make the firmware image vorn.bin from the raw firmware vorn.b",
       prepareFirmwareCommand);

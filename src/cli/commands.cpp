@@ -70,10 +70,10 @@ int listCommand(const Context& context) {
   } else {
     for (const std::string& serial : choice.attached) {
       const bool chosen = serial == choice.chosen;
-      std::printf("%s%s\n", serial.c_str(),
-                  chosen ? (choice.chosenByOption ? "  (chosen by --serial)"
-                                                  : "  (chosen in the settings)")
-                         : "");
+      std::printf(
+          "%s%s\n", serial.c_str(),
+          chosen ? (choice.chosenByOption ? "  (chosen by --serial)" : "  (chosen in the settings)")
+                 : "");
     }
     if (!choice.chosen.empty() && opened != choice.chosen) {
       std::printf("(%s %s is not attached)\n",

@@ -10,21 +10,21 @@
 namespace cli {
 
 struct Options {
-  std::string serial;        // --serial: the generator to use
-  bool simulate = false;     // --simulate: a simulated generator for this command
-  bool json = false;         // --json: decoded fields for machines
-  bool yes = false;          // --yes: confirmations answered OK
-  bool standAlone = false;   // run --stand-alone
-  std::string file;          // run FILE
+  std::string serial;              // --serial: the generator to use
+  bool simulate = false;           // --simulate: a simulated generator for this command
+  bool json = false;               // --json: decoded fields for machines
+  bool yes = false;                // --yes: confirmations answered OK
+  bool standAlone = false;         // run --stand-alone
+  std::string file;                // run FILE
   std::vector<std::string> files;  // copy FILE...
-  std::string image;         // upgrade [IMAGE]
+  std::string image;               // upgrade [IMAGE]
 };
 
 struct Context {
   Options options;
-  std::string appDir;          // the program's folder (settings, data files)
-  bool interactive = false;    // confirmations can be asked (standard input and error are terminals)
-  bool progress = false;       // progress is shown (standard error is a terminal)
+  std::string appDir;        // the program's folder (settings, data files)
+  bool interactive = false;  // confirmations can be asked (standard input and error are terminals)
+  bool progress = false;     // progress is shown (standard error is a terminal)
 };
 
 // Readies device for the command's generator (--serial, else the settings'

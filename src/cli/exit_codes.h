@@ -7,25 +7,31 @@
 namespace cli {
 
 enum ExitCode : int {
-  EXIT_DONE = 0,          // done; a monitored run: the generator stopped its program
-  EXIT_FAILED = 1,        // failed otherwise (a write, a file, an invalid reply)
-  EXIT_USAGE = 2,         // the command line was wrong
-  EXIT_NO_GENERATOR = 3,  // no generator found, or its node did not open
-  EXIT_NO_ANSWER = 4,     // the generator stayed silent or gave no valid answer
-  EXIT_REFUSED = 5,       // the generator refused the command
-  EXIT_CANCELLED = 6,     // a confirmation was declined (or could not be asked)
-  EXIT_SYNTAX_ERROR = 7,  // run: the generator found a syntax error in the program
+  EXIT_DONE = 0,               // done; a monitored run: the generator stopped its program
+  EXIT_FAILED = 1,             // failed otherwise (a write, a file, an invalid reply)
+  EXIT_USAGE = 2,              // the command line was wrong
+  EXIT_NO_GENERATOR = 3,       // no generator found, or its node did not open
+  EXIT_NO_ANSWER = 4,          // the generator stayed silent or gave no valid answer
+  EXIT_REFUSED = 5,            // the generator refused the command
+  EXIT_CANCELLED = 6,          // a confirmation was declined (or could not be asked)
+  EXIT_SYNTAX_ERROR = 7,       // run: the generator found a syntax error in the program
   EXIT_STOPPED_BY_USER = 130,  // run: Ctrl-C (SIGTERM, SIGHUP, a lost reader) stopped the program
 };
 
 inline ExitCode exitCodeOf(CommandOutcome outcome) {
   switch (outcome) {
-    case CommandOutcome::Done: return EXIT_DONE;
-    case CommandOutcome::Cancelled: return EXIT_CANCELLED;
-    case CommandOutcome::NoDevice: return EXIT_NO_GENERATOR;
-    case CommandOutcome::NoAnswer: return EXIT_NO_ANSWER;
-    case CommandOutcome::Refused: return EXIT_REFUSED;
-    case CommandOutcome::Failed: break;
+    case CommandOutcome::Done:
+      return EXIT_DONE;
+    case CommandOutcome::Cancelled:
+      return EXIT_CANCELLED;
+    case CommandOutcome::NoDevice:
+      return EXIT_NO_GENERATOR;
+    case CommandOutcome::NoAnswer:
+      return EXIT_NO_ANSWER;
+    case CommandOutcome::Refused:
+      return EXIT_REFUSED;
+    case CommandOutcome::Failed:
+      break;
   }
   return EXIT_FAILED;
 }

@@ -4,14 +4,13 @@
 #include <ftw.h>
 #include <signal.h>
 #include <unistd.h>
+#include <wx/string.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <wx/string.h>
 
 #include "app/settings.h"
 #include "device/port_scan.h"
@@ -65,7 +64,8 @@ bool SimulatedGenerator::start(const std::string& serial, std::string& error) {
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (!::mkdtemp(name.data())) {
-    error = "Cannot make a folder for the simulated generator: " + std::string(std::strerror(errno));
+    error =
+        "Cannot make a folder for the simulated generator: " + std::string(std::strerror(errno));
     return false;
   }
   folder_ = name.data();

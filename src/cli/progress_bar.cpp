@@ -23,9 +23,12 @@ std::string renderProgressBar(std::size_t done, std::size_t total, int width) {
   const int filled = static_cast<int>(fraction * width);
   std::string bar = "[";
   for (int i = 0; i < width; ++i) {
-    if (i < filled) bar += '=';
-    else if (i == filled) bar += '>';
-    else bar += ' ';
+    if (i < filled)
+      bar += '=';
+    else if (i == filled)
+      bar += '>';
+    else
+      bar += ' ';
   }
   char percent[8];
   std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(fraction * 100.0));

@@ -127,8 +127,8 @@ int runCommand(const Context& context) {
   if (const auto& error = sink.syntaxError()) {
     if (context.options.json) {
       const SyntaxError parsed = parseSyntaxError(*error);
-      const nlohmann::json j{{"syntaxError", {{"line", parsed.line},
-                                              {"message", parsed.description}}}};
+      const nlohmann::json j{
+          {"syntaxError", {{"line", parsed.line}, {"message", parsed.description}}}};
       std::printf("%s\n", j.dump().c_str());
     }
     std::fprintf(stderr, "%s\n", terminalText(*error).c_str());

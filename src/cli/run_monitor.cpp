@@ -130,7 +130,9 @@ void TerminalStatusSink::setTimes(const std::string& total, const std::string& r
   current_.remaining = trimmed(remaining);
 }
 
-void TerminalStatusSink::setStatus(const std::string& text) { current_.status = text; }
+void TerminalStatusSink::setStatus(const std::string& text) {
+  current_.status = text;
+}
 
 void TerminalStatusSink::setError(const std::string* text) {
   if (text) syntaxError_ = *text;

@@ -4,10 +4,9 @@
 #pragma once
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "run/display_queue.h"
 
@@ -15,8 +14,8 @@ namespace cli {
 
 // What one status line tells.
 struct RunStatus {
-  std::string status;      // the status line's text, as the window shows it
-  std::string total;       // time texts ("1h2m5s", "no estimate"), empty when none
+  std::string status;  // the status line's text, as the window shows it
+  std::string total;   // time texts ("1h2m5s", "no estimate"), empty when none
   std::string remaining;
   std::string frequency[6];  // rows A to F, empty when the row shows nothing
   std::string duty[6];

@@ -20,7 +20,8 @@ std::string readLine(std::FILE* in) {
 
 bool isYes(std::string answer) {
   for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  while (!answer.empty() && std::isspace(static_cast<unsigned char>(answer.back()))) answer.pop_back();
+  while (!answer.empty() && std::isspace(static_cast<unsigned char>(answer.back())))
+    answer.pop_back();
   return answer == "y" || answer == "yes";
 }
 
@@ -42,9 +43,8 @@ std::string terminalText(const std::string& text) {
   return result;
 }
 
-TerminalPrompter::TerminalPrompter(bool assumeYes, std::vector<std::string> files,
-                                   bool interactive, std::FILE* in, std::FILE* out,
-                                   std::FILE* err)
+TerminalPrompter::TerminalPrompter(bool assumeYes, std::vector<std::string> files, bool interactive,
+                                   std::FILE* in, std::FILE* out, std::FILE* err)
     : assumeYes_(assumeYes),
       files_(std::move(files)),
       interactive_(interactive),

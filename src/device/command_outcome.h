@@ -15,10 +15,14 @@ enum class CommandOutcome {
 // The outcome of a failed acknowledged exchange (its LinkResult code).
 inline CommandOutcome outcomeOfLinkResult(int result) {
   switch (result) {
-    case 0: return CommandOutcome::Done;
-    case 107: return CommandOutcome::Refused;
+    case 0:
+      return CommandOutcome::Done;
+    case 107:
+      return CommandOutcome::Refused;
     case 300:
-    case 301: return CommandOutcome::NoAnswer;
-    default: return CommandOutcome::Failed;
+    case 301:
+      return CommandOutcome::NoAnswer;
+    default:
+      return CommandOutcome::Failed;
   }
 }

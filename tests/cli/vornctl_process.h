@@ -31,8 +31,7 @@ class Process {
   Process(const std::string& program, const std::vector<std::string>& args,
           const std::string& input = "", const std::vector<std::string>& environment = {}) {
     int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
-        ::pipe2(err, O_CLOEXEC) != 0)
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
       return;
     // Made before the fork: the child of a threaded process only execs.
     std::vector<char*> argv;

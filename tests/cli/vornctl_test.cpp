@@ -120,13 +120,18 @@ TEST_F(VornctlTest, JsonGivesTheDecodedFields) {
   const nlohmann::json k = nlohmann::json::parse(keypad.out);
   ASSERT_EQ(k["keys"].size(), 16u);
   // The simulator's default keys: signal 500 + 10k, reference 520 + 10k, NDI k, status 1.
-  EXPECT_EQ(k["keys"][3], (nlohmann::json{{"key", 3}, {"status", 1}, {"signal", 530},
-                                          {"reference", 550}, {"delta", 20}, {"ndi", 3}}));
+  EXPECT_EQ(k["keys"][3], (nlohmann::json{{"key", 3},
+                                          {"status", 1},
+                                          {"signal", 530},
+                                          {"reference", 550},
+                                          {"delta", 20},
+                                          {"ndi", 3}}));
   EXPECT_EQ(k["error"], 0);
 
   const Result list = vornctl({"list", "--json"});
-  EXPECT_EQ(nlohmann::json::parse(list.out),
-            (nlohmann::json{{"generators", {"QZ0001"}}, {"chosen", nullptr}, {"opened", "QZ0001"}}));
+  EXPECT_EQ(
+      nlohmann::json::parse(list.out),
+      (nlohmann::json{{"generators", {"QZ0001"}}, {"chosen", nullptr}, {"opened", "QZ0001"}}));
 }
 
 std::vector<nlohmann::json> jsonLines(const std::string& text) {
@@ -145,7 +150,8 @@ TEST_F(VornctlTest, MonitoredRunPrintsEachChangedStatusUntilTheGeneratorStops) {
   EXPECT_EQ(lines.front()["state"], "Running");
   EXPECT_EQ(lines.front()["line"], 2);
   EXPECT_EQ(lines.front()["total"], 2);
-  EXPECT_EQ(lines.front()["rows"]["A"], (nlohmann::json{{"frequency", "1000.000"}, {"duty", "50.0"}}));
+  EXPECT_EQ(lines.front()["rows"]["A"],
+            (nlohmann::json{{"frequency", "1000.000"}, {"duty", "50.0"}}));
   bool sawSecondLine = false;
   for (const nlohmann::json& line : lines) {
     if (line.value("line", 0) == 4) {
@@ -154,8 +160,11 @@ TEST_F(VornctlTest, MonitoredRunPrintsEachChangedStatusUntilTheGeneratorStops) {
     }
   }
   EXPECT_TRUE(sawSecondLine) << result.out;
-  EXPECT_EQ(lines.back(), (nlohmann::json{{"state", "Stopped"}, {"grs", false}, {"total", nullptr},
-                                          {"remaining", nullptr}, {"rows", nlohmann::json::object()}}));
+  EXPECT_EQ(lines.back(), (nlohmann::json{{"state", "Stopped"},
+                                          {"grs", false},
+                                          {"total", nullptr},
+                                          {"remaining", nullptr},
+                                          {"rows", nlohmann::json::object()}}));
   // No line repeats the one before it.
   for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i], lines[i - 1]);
 }
@@ -207,19 +216,34 @@ struct ExitCase {
 
 TEST_F(VornctlTest, ExitStatusTellsHowTheCommandEnded) {
   const ExitCase cases[] = {
-      {"serial not attached", nullptr, {"--serial", "QZ9999", "info"}, 3,
-       "No generator with the serial number QZ9999 is attached.\n", true},
+      {"serial not attached",
+       nullptr,
+       {"--serial", "QZ9999", "info"},
+       3,
+       "No generator with the serial number QZ9999 is attached.\n",
+       true},
       {"silence",
        [](VornctlTest& t) { t.sim.addFault(simline::fault(FaultKind::Silence, 0x08, -1)); },
-       {"delete-autorun", "--yes"}, 4, "Device does not respond\n", false},
-      {"refusal", [](VornctlTest& t) { t.sim.addFault(simline::fault(FaultKind::Refuse, 0x0C)); },
-       {"delete-autorun", "--yes"}, 5, "Error deleting autorun\n", false},
+       {"delete-autorun", "--yes"},
+       4,
+       "Device does not respond\n",
+       false},
+      {"refusal",
+       [](VornctlTest& t) { t.sim.addFault(simline::fault(FaultKind::Refuse, 0x0C)); },
+       {"delete-autorun", "--yes"},
+       5,
+       "Error deleting autorun\n",
+       false},
       {"not confirmed without a terminal", nullptr, {"delete-autorun"}, 6, nullptr, true},
       {"missing program file", nullptr, {"run", "/nonexistent/x.frq"}, 1, nullptr, true},
       {"wrong command line", nullptr, {"frobnicate"}, 2, nullptr, true},
       // Last: the generator stays unplugged.
-      {"no generator", [](VornctlTest& t) { t.sim.unplug(); }, {"info"}, 3,
-       "Cannot open device file\n", true},
+      {"no generator",
+       [](VornctlTest& t) { t.sim.unplug(); },
+       {"info"},
+       3,
+       "Cannot open device file\n",
+       true},
   };
   for (const ExitCase& c : cases) {
     SCOPED_TRACE(c.name);

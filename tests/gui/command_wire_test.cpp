@@ -1,6 +1,8 @@
 // The window's commands against the table of bytes that vornctl's tests use
 // too (tests/shared/command_wire.h): both front ends put the same bytes on
 // the wire for the same command.
+#include "../shared/command_wire.h"
+
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
 
@@ -8,7 +10,6 @@
 #include <functional>
 #include <map>
 
-#include "../shared/command_wire.h"
 #include "app/command_ids.h"
 #include "app/program_editor.h"
 #include "sim_window.h"

@@ -66,18 +66,24 @@ inline std::vector<Case> cases() {
   Bytes storeName(62, 0x00);
   storeName[0] = 0x0E;
   const std::string name = FLASH_NAME;
-  for (std::size_t i = 0; i < name.size(); ++i) storeName[1 + i] = static_cast<unsigned char>(name[i]);
+  for (std::size_t i = 0; i < name.size(); ++i)
+    storeName[1 + i] = static_cast<unsigned char>(name[i]);
   const Bytes body(FIRMWARE_BODY.begin(), FIRMWARE_BODY.end());
   return {
       {"stop", join({wakeUp, stop})},
       {"info", join({wakeUp, stop, attention, {0x05}})},
       {"keypad", join({wakeUp, stop, {0x02}, attention, {0x0F}})},
       {"delete-autorun", join({wakeUp, stop, attention, Bytes(10, 0x0C)})},
-      {"run --stand-alone",
-       join({wakeUp, Bytes(7, 0x02), attention, {0x05}, attention, frame(0x0D, programPayload()),
-             {0x10}})},
-      {"copy", join({wakeUp, stop, attention, frame(0x0D, programPayload()), attention, storeName,
-                     {0x11}})},
+      {"run --stand-alone", join({wakeUp,
+                                  Bytes(7, 0x02),
+                                  attention,
+                                  {0x05},
+                                  attention,
+                                  frame(0x0D, programPayload()),
+                                  {0x10}})},
+      {"copy",
+       join(
+           {wakeUp, stop, attention, frame(0x0D, programPayload()), attention, storeName, {0x11}})},
       {"upgrade", join({wakeUp, stop, attention, frame(0x55, body)})},
   };
 }
