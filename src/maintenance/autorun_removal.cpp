@@ -26,38 +26,40 @@ int writeRepeated(serDevice& device, unsigned char byte) {
 
 }  // namespace
 
-void deleteAutorun(serDevice& device) {
+CommandOutcome deleteAutorun(serDevice& device) {
   using prompts::Icon;
   if (!prompts::confirm(
           "This will delete the autorun file on your generator       \n\n\nAre you sure you want "
           "to do this?",
           "Caution", Icon::Warning)) {
-    return;
+    return CommandOutcome::Cancelled;
   }
   openPort(device);
   if (device.isOpen == 0) {
     prompts::inform("Cannot open device     ", "Error", Icon::Error);
-    return;
+    return CommandOutcome::NoDevice;
   }
   writeRepeated(device, STOP_BYTE);
   if (getAttention(device) == 0) {
     closePort(device);
     prompts::inform("Device does not respond     ", "Error", Icon::Error);
-    return;
+    return CommandOutcome::NoAnswer;
   }
   if (writeRepeated(device, DELETE_AUTORUN_BYTE) != 0) {
     pauseMs(100);
     closePort(device);
     prompts::inform("Error writing to device           ", " Error ", Icon::Error);
-    return;
+    return CommandOutcome::Failed;
   }
   unsigned char reply = 0;
-  waitAck(device, reply);
+  const int got = waitAck(device, reply);
   pauseMs(100);
   closePort(device);
   if (reply == ACK_BYTE) {
     prompts::inform("Autorun deleted ok           ", " Deleted ");
-  } else {
-    prompts::inform("Error deleting autorun           ", " Error ", Icon::Error);
+    return CommandOutcome::Done;
   }
+  prompts::inform("Error deleting autorun           ", " Error ", Icon::Error);
+  if (got != 0) return CommandOutcome::NoAnswer;
+  return reply == REFUSE_BYTE ? CommandOutcome::Refused : CommandOutcome::Failed;
 }

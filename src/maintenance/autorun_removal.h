@@ -4,9 +4,10 @@
 // No toolkit code here.
 #pragma once
 
+#include "device/command_outcome.h"
 #include "device/ser_device.h"
 
 // The reply is waited for in 40 one-byte reads of the line's own bound
 // (readTimeoutMs): deleting a flash file may take the generator a while.
 // The device is closed when it returns.
-void deleteAutorun(serDevice& device);
+CommandOutcome deleteAutorun(serDevice& device);

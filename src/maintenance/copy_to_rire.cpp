@@ -125,11 +125,11 @@ class Copy {
       : device_(device), window_(window), waiting_([&window] { window.keepAlive(); }) {}
 
   // Steps 4 to 9 on the open device; the caller closes it afterwards.
-  void run(const std::string& programDir) {
+  CommandOutcome run(const std::string& programDir) {
     const std::vector<unsigned char> stop(STOP_LENGTH, STOP_BYTE);
     if (writeBytes(device_, stop.data(), stop.size()) != 0) {
       error("Cannot write to device     ");
-      return;
+      return CommandOutcome::Failed;
     }
     prompts::FileRequest request;
     request.message = "Open program file";
@@ -140,14 +140,15 @@ class Copy {
     const prompts::FileChoice choice = prompts::current().chooseFiles(request);
     if (!choice.ok) {
       pauseMs(100);
-      return;
+      return CommandOutcome::Cancelled;
     }
-    if (choice.paths.empty()) return;
+    if (choice.paths.empty()) return CommandOutcome::Cancelled;
 
     window_.setMessageFont(MESSAGE_FONT_POINTS);
     window_.showPage(MESSAGE_PAGE);
-    if (!copyFiles(choice.paths)) return;
+    if (!copyFiles(choice.paths)) return CommandOutcome::Failed;
     updateAtTheEnd();
+    return outcome_;
   }
 
  private:
@@ -161,11 +162,13 @@ class Copy {
       const FlashName name = flashNameOf(bareName);
       if (name.verdict != FlashName::Verdict::Ok) {
         refuseName(name);
+        failed(CommandOutcome::Failed);
         return i != 0;
       }
       FileHandle file(openRegularFile(path));
       if (file.fd() < 0) {
         prompts::inform("Cannot open " + bareName, "Error", prompts::Icon::Error);
+        failed(CommandOutcome::Failed);
         return true;
       }
       const std::size_t length = fileLength(file.fd());
@@ -185,21 +188,29 @@ class Copy {
       std::unique_ptr<char[]> buffer;
       if (length <= SIZE_MAX - BUFFER_SLACK)
         buffer.reset(new (std::nothrow) char[length + BUFFER_SLACK]);
-      if (!buffer) return true;
+      if (!buffer) {
+        failed(CommandOutcome::Failed);
+        return true;
+      }
       std::size_t got = 0;
       const bool read = readFile(file.fd(), buffer.get(), length, got);
       file.close();
       if (!read) {
         prompts::inform("Cannot open " + bareName, "Error", prompts::Icon::Error);
+        failed(CommandOutcome::Failed);
         return true;
       }
       buffer[got] = '\0';
-      if (sendProgramText(device_, buffer.get(), got) == 0) {
+      int sent = LINK_OK;
+      if (sendProgramText(device_, buffer.get(), got, &sent) == 0) {
+        failed(sent == LINK_OK ? CommandOutcome::Failed : outcomeOfLinkResult(sent));
         pauseMs(100);
         return true;
       }
       buffer.reset();
-      if (storeFlashName(device_, name.bytes.c_str(), waiting_) != LINK_OK) {
+      const int stored = storeFlashName(device_, name.bytes.c_str(), waiting_);
+      if (stored != LINK_OK) {
+        failed(outcomeOfLinkResult(stored));
         error("Could not write to flash     ");
         pauseMs(100);
         return true;
@@ -212,31 +223,42 @@ class Copy {
   void updateAtTheEnd() {
     window_.setMessageText(CAUTION + std::string("Updating file system..."));
     window_.repaintNow();
-    if (updateFileSystem(device_, waiting_) == LINK_OK) {
+    const int updated = updateFileSystem(device_, waiting_);
+    if (updated == LINK_OK) {
       window_.setMessageText("\nDone copying files");
       window_.showPage(MESSAGE_PAGE);
       window_.repaintNow();
       prompts::inform("Done copying file(s)          ", " Done ");
     } else {
+      failed(outcomeOfLinkResult(updated));
       error("Could not update file system     ");
     }
     pauseMs(100);
   }
 
+  // Keeps the first failure: it says best what went wrong.
+  void failed(CommandOutcome outcome) {
+    if (outcome_ == CommandOutcome::Done) outcome_ = outcome;
+  }
+
   serDevice& device_;
   MaintenanceWindow& window_;
   const WaitingHook waiting_;
+  CommandOutcome outcome_ = CommandOutcome::Done;
 };
 
 }  // namespace
 
-void copyToRire(serDevice& device, MaintenanceWindow& window, const std::string& programDir) {
-  if (!prompts::confirm(CONFIRMATION, "Attention", prompts::Icon::Warning)) return;
+CommandOutcome copyToRire(serDevice& device, MaintenanceWindow& window,
+                          const std::string& programDir) {
+  if (!prompts::confirm(CONFIRMATION, "Attention", prompts::Icon::Warning))
+    return CommandOutcome::Cancelled;
   openPort(device);
   if (device.isOpen == 0) {
     error("Cannot open device     ");
-    return;
+    return CommandOutcome::NoDevice;
   }
-  Copy(device, window).run(programDir);
+  const CommandOutcome outcome = Copy(device, window).run(programDir);
   closePort(device);
+  return outcome;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "device/command_outcome.h"
 #include "device/ser_device.h"
 #include "maintenance/maintenance_window.h"
 
@@ -13,4 +14,7 @@
 // polled): opens the device, stops the generator, lets the user choose the
 // files (starting in programDir, UTF-8), copies them one by one with progress
 // on the "Status messages" page, and closes the device on every path.
-void copyToRire(serDevice& device, MaintenanceWindow& window, const std::string& programDir);
+// Done when every chosen file was stored (empty ones skipped) and the file
+// system brought up to date; otherwise the first failure.
+CommandOutcome copyToRire(serDevice& device, MaintenanceWindow& window,
+                          const std::string& programDir);

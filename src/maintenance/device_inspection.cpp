@@ -25,12 +25,12 @@ bool tryQuery(MaintenanceWindow& window, Query query) {
 
 }  // namespace
 
-void showDeviceInfo(serDevice& device, MaintenanceWindow& window) {
+CommandOutcome showDeviceInfo(serDevice& device, MaintenanceWindow& window, DeviceInfo* shown) {
   window.setMessageFont(10);
   openPort(device);
   if (device.isOpen == 0) {
     prompts::inform(device.errorText, "Error");
-    return;
+    return CommandOutcome::NoDevice;
   }
   writeBytes(device, STOP_SEQUENCE, sizeof STOP_SEQUENCE);
   DeviceInfo record;
@@ -38,18 +38,21 @@ void showDeviceInfo(serDevice& device, MaintenanceWindow& window) {
   closePort(device);
   if (!answered) {
     prompts::inform(linkFailureMessage(device), "Device Info");
-    return;
+    return CommandOutcome::NoAnswer;
   }
   window.setMessageText(deviceInfoText(decodeDeviceInfo(record)));
   window.showPage(MESSAGE_PAGE);
+  if (shown) *shown = record;
+  return CommandOutcome::Done;
 }
 
-void showKeypadStatus(serDevice& device, MaintenanceWindow& window) {
+CommandOutcome showKeypadStatus(serDevice& device, MaintenanceWindow& window,
+                                KeypadStatus* shown) {
   window.setMessageFont(8);
   openPort(device);
   if (device.isOpen == 0) {
     prompts::inform("Cannot open device     ", "Error");
-    return;
+    return CommandOutcome::NoDevice;
   }
   writeBytes(device, STOP_SEQUENCE, sizeof STOP_SEQUENCE);
   KeypadStatus record;
@@ -59,9 +62,11 @@ void showKeypadStatus(serDevice& device, MaintenanceWindow& window) {
   closePort(device);
   if (!answered) {
     prompts::inform(linkFailureMessage(device), "Key pad status");
-    return;
+    return CommandOutcome::NoAnswer;
   }
   window.setMessageText(keypadStatusText(decodeKeypadStatus(record)));
   window.showPage(MESSAGE_PAGE);
   window.repaintNow();
+  if (shown) *shown = record;
+  return CommandOutcome::Done;
 }

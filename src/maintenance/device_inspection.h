@@ -4,15 +4,20 @@
 // that no program is polled. No toolkit code here.
 #pragma once
 
+#include "device/command_outcome.h"
+#include "device/records.h"
 #include "device/ser_device.h"
 #include "maintenance/maintenance_window.h"
 
 constexpr int INSPECTION_TRIES = 10;
 
 // Label font 10 points, then the exchange; messages through the question seam.
-// The device is closed when it returns.
-void showDeviceInfo(serDevice& device, MaintenanceWindow& window);
+// The device is closed when it returns. record, when given, receives the
+// record that was shown. Done, NoDevice or NoAnswer.
+CommandOutcome showDeviceInfo(serDevice& device, MaintenanceWindow& window,
+                              DeviceInfo* record = nullptr);
 
 // Label font 8 points, then the exchange; the label is repainted at once.
-// The device is closed when it returns.
-void showKeypadStatus(serDevice& device, MaintenanceWindow& window);
+// The device is closed when it returns. record as for showDeviceInfo.
+CommandOutcome showKeypadStatus(serDevice& device, MaintenanceWindow& window,
+                                KeypadStatus* record = nullptr);

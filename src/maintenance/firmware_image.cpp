@@ -66,11 +66,12 @@ PrepareResult writeFirmwareImage(const std::string& rawPath, const std::string& 
   return PrepareResult::Done;
 }
 
-void prepareFirmware(const std::string& appDir) {
+PrepareResult prepareFirmware(const std::string& appDir) {
   const std::string rawPath = findDataFile(RAW_FIRMWARE_FILE, appDir);
   const std::string folder = pathOnly(rawPath);
   const std::string imagePath = folder.empty() ? std::string("vorn.bin") : folder + "/vorn.bin";
-  switch (writeFirmwareImage(rawPath, imagePath)) {
+  const PrepareResult result = writeFirmwareImage(rawPath, imagePath);
+  switch (result) {
     case PrepareResult::NoRawFile:
       prompts::inform("Cannot open vorn.b\nMake sure the file exists", "Error",
                       prompts::Icon::Error);
@@ -81,4 +82,5 @@ void prepareFirmware(const std::string& appDir) {
     case PrepareResult::Done:
       break;
   }
+  return result;
 }

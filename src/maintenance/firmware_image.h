@@ -31,5 +31,5 @@ PrepareResult writeFirmwareImage(const std::string& rawPath, const std::string& 
 // Prepare Firmware: reads the raw file found from appDir and writes the image
 // beside it (as "vorn.bin" in the same folder) with writeFirmwareImage. Tells the user
 // of a missing raw file or an image that cannot be written; says nothing on
-// success.
-void prepareFirmware(const std::string& appDir);
+// success. Returns what happened.
+PrepareResult prepareFirmware(const std::string& appDir);

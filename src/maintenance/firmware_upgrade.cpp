@@ -157,8 +157,8 @@ void putFirmwareHeader(unsigned char* frame, std::uint32_t n) {
   putLittleEndian32(frame + 5, crc16(frame + FIRMWARE_HEADER_SIZE, n));
 }
 
-void upgradeFirmware(serDevice& device, MaintenanceWindow& window, const std::string& imagePath,
-                     const FirmwareUpgradeTiming& timing) {
+CommandOutcome upgradeFirmware(serDevice& device, MaintenanceWindow& window,
+                               const std::string& imagePath, const FirmwareUpgradeTiming& timing) {
   window.setMessageText("");
   window.showPage(MESSAGE_PAGE);
   window.repaintNow();
@@ -166,12 +166,12 @@ void upgradeFirmware(serDevice& device, MaintenanceWindow& window, const std::st
   openPort(device);
   if (device.isOpen == 0) {
     error("Cannot open device     ");
-    return;
+    return CommandOutcome::NoDevice;
   }
   if (!prompts::confirm(FIRST_CAUTION, "Caution", prompts::Icon::Warning) ||
       !prompts::confirm(SECOND_CAUTION, "Caution", prompts::Icon::Warning)) {
     closePort(device);
-    return;
+    return CommandOutcome::Cancelled;
   }
   const unsigned char stop[STOP_SEQUENCE_SIZE] = {STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE,
                                                   STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE,
@@ -183,11 +183,11 @@ void upgradeFirmware(serDevice& device, MaintenanceWindow& window, const std::st
   if (loaded == ImageRead::CannotOpen) {
     error("Cannot open vorn.bin     \nMake sure the file exists     ");
     closePort(device);
-    return;
+    return CommandOutcome::Failed;
   }
   if (loaded == ImageRead::NoBuffer) {
     closePort(device);
-    return;
+    return CommandOutcome::Failed;
   }
   unsigned char* frame = image.bytes.get();
   // Shorter than its checksum: nothing to check, so nothing to send.
@@ -215,7 +215,7 @@ void upgradeFirmware(serDevice& device, MaintenanceWindow& window, const std::st
     image.bytes.reset();
     clearLabel(window);
     window.showPage(OUTPUT_PAGE);
-    return;
+    return CommandOutcome::Failed;
   }
   // Overwrites the stored checksum (offsets 7 and 8) with the CRC's zero high bytes.
   putFirmwareHeader(frame, static_cast<std::uint32_t>(n));
@@ -226,7 +226,7 @@ void upgradeFirmware(serDevice& device, MaintenanceWindow& window, const std::st
     image.bytes.reset();
     clearLabel(window);
     window.showPage(OUTPUT_PAGE);
-    return;
+    return CommandOutcome::NoAnswer;
   }
   sendFrame(device, window, frame, FIRMWARE_HEADER_SIZE + n, timing);
   unsigned char& reply = frame[0];
@@ -234,16 +234,21 @@ void upgradeFirmware(serDevice& device, MaintenanceWindow& window, const std::st
   closePort(device);
 
   // The bar and the label stay while the user reads the outcome.
+  CommandOutcome outcome = CommandOutcome::Failed;
   if (result != 0) {
     error("Error occured\nInvalid response 2 from device   ");
+    outcome = CommandOutcome::NoAnswer;
   } else if (reply == ACK_BYTE) {
     prompts::inform(PART_TWO, "First Part Done");
+    outcome = CommandOutcome::Done;
   } else if (reply == REFUSE_BYTE) {
     prompts::inform("Error occured    \nLook for message on device     ", "Error");
+    outcome = CommandOutcome::Refused;
   } else {
     error("Error occured\nInvalid response from device  ");
   }
   window.showProgress(0, 0);
   clearLabel(window);
   image.bytes.reset();
+  return outcome;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "device/command_outcome.h"
 #include "device/ser_device.h"
 #include "maintenance/maintenance_window.h"
 
@@ -45,6 +46,7 @@ void putFirmwareHeader(unsigned char* frame, std::uint32_t n);
 // The whole command once the device belongs to the caller: confirmations,
 // stop sequence, image check, attention, frame, reply and message. imagePath
 // is where the image was found (empty when it was not). The device is closed
-// on every path.
-void upgradeFirmware(serDevice& device, MaintenanceWindow& window, const std::string& imagePath,
-                     const FirmwareUpgradeTiming& timing = {});
+// on every path. Done when the generator accepted the frame.
+CommandOutcome upgradeFirmware(serDevice& device, MaintenanceWindow& window,
+                               const std::string& imagePath,
+                               const FirmwareUpgradeTiming& timing = {});

@@ -30,33 +30,36 @@ void inform(const std::string& text) {
 
 }  // namespace
 
-int sendProgramText(serDevice& device, const char* text, std::size_t length) {
+int sendProgramText(serDevice& device, const char* text, std::size_t length, int* linkResult) {
+  if (linkResult) *linkResult = LINK_OK;
   PreparedProgram prepared = prepareProgramText(text, length);
   if (prepared.outcome == PreparedProgram::Outcome::Failed) return 0;
   if (prepared.outcome == PreparedProgram::Outcome::NothingToSend) return 1;
   const int result = sendProgramBlock(device, prepared.buffer.get(), prepared.payloadLength);
   prepared.buffer.reset();
+  if (linkResult) *linkResult = result;
   if (result == LINK_OK) return 1;
   inform("Error writing USB      ");
   return 0;
 }
 
-void runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, bool standAlone) {
+CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& editor,
+                          bool standAlone) {
   if (poller.isRunning.load() != 0) {
     inform("Allready Running, use stop");
-    return;
+    return CommandOutcome::Failed;
   }
   openPort(device);
   if (device.isOpen == 0) {
     inform("Cannot open device    ");
-    return;
+    return CommandOutcome::NoDevice;
   }
   const unsigned char stop[RUN_STOP_LENGTH] = {STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE,
                                                STOP_BYTE, STOP_BYTE, STOP_BYTE};
   if (writeBytes(device, stop, sizeof stop) != 0) {
     inform("Cannot write to device    ");
     closePort(device);
-    return;
+    return CommandOutcome::Failed;
   }
   bool answered = false;
   for (int attempt = 0; attempt < INFO_ATTEMPTS && !answered; ++attempt) {
@@ -65,7 +68,7 @@ void runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, bool st
   if (!answered) {
     // The failed query has closed the device.
     prompts::inform(linkFailureMessage(device), "Device Info");
-    return;
+    return CommandOutcome::NoAnswer;
   }
   poller.replyLength = poller.deviceInfo.firmwareVersion() <= LAST_SHORT_REPLY_VERSION ? 62 : 92;
 
@@ -74,7 +77,7 @@ void runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, bool st
   if (utf8.empty()) {
     inform("Type or open program first");
     closePort(device);
-    return;
+    return CommandOutcome::Failed;
   }
   // The generator takes single-byte characters; nothing is sent altered.
   const SingleByteText program = toSingleByteText(utf8);
@@ -83,14 +86,16 @@ void runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, bool st
            " holds a character that the generator cannot take (only single-byte characters "
            "can be sent). Nothing was sent.");
     closePort(device);
-    return;
+    return CommandOutcome::Failed;
   }
   editor.setEditable(false);
-  if (sendProgramText(device, program.bytes.c_str(), program.bytes.size()) == 0) {
+  int linkResult = LINK_OK;
+  if (sendProgramText(device, program.bytes.c_str(), program.bytes.size(), &linkResult) == 0) {
     pauseMs(100);
     closePort(device);
     editor.setEditable(true);
-    return;
+    // A program that could not be prepared was never sent.
+    return linkResult == LINK_OK ? CommandOutcome::Failed : outcomeOfLinkResult(linkResult);
   }
   const unsigned char start = standAlone ? START_STAND_ALONE : START_MONITORED;
   writeBytes(device, &start, 1);  // not examined: the run counts as started
@@ -103,4 +108,5 @@ void runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, bool st
   poller.control7Request = 0;
   poller.isRunning = standAlone ? 0 : 1;
   editor.setEditable(false);
+  return CommandOutcome::Done;
 }

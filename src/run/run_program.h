@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "device/command_outcome.h"
 #include "device/ser_device.h"
 
 class PollCycle;
@@ -21,9 +22,13 @@ struct RunEditor {
 
 // Prepares a NUL-terminated text of length bytes and sends it as one program
 // block over the device the caller has opened. Shows its own messages.
-// Non-zero on success (also when there was nothing to send).
-int sendProgramText(serDevice& device, const char* text, std::size_t length);
+// Non-zero on success (also when there was nothing to send). linkResult, when
+// given, receives the program block's result code (LINK_OK when none was sent).
+int sendProgramText(serDevice& device, const char* text, std::size_t length,
+                    int* linkResult = nullptr);
 
 // The Run command: stops the generator, reads its device information, sends
 // the editor's program and starts it (0x0B monitored, 0x10 stand-alone).
-void runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, bool standAlone);
+// Done when the program was started.
+CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& editor,
+                          bool standAlone);

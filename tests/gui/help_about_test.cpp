@@ -68,6 +68,30 @@ TEST_F(HelpAboutTest, HelpShowsOneHelpWindowFromTheBookBesideTheApplication) {
       << "a help window outlived the main window";
 }
 
+// Installed, the book lies in share/vorn/help beside the program's bin folder;
+// started from another folder, the window finds it there.
+TEST_F(HelpAboutTest, HelpFindsTheInstalledBook) {
+  const std::string book = folder / "share/vorn/help";
+  std::filesystem::create_directories(book);
+  putFile(book + "/vorn.hhp",
+          "[OPTIONS]\nContents file=vorn.hhc\nIndex file=vorn.hhk\nTitle=Vorn help\n"
+          "Default topic=index.html\n\n[FILES]\nindex.html\n");
+  putFile(book + "/vorn.hhc", "<html><body><ul></ul></body></html>");
+  putFile(book + "/vorn.hhk", "<html><body><ul></ul></body></html>");
+  // The help window's title names the page it shows.
+  putFile(book + "/index.html",
+          "<html><head><title>Installed book</title></head><body>Start</body></html>");
+  sendCommand(frame, ID_HELP);
+  EXPECT_TRUE(WaitFor([&] {
+    for (const wxWindow* w : wxTopLevelWindows) {
+      const auto* top = dynamic_cast<const wxTopLevelWindow*>(w);
+      if (w != frame && top && top->GetTitle().Contains("Installed book")) return true;
+    }
+    return false;
+  }));
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
 TEST_F(HelpAboutTest, HelpWithoutABookShowsNoMessageOfItsOwn) {
   sendCommand(frame, ID_HELP);
   WaitFor([] { return false; }, std::chrono::milliseconds(200));

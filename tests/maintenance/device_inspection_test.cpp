@@ -92,7 +92,7 @@ TEST_F(InspectionTest, ShortKeypadReplyIsTriedAgain) {
 // link failure message; the label keeps its text, the font is set all the same.
 struct NoAttentionCase {
   const char* name;
-  void (*command)(serDevice&, MaintenanceWindow&);
+  CommandOutcome (*command)(serDevice&, MaintenanceWindow&);
   Bytes firstTry;  // after the wake-up and the stop sequence
   Bytes laterTry;  // after each further wake-up
   const char* title;
@@ -101,8 +101,11 @@ struct NoAttentionCase {
 
 TEST_F(InspectionTest, EveryAttentionFailingGivesTheLinkFailureMessage) {
   const NoAttentionCase cases[] = {
-      {"Device Info", showDeviceInfo, {0x08}, {0x08}, "Device Info", "font 10"},
-      {"Key pad status", showKeypadStatus, {0x02, 0x08}, {0x02, 0x08}, "Key pad status", "font 8"},
+      {"Device Info", [](serDevice& d, MaintenanceWindow& w) { return showDeviceInfo(d, w); },
+       {0x08}, {0x08}, "Device Info", "font 10"},
+      {"Key pad status",
+       [](serDevice& d, MaintenanceWindow& w) { return showKeypadStatus(d, w); },
+       {0x02, 0x08}, {0x02, 0x08}, "Key pad status", "font 8"},
   };
   for (const NoAttentionCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,118 @@
+// Parsing vornctl's command line and running the chosen subcommand.
+#include "cli/cli_app.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "app/app_paths.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/generator_access.h"
+#include "device/port_scan.h"
+
+#ifndef VORN_VERSION
+#define VORN_VERSION "unknown"
+#endif
+
+namespace cli {
+namespace {
+
+const char* const DESCRIPTION =
+    "vornctl: the Vorn frequency generator from the command line.\n"
+    "It speaks the same bytes as the Vorn window, one subcommand per command.\n"
+    "The generator is looked for in /dev, or in the folder that the environment\n"
+    "variable VORN_DEVICE_DIR names; --serial, else the settings' choice, picks\n"
+    "one of several.";
+
+// A serial number that can pick a node: letters and digits only.
+struct SerialValidator : CLI::Validator {
+  SerialValidator() {
+    name_ = "SERIAL";
+    func_ = [](const std::string& serial) {
+      return isPlainSerial(serial.c_str())
+                 ? std::string()
+                 : std::string("a serial number has letters and digits only");
+    };
+  }
+};
+
+}  // namespace
+
+int runCli(int argc, char** argv) {
+  CLI::App app{DESCRIPTION, "vornctl"};
+  app.set_version_flag("--version", std::string("vornctl ") + VORN_VERSION);
+  app.footer(exitCodeTable());
+  app.require_subcommand(1);
+  app.fallthrough();
+
+  Context context;
+  Options& options = context.options;
+  app.add_option("--serial", options.serial, "USB serial number of the generator to use")
+      ->check(SerialValidator());
+  app.add_flag("--simulate", options.simulate,
+               "start a simulated generator for this command and use it");
+  app.add_flag("--json", options.json, "decoded fields as JSON (list, info, keypad, run)");
+
+  std::function<int(const Context&)> command;
+  const auto add = [&](const char* name, const char* help, int (*handler)(const Context&)) {
+    CLI::App* sub = app.add_subcommand(name, help);
+    sub->callback([&command, handler] { command = handler; });
+    return sub;
+  };
+  add("list", "attached generators and the one the settings choose", listCommand);
+  add("info", "the generator's device information (as Device Info shows it)", infoCommand);
+  add("keypad", "the state of the generator's key pad (as Key pad status shows it)", keypadCommand);
+  add("stop", "stop the program the generator runs", stopCommand);
+  CLI::App* run = add("run",
+                      "send a program file to the generator and start it; monitored: one line "
+                      "per changed status until it stops (Ctrl-C stops it)",
+                      runCommand);
+  run->add_option("FILE", options.file, "the program file (.frq)")->required();
+  run->add_flag("--stand-alone", options.standAlone,
+                "let the generator run it on its own and return at once");
+  CLI::App* copy = add("copy", "store program files in the generator's flash memory", copyCommand);
+  copy->add_option("FILE", options.files, "program files to store")->required();
+  copy->add_flag("-y,--yes", options.yes, "do not ask for confirmation");
+  CLI::App* remove =
+      add("delete-autorun", "delete the generator's autorun program", deleteAutorunCommand);
+  remove->add_flag("-y,--yes", options.yes, "do not ask for confirmation");
+  add("prepare-firmware", "make the firmware image vorn.bin from the raw firmware vorn.b",
+      prepareFirmwareCommand);
+  CLI::App* upgrade = add("upgrade", "send a firmware image to the generator", upgradeCommand);
+  upgrade->add_option("IMAGE", options.image,
+                      "the image (default: firmware/vorn.bin, from the current folder or the "
+                      "installed data)");
+  upgrade->add_flag("-y,--yes", options.yes, "do not ask for confirmation");
+  add("paths", "where the help book and the firmware files are found", pathsCommand);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == 0 ? EXIT_DONE : EXIT_USAGE;
+  }
+
+  const char* path = std::getenv("PATH");
+  context.appDir = findAppDir(argc > 0 ? argv[0] : "", path ? path : "");
+  context.interactive = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1;
+  context.progress = ::isatty(STDERR_FILENO) == 1;
+
+  // Before any thread starts, so that every thread leaves them to the run.
+  if (run->parsed()) blockStopSignals();
+  std::unique_ptr<SimulatedGenerator> simulated;
+  if (options.simulate) {
+    simulated = std::make_unique<SimulatedGenerator>();
+    std::string error;
+    if (!simulated->start(options.serial, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return EXIT_FAILED;
+    }
+  }
+  return command(context);
+}
+
+}  // namespace cli

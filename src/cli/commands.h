@@ -1,0 +1,50 @@
+// The subcommands of vornctl, each on the core's command functions with the
+// terminal's prompter and window; each returns the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "device/ser_device.h"
+
+namespace cli {
+
+struct Options {
+  std::string serial;              // --serial: the generator to use
+  bool simulate = false;           // --simulate: a simulated generator for this command
+  bool json = false;               // --json: decoded fields for machines
+  bool yes = false;                // --yes: confirmations answered OK
+  bool standAlone = false;         // run --stand-alone
+  std::string file;                // run FILE
+  std::vector<std::string> files;  // copy FILE...
+  std::string image;               // upgrade [IMAGE]
+};
+
+struct Context {
+  Options options;
+  std::string appDir;        // the program's folder (settings, data files)
+  bool interactive = false;  // confirmations can be asked (standard input and error are terminals)
+  bool progress = false;     // progress is shown (standard error is a terminal)
+};
+
+// Readies device for the command's generator (--serial, else the settings'
+// choice); an exit status other than 0 ends the command.
+int prepareDevice(const Context& context, serDevice& device);
+
+int listCommand(const Context& context);
+int infoCommand(const Context& context);
+int keypadCommand(const Context& context);
+int stopCommand(const Context& context);
+int runCommand(const Context& context);
+int copyCommand(const Context& context);
+int deleteAutorunCommand(const Context& context);
+int prepareFirmwareCommand(const Context& context);
+int upgradeCommand(const Context& context);
+int pathsCommand(const Context& context);
+
+// The signals a monitored run answers with Stop (SIGINT, SIGTERM, SIGHUP):
+// blocked in every thread, so that the run takes them when it is ready.
+// Called before any thread starts.
+void blockStopSignals();
+
+}  // namespace cli

@@ -1,0 +1,38 @@
+// The terminal progress bar of long transfers: one line redrawn in place on
+// a terminal, at most a few times a second. Nothing is drawn when the output
+// is not a terminal.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace cli {
+
+// One line of the bar for done out of total bytes, width characters between
+// the brackets: "[=======>            ]  35%  40.3 kB / 115.2 kB".
+std::string renderProgressBar(std::size_t done, std::size_t total, int width);
+
+class ProgressBar {
+ public:
+  // out: where the bar is drawn; enabled false draws nothing at all.
+  ProgressBar(std::FILE* out, bool enabled, int width = 30);
+
+  // Draws done/total (always the first and the last state, between them at
+  // most every 100 ms); total 0 ends the bar (its line stays).
+  void update(std::size_t done, std::size_t total);
+  // Ends the bar's line when one is drawn.
+  void finish();
+  bool drawing() const { return drawn_; }
+
+ private:
+  std::FILE* out_;
+  bool enabled_;
+  int width_;
+  bool drawn_ = false;
+  std::size_t lastDone_ = 0;
+  std::chrono::steady_clock::time_point lastDraw_{};
+};
+
+}  // namespace cli

@@ -1,0 +1,297 @@
+// The built vornctl against the simulated generator, started as a user
+// starts it: the same bytes as the window's commands (the shared table), the
+// JSON output, Ctrl-C during a monitored run, the choice of generator, and
+// the exit statuses for no generator, silence, refusal and the rest.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "../app/temp_folder.h"
+#include "../device/sim_line.h"
+#include "../shared/command_wire.h"
+#include "sim/generator.h"
+#include "vornctl_process.h"
+
+namespace {
+
+using simline::Bytes;
+using vornctltest::Result;
+using vornsim::FaultKind;
+
+struct VornctlTest : ::testing::Test {
+  explicit VornctlTest(const vornsim::Config& config = {}) : sim(config) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(sim.start(devices.path())) << sim.lastError();
+    // Started from a folder of its own: its settings and data files are there.
+    std::filesystem::create_directories(folder / "bin/firmware");
+    std::filesystem::create_symlink(VORNCTL_PATH, program);
+  }
+
+  Result vornctl(const std::vector<std::string>& args, const std::string& input = "") {
+    return vornctltest::run(program, args, input, environment());
+  }
+  // Its per-user settings and temporary files in the test's folder.
+  std::vector<std::string> environment() const {
+    return {"HOME=" + folder.path(), "TMPDIR=" + folder.path()};
+  }
+  Bytes wire(std::size_t count) {
+    sim.waitReceived(count, 3000);
+    sim.waitIdle(60, 2000);
+    return sim.received();
+  }
+  std::string file(const std::string& name, const std::string& text) {
+    putFile(folder / name, text);
+    return folder / name;
+  }
+
+  testpty::DeviceFolder devices;
+  vornsim::Generator sim;
+  TempFolder folder;
+  const std::string program = folder / "bin/vornctl";
+};
+
+// Each command of the shared table, given to vornctl, puts the bytes on the
+// wire that the window's command puts there.
+TEST_F(VornctlTest, SameBytesAsTheWindowsCommands) {
+  const std::string programFile = file(commandwire::PROGRAM_FILE_NAME, commandwire::PROGRAM_TEXT);
+  putFile(folder / "bin/firmware/vorn.bin", commandwire::firmwareImage());
+  const std::map<std::string, std::vector<std::string>> arguments = {
+      {"stop", {"stop"}},
+      {"info", {"info"}},
+      {"keypad", {"keypad"}},
+      {"delete-autorun", {"delete-autorun", "--yes"}},
+      {"run --stand-alone", {"run", "--stand-alone", programFile}},
+      {"copy", {"copy", "--yes", programFile}},
+      {"upgrade", {"upgrade", "--yes"}},
+  };
+  for (const commandwire::Case& c : commandwire::cases()) {
+    SCOPED_TRACE(c.command);
+    sim.clearReceived();
+    const Result result = vornctl(arguments.at(c.command));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(wire(c.expected.size()), c.expected);
+  }
+}
+
+TEST_F(VornctlTest, ResultsOnStdoutAsTheWindowShowsThem) {
+  const Result info = vornctl({"info"});
+  EXPECT_EQ(info.out,
+            "Model:  Drin\nFirmware Ver: 18\nBIOS Ver:3\nLast error:  0\nFlash errors: 0\n"
+            "USB errors: 0\nMagic number: 19051966\nSerial: 1234\nFirmware CRC: beef\n"
+            "Firmware size: 123456\nNum files: 0\nFree pages: 2000\n");
+  EXPECT_EQ(info.err, "");
+  const Result removed = vornctl({"delete-autorun", "--yes"});
+  EXPECT_EQ(removed.out, "Autorun deleted ok\n");
+  EXPECT_EQ(removed.err, "");
+
+  // Not on a terminal: no progress text and no bar, only the result.
+  const Result copied = vornctl({"copy", "--yes", file("a.frq", "1000\n")});
+  EXPECT_EQ(copied.out, "Done copying file(s)\n");
+  EXPECT_EQ(copied.err, "");
+  putFile(folder / "bin/firmware/vorn.bin", commandwire::firmwareImage());
+  const Result upgraded = vornctl({"upgrade", "--yes"});
+  EXPECT_EQ(upgraded.out.rfind("Firmware upgrade, part#2:\n\n!!!!!! CAUTION: TO COMPLETE", 0), 0u)
+      << upgraded.out;
+  EXPECT_EQ(upgraded.err, "");
+}
+
+TEST_F(VornctlTest, JsonGivesTheDecodedFields) {
+  const Result info = vornctl({"info", "--json"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  const nlohmann::json j = nlohmann::json::parse(info.out);
+  EXPECT_EQ(j["model"], "Drin");
+  EXPECT_EQ(j["modelCode"], 2);
+  EXPECT_EQ(j["magicNumber"], 0x19051966);
+  EXPECT_EQ(j["magicNumberValid"], true);
+  EXPECT_EQ(j["firmwareVersion"], 18);
+  EXPECT_EQ(j["biosVersion"], 3);
+  EXPECT_EQ(j["serial"], 0x1234);
+  EXPECT_EQ(j["firmwareCrc"], 0xBEEF);
+  EXPECT_EQ(j["firmwareSize"], 123456);
+  EXPECT_EQ(j["freePages"], 2000);
+
+  const Result keypad = vornctl({"--json", "keypad"});
+  ASSERT_EQ(keypad.exitCode, 0) << keypad.err;
+  const nlohmann::json k = nlohmann::json::parse(keypad.out);
+  ASSERT_EQ(k["keys"].size(), 16u);
+  // The simulator's default keys: signal 500 + 10k, reference 520 + 10k, NDI k, status 1.
+  EXPECT_EQ(k["keys"][3], (nlohmann::json{{"key", 3},
+                                          {"status", 1},
+                                          {"signal", 530},
+                                          {"reference", 550},
+                                          {"delta", 20},
+                                          {"ndi", 3}}));
+  EXPECT_EQ(k["error"], 0);
+
+  const Result list = vornctl({"list", "--json"});
+  EXPECT_EQ(
+      nlohmann::json::parse(list.out),
+      (nlohmann::json{{"generators", {"QZ0001"}}, {"chosen", nullptr}, {"opened", "QZ0001"}}));
+}
+
+std::vector<nlohmann::json> jsonLines(const std::string& text) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+TEST_F(VornctlTest, MonitoredRunPrintsEachChangedStatusUntilTheGeneratorStops) {
+  const std::string path = file("two.frq", "dwell 1\n1000\nduty 25\n2000\n");
+  const Result result = vornctl({"run", "--json", path});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<nlohmann::json> lines = jsonLines(result.out);
+  ASSERT_GE(lines.size(), 3u) << result.out;
+  EXPECT_EQ(lines.front()["state"], "Running");
+  EXPECT_EQ(lines.front()["line"], 2);
+  EXPECT_EQ(lines.front()["total"], 2);
+  EXPECT_EQ(lines.front()["rows"]["A"],
+            (nlohmann::json{{"frequency", "1000.000"}, {"duty", "50.0"}}));
+  bool sawSecondLine = false;
+  for (const nlohmann::json& line : lines) {
+    if (line.value("line", 0) == 4) {
+      sawSecondLine = true;
+      EXPECT_EQ(line["rows"]["A"]["duty"], "25.0");
+    }
+  }
+  EXPECT_TRUE(sawSecondLine) << result.out;
+  EXPECT_EQ(lines.back(), (nlohmann::json{{"state", "Stopped"},
+                                          {"grs", false},
+                                          {"total", nullptr},
+                                          {"remaining", nullptr},
+                                          {"rows", nlohmann::json::object()}}));
+  // No line repeats the one before it.
+  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i], lines[i - 1]);
+}
+
+// Ctrl-C, SIGTERM, SIGHUP, or the reader of the status lines going away (a
+// pipe into a program that ended): each stops the generator before vornctl ends.
+TEST_F(VornctlTest, StoppingARunSendsTheStopSequenceBeforeItEnds) {
+  const std::string path = file("long.frq", "dwell 100\n1000\n");
+  const std::pair<const char*, std::function<void(vornctltest::Process&)>> ways[] = {
+      {"Ctrl-C", [](vornctltest::Process& p) { p.signal(SIGINT); }},
+      {"SIGTERM", [](vornctltest::Process& p) { p.signal(SIGTERM); }},
+      {"SIGHUP", [](vornctltest::Process& p) { p.signal(SIGHUP); }},
+      {"reader gone", [](vornctltest::Process& p) { p.closeOutput(); }},
+  };
+  for (const auto& [name, stop] : ways) {
+    SCOPED_TRACE(name);
+    vornctltest::Process run(program, {"run", path}, "", environment());
+    ASSERT_TRUE(run.waitForOutput("Running  line 2")) << run.finish().err;
+    sim.clearReceived();
+    stop(run);
+    const Result result = run.finish();
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_EQ(result.err, "Stopped by the user.\n");
+    // Whatever poll was under way, the last bytes are the stop sequence, and
+    // the generator's program stopped.
+    const Bytes received = wire(10);
+    ASSERT_GE(received.size(), 10u);
+    EXPECT_EQ(Bytes(received.end() - 10, received.end()), Bytes(10, 0x02));
+    EXPECT_NE(sim.stateFlags() & 0x01, 0);
+  }
+}
+
+TEST_F(VornctlTest, SyntaxErrorTellsItsLineAndText) {
+  const std::string path = file("bad.frq", "dwell 1\n1000\nBOGUS 3\n");
+  const Result result = vornctl({"run", path});
+  EXPECT_EQ(result.exitCode, 7);
+  EXPECT_EQ(result.err, "Syntax error line 3 :\n   unknown word 'bogus'   ...\n");
+  EXPECT_EQ(result.out, "Stopped\n");
+}
+
+struct ExitCase {
+  const char* name;
+  std::function<void(VornctlTest&)> setUp;
+  std::vector<std::string> args;
+  int exitCode;
+  const char* err;
+  bool wireEmpty;  // nothing at all reached the generator
+};
+
+TEST_F(VornctlTest, ExitStatusTellsHowTheCommandEnded) {
+  const ExitCase cases[] = {
+      {"serial not attached",
+       nullptr,
+       {"--serial", "QZ9999", "info"},
+       3,
+       "No generator with the serial number QZ9999 is attached.\n",
+       true},
+      {"silence",
+       [](VornctlTest& t) { t.sim.addFault(simline::fault(FaultKind::Silence, 0x08, -1)); },
+       {"delete-autorun", "--yes"},
+       4,
+       "Device does not respond\n",
+       false},
+      {"refusal",
+       [](VornctlTest& t) { t.sim.addFault(simline::fault(FaultKind::Refuse, 0x0C)); },
+       {"delete-autorun", "--yes"},
+       5,
+       "Error deleting autorun\n",
+       false},
+      {"not confirmed without a terminal", nullptr, {"delete-autorun"}, 6, nullptr, true},
+      {"missing program file", nullptr, {"run", "/nonexistent/x.frq"}, 1, nullptr, true},
+      {"wrong command line", nullptr, {"frobnicate"}, 2, nullptr, true},
+      // Last: the generator stays unplugged.
+      {"no generator",
+       [](VornctlTest& t) { t.sim.unplug(); },
+       {"info"},
+       3,
+       "Cannot open device file\n",
+       true},
+  };
+  for (const ExitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.clearReceived();
+    sim.clearFaults();
+    if (c.setUp) c.setUp(*this);
+    const Result result = vornctl(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    if (c.err) {
+      EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_EQ(result.out, "");
+    if (c.wireEmpty) {
+      EXPECT_TRUE(sim.received().empty());
+    }
+  }
+}
+
+TEST_F(VornctlTest, SettingsChooseAmongSeveralGeneratorsAndSerialOverrides) {
+  vornsim::Config secondConfig;
+  secondConfig.serial = "QZ0002";
+  vornsim::Generator second(secondConfig);
+  ASSERT_TRUE(second.start(devices.path())) << second.lastError();
+  putFile(folder / "bin/vorn.cfg", "usbserial=QZ0002\n");
+
+  const Result list = vornctl({"list"});
+  EXPECT_EQ(list.exitCode, 0);
+  EXPECT_NE(list.out.find("QZ0001\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("QZ0002  (chosen in the settings)\n"), std::string::npos) << list.out;
+
+  EXPECT_EQ(vornctl({"info"}).exitCode, 0);
+  EXPECT_FALSE(second.received().empty());
+  EXPECT_TRUE(sim.received().empty());
+
+  second.clearReceived();
+  EXPECT_EQ(vornctl({"--serial", "QZ0001", "info"}).exitCode, 0);
+  EXPECT_TRUE(second.received().empty());
+  EXPECT_FALSE(sim.received().empty());
+}
+
+TEST_F(VornctlTest, SimulateBringsItsOwnGeneratorAndTakesItAway) {
+  const Result result = vornctl({"--simulate", "info"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out.rfind("Model:  Drin\n", 0), 0u) << result.out;
+  EXPECT_TRUE(sim.received().empty());
+  // Its folder (in TMPDIR) is gone again.
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    EXPECT_EQ(entry.path().filename().string().rfind("vornctl-sim-", 0), std::string::npos);
+}
+
+}  // namespace
