@@ -1,7 +1,6 @@
 // The program file commands of the main window: New, Open, Save, Save As and
 // Goto Line, and the loading and saving of the editor text.
 #include <wx/filename.h>
-#include <wx/textctrl.h>
 
 #include <string>
 
@@ -121,24 +120,26 @@ bool MyFrame::saveUnderChosenName() {
   const prompts::FileChoice choice =
       askForProgramFile("Save program file", prompts::FileMode::Save, programDir);
   if (!choice.ok || choice.paths.empty()) return false;
-  const wxString path = wxString::FromUTF8(choice.paths.front());
+  wxString path = wxString::FromUTF8(choice.paths.front());
+  // A name without an extension saved as a program file is given its
+  // extension, so that Open's "Program Files" filter shows it.
+  if (choice.filter == 0 && !wxFileName(path).HasExt()) path += ".frq";
   // The title and settings name a file only when it holds the text.
   if (!saveProgram(path)) return false;
   adoptFile(path);
   writeFileSettings();
-  SetTitle(programPath + " - Vorn");
+  showTitle(programPath + " - Vorn");
   return true;
 }
 
 void MyFrame::onNew(wxCommandEvent&) {
   if (!offerToSaveEdits("New File")) return;
-  programEditor->Clear();
-  programEditor->DiscardEdits();
+  programEditor->SetValue(wxString());
   fileName.clear();
   programPath.clear();
   // A text that never had a file is written as UTF-8, so it reads back as written.
   programEncoding = TextEncoding::Utf8;
-  SetTitle("Vorn");
+  showTitle("Vorn");
 }
 
 void MyFrame::onOpen(wxCommandEvent&) {
@@ -152,7 +153,7 @@ void MyFrame::onOpen(wxCommandEvent&) {
   if (!loadProgram(path)) return;
   adoptFile(path);
   writeFileSettings();
-  SetTitle(programPath + " - Vorn");
+  showTitle(programPath + " - Vorn");
   programEditor->SetFocus();
 }
 
@@ -188,5 +189,5 @@ void MyFrame::onGotoLine(wxCommandEvent&) {
     return;
   }
   programEditor->SetFocus();
-  programEditor->SetInsertionPoint(editorLineStart(n));
+  programEditor->SetInsertionPoint(programEditor->positionFromCharacter(editorLineStart(n)));
 }

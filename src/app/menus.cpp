@@ -105,7 +105,8 @@ void buildToolBar(wxFrame* frame) {
 }
 
 const std::vector<KeyRow>& keyTable() {
-  static const std::vector<KeyRow> table{{WXK_F5, ID_RUN},
+  static const std::vector<KeyRow> table{{WXK_F1, ID_HELP},
+                                         {WXK_F5, ID_RUN},
                                          {WXK_F6, ID_RUN_CONTROL4},
                                          {WXK_F7, ID_RUN_CONTROL6},
                                          {WXK_F8, ID_RUN_CONTROL7}};

@@ -13,7 +13,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -30,7 +29,7 @@
 #include "run/line_table.h"
 #include "run/ser_poller.h"
 
-wxTextCtrl* programEditor = nullptr;
+ProgramEditor* programEditor = nullptr;
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
@@ -105,9 +104,8 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   settings->read("editfontsize", editFontSize);
   if (editFontSize < MIN_EDIT_FONT_SIZE || editFontSize > MAX_EDIT_FONT_SIZE) editFontSize = 0;
 
-  programEditor = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                 wxTE_MULTILINE, wxDefaultValidator, "text");
-  if (editFontSize != 0) programEditor->SetFont(fixedFont(editFontSize));
+  programEditor = new ProgramEditor(this, editFontSize);
+  programEditor->onModifiedChange = [this] { refreshTitle(); };
 
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(programEditor, 1, wxEXPAND | wxALL, 3);
@@ -116,11 +114,15 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   sizer->SetSizeHints(this);
   SetSize(size);
 
-  CreateStatusBar(3, wxSTB_DEFAULT_STYLE, 0, "status_line");
-  if (const char* simulated = std::getenv("VORN_SIMULATED");
-      simulated && std::strcmp(simulated, "1") == 0) {
-    SetStatusText("Simulated generator", 1);
-  }
+  // Field 1 tells the generator's state; the simulated generator's mark
+  // stands in a field of its own after the USB serial number.
+  const char* simulated = std::getenv("VORN_SIMULATED");
+  const bool isSimulated = simulated && std::strcmp(simulated, "1") == 0;
+  CreateStatusBar(isSimulated ? 4 : 3, wxSTB_DEFAULT_STYLE, 0, "status_line");
+  const int widths[4] = {-1, 170, -1, 140};
+  GetStatusBar()->SetStatusWidths(isSimulated ? 4 : 3, widths);
+  if (isSimulated) SetStatusText("Simulated generator", 3);
+  displayControls.attachStatusBar(GetStatusBar(), 1);
 
   settings->read("filename", fileName);
   settings->read("dir", programDir);
@@ -156,6 +158,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
 }
 
 MyFrame::~MyFrame() {
+  if (programEditor) programEditor->onModifiedChange = nullptr;
   shutDown();
   if (programEditor && programEditor->GetParent() == this) programEditor = nullptr;
 }
@@ -231,7 +234,7 @@ void MyFrame::applyStartupFile(const std::vector<wxString>& args) {
     // The program folder is the current one, named in full.
     programDir = wxGetCwd();
     if (loadProgram(programPath)) {
-      SetTitle(programPath + " - Vorn");
+      showTitle(programPath + " - Vorn");
       startupLoaded = 1;
     } else {
       programPath.clear();
@@ -239,13 +242,23 @@ void MyFrame::applyStartupFile(const std::vector<wxString>& args) {
   }
   if (!programPath.empty() && !startupLoaded) {
     if (loadProgram(programPath)) {
-      SetTitle(programPath + " - Vorn");
+      showTitle(programPath + " - Vorn");
     } else {
       // Not adopted: a later Save must not overwrite that file with an empty text.
       programPath.clear();
       fileName.clear();
     }
   }
+}
+
+void MyFrame::showTitle(const wxString& base) {
+  titleBase = base;
+  refreshTitle();
+}
+
+void MyFrame::refreshTitle() {
+  const wxString title = (hasUnsavedEdits() ? "*" : "") + titleBase;
+  if (GetTitle() != title) SetTitle(title);
 }
 
 std::unique_lock<std::timed_mutex> MyFrame::takeDevice(const char* refusal, const char* title) {
@@ -287,6 +300,24 @@ void MyFrame::shutDown() {
   }
   closePort(device);
   freeLineTable();
+}
+
+void MyFrame::noteOutcome(CommandOutcome outcome) {
+  GeneratorState state;
+  if (outcome == CommandOutcome::Done) {
+    state.kind = GeneratorState::Kind::Ready;
+    state.serial = device.serialNumber;
+    // Without a chosen serial number the first generator found answered:
+    // its name is read from the device folder, not asked on the line.
+    char name[256] = {};
+    if (state.serial.empty() && findPort(device, name, sizeof name) == 0)
+      state.serial = serialOfNodeName(name);
+  } else if (outcome == CommandOutcome::NoDevice) {
+    state.kind = GeneratorState::Kind::NotFound;
+  } else {
+    return;
+  }
+  displayControls.showGenerator(state);
 }
 
 void MyFrame::applyDisplay() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/text_file.h"
+#include "device/command_outcome.h"
 #include "device/ser_device.h"
 #include "maintenance/maintenance_window_ui.h"
 #include "run/display_queue.h"
@@ -65,6 +66,9 @@ class MyFrame : public wxFrame {
   void onCharHook(wxKeyEvent& event);
 
   void runProgram(bool standAlone);
+  // The status bar's generator state after a command that talked to it:
+  // ready after it answered, not found when its node did not open.
+  void noteOutcome(CommandOutcome outcome);
   void showGrsHits();
   // Applies the display operations the poller has handed over.
   void applyDisplay();
@@ -112,6 +116,11 @@ class MyFrame : public wxFrame {
  private:
   void buildPages();
   void applyStartupFile(const std::vector<wxString>& args);
+  // The title: base ("Vorn", or the program's path and " - Vorn"), after a
+  // "*" while the editor's text has unsaved changes.
+  void showTitle(const wxString& base);
+  void refreshTitle();
+  wxString titleBase = "Vorn";
   // Loads a file into the editor; on failure (also a text that the editor cannot
   // hold whole, such as one with a zero byte) tells the user and changes nothing.
   bool loadProgram(const wxString& path);

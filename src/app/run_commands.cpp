@@ -2,7 +2,6 @@
 // run controls and GRS Hits. Their logic lives in src/run; these handlers
 // only connect it to the window.
 #include <wx/notebook.h>
-#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include "app/my_frame.h"
@@ -16,13 +15,20 @@ namespace {
 
 class EditorForRun : public RunEditor {
  public:
-  explicit EditorForRun(wxTextCtrl* editor) : editor_(editor) {}
+  explicit EditorForRun(ProgramEditor* editor) : editor_(editor) {}
   void focus() override { editor_->SetFocus(); }
   std::string text() override { return editor_->GetValue().utf8_string(); }
-  void setEditable(bool editable) override { editor_->SetEditable(editable); }
+  void setEditable(bool editable) override {
+    // A new run leaves the last one's marks behind.
+    if (!editable) {
+      editor_->clearRunLine();
+      editor_->clearErrorLine();
+    }
+    editor_->SetEditable(editable);
+  }
 
  private:
-  wxTextCtrl* editor_;
+  ProgramEditor* editor_;
 };
 
 }  // namespace
@@ -43,7 +49,15 @@ void MyFrame::runProgram(bool standAlone) {
   const auto claim = takeDevice("Allready Running, use stop", "Error");
   if (!claim.owns_lock()) return;
   EditorForRun editor(programEditor);
-  ::runProgram(device, *poller, editor, standAlone);
+  const CommandOutcome outcome = ::runProgram(device, *poller, editor, standAlone);
+  if (outcome == CommandOutcome::Done) {
+    GeneratorState state;
+    // A monitored run shows its line from the first changed reply on.
+    state.kind = standAlone ? GeneratorState::Kind::StandAlone : GeneratorState::Kind::Running;
+    displayControls.showGenerator(state);
+  } else {
+    noteOutcome(outcome);
+  }
   if (!standAlone && poller->isRunning.load() == 1) notebook->SetSelection(0);
 }
 

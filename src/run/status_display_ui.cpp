@@ -3,19 +3,21 @@
 
 #include <wx/notebook.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
+#include <wx/statusbr.h>
 
 #include <algorithm>
+
+#include "app/program_editor.h"
 
 void WxDisplayControls::attach(wxStaticText* stateLabel, wxStaticText* errorLabel,
                                wxStaticText* timeLabel, wxStaticText* rowA, wxStaticText* rowB,
                                wxStaticText* rowC, wxStaticText* rowD, wxStaticText* rowE,
-                               wxStaticText* rowF, wxNotebook* book, wxTextCtrl* programEditor) {
+                               wxStaticText* rowF, wxNotebook* book, ProgramEditor* editorControl) {
   wxStaticText* const all[9] = {stateLabel, errorLabel, timeLabel, rowA, rowB,
                                 rowC,       rowD,       rowE,      rowF};
   std::copy(std::begin(all), std::end(all), labels);
   notebook = book;
-  editor = programEditor;
+  editor = editorControl;
 }
 
 void WxDisplayControls::setLabel(DisplayLabel label, const std::string& text) {
@@ -46,9 +48,8 @@ void WxDisplayControls::showPage(int index) {
 }
 
 long WxDisplayControls::editorPosition(long characters) const {
-  // The text control counts one position per character, line ends included,
-  // as the line table does; only the text's end bounds it.
-  return std::clamp(characters, 0L, static_cast<long>(editor->GetLastPosition()));
+  // The line table counts characters; the editor counts bytes of UTF-8.
+  return editor->positionFromCharacter(characters);
 }
 
 void WxDisplayControls::selectInEditor(long from, long to) {
@@ -60,6 +61,12 @@ void WxDisplayControls::selectInEditor(long from, long to) {
   editor->GetSelection(&selectedFrom, &selectedTo);
   if (from != to && selectedFrom == from && selectedTo == to) return;
   editor->SetSelection(from, to);
+  if (from != to) {
+    editor->markRunLine(from);
+    editor->EnsureCaretVisible();
+  } else {
+    editor->clearRunLine();
+  }
 }
 
 void WxDisplayControls::setEditorEditable(bool editable) {
@@ -70,4 +77,17 @@ void WxDisplayControls::placeEditorCaret(long position) {
   if (!editor) return;
   editor->SetFocusFromKbd();
   editor->SetInsertionPoint(editorPosition(position));
+  editor->markErrorLine(editor->GetInsertionPoint());
+}
+
+void WxDisplayControls::attachStatusBar(wxStatusBar* bar, int field) {
+  statusBar = bar;
+  statusField = field;
+}
+
+void WxDisplayControls::showGenerator(const GeneratorState& state) {
+  if (!statusBar || state.kind == GeneratorState::Kind::Unknown) return;
+  const wxString text = wxString::FromUTF8(generatorStateText(state));
+  // A poll cycle repeats what it learnt; the same text costs no redraw.
+  if (statusBar->GetStatusText(statusField) != text) statusBar->SetStatusText(text, statusField);
 }

@@ -9,20 +9,24 @@
 
 class wxStaticText;
 class wxNotebook;
-class wxTextCtrl;
+class ProgramEditor;
+class wxStatusBar;
 
 class WxDisplayControls : public DisplayControls {
  public:
   void attach(wxStaticText* stateLabel, wxStaticText* errorLabel, wxStaticText* timeLabel,
               wxStaticText* rowA, wxStaticText* rowB, wxStaticText* rowC, wxStaticText* rowD,
               wxStaticText* rowE, wxStaticText* rowF, wxNotebook* notebook,
-              wxTextCtrl* programEditor);
+              ProgramEditor* editorControl);
 
   void setLabel(DisplayLabel label, const std::string& text) override;
   void showPage(int index) override;
   void selectInEditor(long from, long to) override;
   void setEditorEditable(bool editable) override;
   void placeEditorCaret(long position) override;
+  // The status bar field that shows the generator's state.
+  void attachStatusBar(wxStatusBar* bar, int field);
+  void showGenerator(const GeneratorState& state) override;
   // Shows the batch's label texts.
   void finishChanges() override;
 
@@ -37,5 +41,7 @@ class WxDisplayControls : public DisplayControls {
   wxStaticText* labels[LABEL_COUNT] = {};
   std::optional<std::string> pending[LABEL_COUNT];  // texts of this batch, not yet shown
   wxNotebook* notebook = nullptr;
-  wxTextCtrl* editor = nullptr;
+  ProgramEditor* editor = nullptr;
+  wxStatusBar* statusBar = nullptr;
+  int statusField = 0;
 };

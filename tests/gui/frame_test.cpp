@@ -35,7 +35,11 @@ TEST_F(FrameTest, FirstRunWindow) {
   EXPECT_EQ(frame->GetName(), "frame");
   EXPECT_EQ(frame->GetSize(), wxSize(640, 600));
   EXPECT_EQ(programEditor->GetName(), "text");
-  EXPECT_TRUE(programEditor->IsMultiLine());
+  // A code editor: line numbers in a margin wide enough for them, a fixed-pitch font.
+  EXPECT_EQ(programEditor->GetMarginType(0), wxSTC_MARGIN_NUMBER);
+  EXPECT_GE(programEditor->GetMarginWidth(0),
+            programEditor->TextWidth(wxSTC_STYLE_LINENUMBER, "999"));
+  EXPECT_TRUE(programEditor->GetFont().IsFixedWidth());
   EXPECT_EQ(programEditor->GetValue(), "");
   EXPECT_EQ(frame->notebook->GetName(), "notebook");
   ASSERT_EQ(frame->notebook->GetPageCount(), 3u);
@@ -331,7 +335,7 @@ TEST_F(FrameTest, SimulationMarker) {
   ::setenv("VORN_SIMULATED", "1", 1);
   start();
   ::unsetenv("VORN_SIMULATED");
-  EXPECT_EQ(field(1), "Simulated generator");
+  EXPECT_EQ(field(3), "Simulated generator");
 }
 
 // Exit and the close box both stop the poller, free the line index and

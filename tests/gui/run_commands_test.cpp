@@ -103,6 +103,8 @@ TEST_F(RunCommandsTest, SyntaxErrorLandsOnTheErrorPageWithTheCaretOnItsLine) {
   EXPECT_TRUE(WaitFor([&] { return frame->notebook->GetSelection() == 1; }));
   EXPECT_EQ(label(frame->errorLabel), "Syntax error line 3 :\n   unknown word 'freq'   ...");
   EXPECT_EQ(programEditor->GetInsertionPoint(), 5);
+  EXPECT_EQ(programEditor->MarkerGet(2), 1 << ProgramEditor::ERROR_MARKER | 1 << 2);
+  EXPECT_EQ(programEditor->MarkerGet(0) | programEditor->MarkerGet(1), 0);
   EXPECT_TRUE(programEditor->IsEditable());
   EXPECT_EQ(frame->poller->isRunning.load(), 0);
   EXPECT_EQ(label(frame->stateLabel), "Status          : Stopped");
@@ -221,6 +223,28 @@ TEST_F(RunCommandsTest, ExitDuringARunStopsTheGeneratorFirst) {
   EXPECT_LT(took, std::chrono::milliseconds(1500));
   EXPECT_EQ(countOf(wire(10), 0x02), 10u);
   EXPECT_FALSE(sim.programRunning());
+}
+
+// The executing line is selected and marked in the margin, and the mark follows
+// the run from line to line, on a text whose characters before it take more
+// than one byte and whose lines end in CR LF; the mark goes when the run ends.
+TEST_F(RunCommandsTest, ExecutingLineMarkFollowsTheRun) {
+  run(wxString::FromUTF8("# Grüße, 5 µs é\r\ndwell 1\r\n1000\r\n2000\r\n"));
+  auto markedLines = [] {
+    std::vector<int> lines;
+    for (int line = 0; line < programEditor->GetLineCount(); ++line)
+      if (programEditor->MarkerGet(line) & (1 << ProgramEditor::RUN_MARKER)) lines.push_back(line);
+    return lines;
+  };
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 3"));
+  EXPECT_EQ(programEditor->GetSelectedText(), "1000");
+  EXPECT_EQ(markedLines(), std::vector<int>{2});
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 4"));
+  EXPECT_EQ(programEditor->GetSelectedText(), "2000");
+  EXPECT_EQ(markedLines(), std::vector<int>{3});
+  ASSERT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }, std::chrono::seconds(4)));
+  EXPECT_TRUE(markedLines().empty());
+  EXPECT_EQ(programEditor->GetSelectedText(), "");
 }
 
 }  // namespace
