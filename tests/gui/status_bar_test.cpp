@@ -74,6 +74,18 @@ TEST_F(GeneratorStateTest, SimulationMarkBesideTheState) {
   EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 4);
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(3), "Simulated generator");
   EXPECT_TRUE(fieldIs(frame, "Stopped"));
+  // Both fields show their longest texts whole.
+  wxStatusBar* bar = frame->GetStatusBar();
+  const struct {
+    int field;
+    const char* text;
+  } longest[] = {
+      {1, "Generator QZ0001 ready"}, {1, "No generator found"}, {3, "Simulated generator"}};
+  for (const auto& c : longest) {
+    wxRect rect;
+    ASSERT_TRUE(bar->GetFieldRect(c.field, rect));
+    EXPECT_GE(rect.width, bar->GetTextExtent(c.text).x + 8) << c.text;
+  }
 }
 
 }  // namespace
