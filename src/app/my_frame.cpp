@@ -121,7 +121,9 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   CreateStatusBar(isSimulated ? 4 : 3, wxSTB_DEFAULT_STYLE, 0, "status_line");
   // Wide enough for their longest usual texts in the bar's own font.
   const auto fits = [this](const char* text) { return GetStatusBar()->GetTextExtent(text).x + 24; };
-  const int widths[4] = {-1, fits("Generator QZ000000 ready"), -1, fits("Simulated generator")};
+  // The last field also holds the window's size grip.
+  const int widths[4] = {-1, fits("Generator QZ000000 ready"), -1,
+                         fits("Simulated generator") + 24};
   GetStatusBar()->SetStatusWidths(isSimulated ? 4 : 3, widths);
   if (isSimulated) SetStatusText("Simulated generator", 3);
   displayControls.attachStatusBar(GetStatusBar(), 1);

@@ -84,7 +84,8 @@ TEST_F(GeneratorStateTest, SimulationMarkBesideTheState) {
   for (const auto& c : longest) {
     wxRect rect;
     ASSERT_TRUE(bar->GetFieldRect(c.field, rect));
-    EXPECT_GE(rect.width, bar->GetTextExtent(c.text).x + 8) << c.text;
+    const int grip = c.field == 3 ? 20 : 0;  // the last field holds the size grip
+    EXPECT_GE(rect.width, bar->GetTextExtent(c.text).x + 8 + grip) << c.text;
   }
 }
 
