@@ -56,6 +56,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
   EVT_MENU(ID_RUN_STAND_ALONE, MyFrame::onRunStandAlone)
   EVT_MENU(ID_GOTO_LINE, MyFrame::onGotoLine)
   EVT_MENU(ID_GRS_HITS, MyFrame::onGrsHits)
+  EVT_MENU(ID_SAVE_RUN_LOG, MyFrame::onSaveRunLog)
   EVT_MENU(ID_NO_ACTION, MyFrame::onNoAction)
   EVT_UPDATE_UI_RANGE(ID_RUN_CONTROL6, ID_RUN_CONTROL4, MyFrame::onRunControlsUpdate)
   EVT_CLOSE(MyFrame::onClose)
@@ -149,6 +150,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
                          channelLabels[2], channelLabels[3], channelLabels[4], channelLabels[5],
                          notebook, programEditor);
   statusDisplay.attachControls(&displayControls);
+  displayControls.onShownChange = [this] { logShownStatus(); };
   maintenanceWindow.attach(messageLabel, errorLabel, notebook, messageProgress);
   programEditor->SetFocus();
 

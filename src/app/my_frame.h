@@ -13,6 +13,7 @@
 #include "device/ser_device.h"
 #include "maintenance/maintenance_window_ui.h"
 #include "run/display_queue.h"
+#include "run/run_log.h"
 #include "run/status_display.h"
 #include "run/status_display_ui.h"
 
@@ -59,6 +60,7 @@ class MyFrame : public wxFrame {
   void onRunStandAlone(wxCommandEvent& event);
   void onGotoLine(wxCommandEvent& event);
   void onGrsHits(wxCommandEvent& event);
+  void onSaveRunLog(wxCommandEvent& event);
   void onNoAction(wxCommandEvent& event);
   void onClose(wxCloseEvent& event);
   void onRunControlsUpdate(wxUpdateUIEvent& event);
@@ -103,6 +105,8 @@ class MyFrame : public wxFrame {
   // display operations to this thread.
   WxDisplayControls displayControls;
   DisplayQueue displayQueue;
+  // Every changed status of the current monitored run, for Save Run Log.
+  RunLog runLog;
   // What the maintenance commands change in the window.
   WxMaintenanceWindow maintenanceWindow;
   // How the program file was encoded, so that Save writes the same bytes; a
@@ -120,6 +124,8 @@ class MyFrame : public wxFrame {
   // "*" while the editor's text has unsaved changes.
   void showTitle(const wxString& base);
   void refreshTitle();
+  // Adds what the "Generator output" page shows now to the run log.
+  void logShownStatus();
   wxString titleBase = "Vorn";
   // Loads a file into the editor; on failure (also a text that the editor cannot
   // hold whole, such as one with a zero byte) tells the user and changes nothing.

@@ -1,12 +1,18 @@
 // The run commands of the main window: Run, Run Stand Alone, Stop, the three
 // run controls and GRS Hits. Their logic lives in src/run; these handlers
 // only connect it to the window.
+#include <wx/filename.h>
 #include <wx/notebook.h>
+#include <wx/stattext.h>
 #include <wx/utils.h>
+
+#include <chrono>
+#include <string>
 
 #include "app/my_frame.h"
 #include "app/program_editor.h"
 #include "app/prompts.h"
+#include "app/text_file.h"
 #include "run/grs_hits.h"
 #include "run/run_program.h"
 #include "run/ser_poller.h"
@@ -51,6 +57,7 @@ void MyFrame::runProgram(bool standAlone) {
   EditorForRun editor(programEditor);
   const CommandOutcome outcome = ::runProgram(device, *poller, editor, standAlone);
   if (outcome == CommandOutcome::Done) {
+    if (!standAlone) runLog.clear();
     GeneratorState state;
     // A monitored run shows its line from the first changed reply on.
     state.kind = standAlone ? GeneratorState::Kind::StandAlone : GeneratorState::Kind::Running;
@@ -96,4 +103,38 @@ void MyFrame::showGrsHits() {
   programEditor->SetValue(wxString(text.data(), wxConvISO8859_1, text.size()));
   // The hits are in no file yet: they count as unsaved edits.
   programEditor->MarkDirty();
+}
+
+void MyFrame::logShownStatus() {
+  RunLogEntry entry;
+  entry.when = std::chrono::system_clock::now();
+  // The status line's text after its caption ("Status          : ").
+  const std::string status = stateLabel->GetLabelText().utf8_string();
+  const std::size_t colon = status.find(": ");
+  entry.status = colon == std::string::npos ? status : status.substr(colon + 2);
+  for (int row = 0; row < 6; ++row)
+    entry.rows[row] = channelLabels[row]->GetLabelText().utf8_string();
+  runLog.add(entry);
+}
+
+void MyFrame::onSaveRunLog(wxCommandEvent&) {
+  if (runLog.entries().empty()) {
+    prompts::inform("The run log is empty: it fills during a monitored run.", "Save Run Log");
+    return;
+  }
+  prompts::FileRequest request;
+  request.message = "Save the run log";
+  request.folder = programDir.utf8_string();
+  request.defaultName = "run-log.csv";
+  request.wildcard = "CSV Files(*.csv)|*.csv|All files(*.*)|*.*";
+  request.mode = prompts::FileMode::Save;
+  const prompts::FileChoice choice = prompts::current().chooseFiles(request);
+  if (!choice.ok || choice.paths.empty()) return;
+  wxString path = wxString::FromUTF8(choice.paths.front());
+  if (choice.filter == 0 && !wxFileName(path).HasExt()) path += ".csv";
+  std::string error;
+  if (!writeFileBytes(path.utf8_string(), runLog.csv(), error)) {
+    prompts::inform("Could not save the run log " + path.utf8_string() + " (" + error + ").",
+                    "Save Run Log", prompts::Icon::Error);
+  }
 }

@@ -27,6 +27,7 @@ void WxDisplayControls::setLabel(DisplayLabel label, const std::string& text) {
 }
 
 void WxDisplayControls::finishChanges() {
+  bool shownChanged = false;
   for (int i = 0; i < LABEL_COUNT; ++i) {
     if (!pending[i] || !labels[i]) continue;
     // Single-byte texts from the generator; no "&" is a mnemonic here.
@@ -39,7 +40,10 @@ void WxDisplayControls::finishChanges() {
     if (labels[i]->GetLabelText() == shown) continue;
     ++labelSets;
     labels[i]->SetLabelText(shown);
+    const auto label = static_cast<DisplayLabel>(i);
+    if (label != DisplayLabel::Error && label != DisplayLabel::Time) shownChanged = true;
   }
+  if (shownChanged && onShownChange) onShownChange();
 }
 
 void WxDisplayControls::showPage(int index) {

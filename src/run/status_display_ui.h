@@ -2,6 +2,7 @@
 // output" and "Error messages" pages, the notebook and the program editor.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,9 @@ class WxDisplayControls : public DisplayControls {
   void showGenerator(const GeneratorState& state) override;
   // Shows the batch's label texts.
   void finishChanges() override;
+
+  // Called after a batch that gave the status line or a channel row a new text.
+  std::function<void()> onShownChange;
 
   // Labels given a new text so far (benchmarks, tests).
   long labelSets = 0;

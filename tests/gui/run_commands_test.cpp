@@ -247,4 +247,38 @@ TEST_F(RunCommandsTest, ExecutingLineMarkFollowsTheRun) {
   EXPECT_EQ(programEditor->GetSelectedText(), "");
 }
 
+// The run log keeps every changed status of the current run; Save Run Log
+// writes it as CSV (".csv" added under the CSV filter). An empty log says so.
+TEST_F(RunCommandsTest, RunLogIsSavedAsCsv) {
+  sendCommand(frame, ID_SAVE_RUN_LOG);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  expectMessage(prompter.asked[0], "The run log is empty: it fills during a monitored run.",
+                "Save Run Log", prompts::Icon::Information);
+  prompter.asked.clear();
+
+  run("dwell 0.6\n1000\nduty 20\n2000\n");
+  ASSERT_TRUE(WaitFor([&] { return label(frame->stateLabel) == "Status          : Stopped"; },
+                      std::chrono::seconds(5)));
+  prompter.answerFiles({folder / "session"});
+  sendCommand(frame, ID_SAVE_RUN_LOG);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].files.defaultName, "run-log.csv");
+  const std::string csv = fileBytes(folder / "session.csv");
+  const std::string header =
+      "time,status,A Hz,A duty %,B Hz,B duty %,C Hz,D Hz,E Hz,F Hz,F duty %\n";
+  ASSERT_EQ(csv.substr(0, header.size()), header);
+  std::vector<std::string> lines;  // without their time stamps
+  for (std::size_t at = header.size(); at < csv.size();) {
+    const std::size_t end = csv.find('\n', at);
+    lines.push_back(csv.substr(at + 24, end - at - 24));
+    at = end + 1;
+  }
+  const std::vector<std::string> expected = {
+      "Running  line 2,1000.000,50.0,,,,,,,",
+      "Running  line 4,2000.000,20.0,,,,,,,",
+      "Stopped,,,,,,,,,",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
 }  // namespace
