@@ -39,14 +39,15 @@ bool MyFrame::loadProgram(const wxString& path) {
     return false;
   }
   // The editor must hold the text whole, or Save would write less than the file held
-  // (GTK's text ends at a zero byte). Checked on what the editor took, so that any
-  // text it cannot hold is refused, and the editor is put back as it was.
-  const wxString previous = programEditor->GetValue();
+  // (the control's text ends at a zero byte). Checked on what the editor took, so that
+  // any text it cannot hold is refused, and the editor is put back as it was. The
+  // bytes go in as they are: a big text converted twice would take seconds.
+  const std::string previous = programEditor->utf8Text();
   const bool wasModified = programEditor->IsModified();
   const long insertion = programEditor->GetInsertionPoint();
-  programEditor->SetValue(wxString::FromUTF8(text.utf8.data(), text.utf8.size()));
-  if (programEditor->GetValue().utf8_string() != text.utf8) {
-    programEditor->SetValue(previous);
+  if (!programEditor->setUtf8Text(text.utf8) ||
+      static_cast<std::size_t>(programEditor->GetTextLength()) != text.utf8.size()) {
+    programEditor->setUtf8Text(previous);
     if (wasModified) programEditor->MarkDirty();
     programEditor->SetInsertionPoint(insertion);
     const std::string why = text.utf8.find('\0') != std::string::npos

@@ -94,18 +94,33 @@ void ProgramEditor::DoSetValue(const wxString& value, int flags) {
     wxStyledTextCtrl::DoSetValue(value, flags);
     return;
   }
+  replaceText(value.utf8_str(), value.find("\r\n") != wxString::npos);
+}
+
+std::string ProgramEditor::utf8Text() {
+  const wxCharBuffer bytes = GetTextRaw();
+  return std::string(bytes.data(), bytes.length());
+}
+
+bool ProgramEditor::setUtf8Text(const std::string& utf8) {
+  if (utf8.find('\0') != std::string::npos) return false;
+  replaceText(utf8.c_str(), utf8.find("\r\n") != std::string::npos);
+  return true;
+}
+
+void ProgramEditor::replaceText(const char* utf8, bool crlf) {
   // As a text control does: the new text is not a change, and it replaces
   // whatever was there also while the editor is read-only. No undo leads back
   // to the text it replaced.
   const bool readOnly = GetReadOnly();
   SetReadOnly(false);
   SetUndoCollection(false);
-  wxStyledTextCtrl::DoSetValue(value, flags);
+  SetTextRaw(utf8);
   SetUndoCollection(true);
   EmptyUndoBuffer();
   SetReadOnly(readOnly);
   // New lines take the text's line end.
-  SetEOLMode(value.find("\r\n") != wxString::npos ? wxSTC_EOL_CRLF : wxSTC_EOL_LF);
+  SetEOLMode(crlf ? wxSTC_EOL_CRLF : wxSTC_EOL_LF);
   MarkerDeleteAll(ERROR_MARKER);
   MarkerDeleteAll(ERROR_LINE_MARKER);
   DiscardEdits();

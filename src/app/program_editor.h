@@ -10,6 +10,7 @@
 #include <wx/stc/stc.h>
 
 #include <functional>
+#include <string>
 
 class ProgramEditor : public wxStyledTextCtrl {
  public:
@@ -21,6 +22,13 @@ class ProgramEditor : public wxStyledTextCtrl {
   bool IsModified() const override;
   void SetInsertionPoint(long position) override;
   bool SetFont(const wxFont& font) override;
+
+  // The text as UTF-8 bytes, and a new text from them, without converting a
+  // big text twice on its way. The new text is taken as SetValue takes one;
+  // false (and nothing changed) for a text with a zero byte, which the
+  // control cannot take whole.
+  std::string utf8Text();
+  bool setUtf8Text(const std::string& utf8);
 
   // Called whenever IsModified() may have changed.
   std::function<void()> onModifiedChange;
@@ -46,6 +54,7 @@ class ProgramEditor : public wxStyledTextCtrl {
   void onSavePoint(wxStyledTextEvent& event);
   void modifiedMayHaveChanged();
   void fitLineNumberMargin();
+  void replaceText(const char* utf8, bool crlf);
 
   // MarkDirty's mark: the control's own flag only follows its undo history.
   bool markedDirty = false;
