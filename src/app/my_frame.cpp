@@ -26,6 +26,7 @@
 #include "app/prompts.h"
 #include "app/settings.h"
 #include "app/wx_prompter.h"
+#include "run/frequency_plot_ui.h"
 #include "run/line_table.h"
 #include "run/ser_poller.h"
 
@@ -149,6 +150,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   displayControls.attach(stateLabel, errorLabel, timeLabel, channelLabels[0], channelLabels[1],
                          channelLabels[2], channelLabels[3], channelLabels[4], channelLabels[5],
                          notebook, programEditor);
+  displayControls.attachProgress(runProgress, progressLabel);
   statusDisplay.attachControls(&displayControls);
   displayControls.onShownChange = [this] { logShownStatus(); };
   maintenanceWindow.attach(messageLabel, errorLabel, notebook, messageProgress);
@@ -181,9 +183,12 @@ void MyFrame::buildPages() {
   const wxColour black(0, 0, 0), white(255, 255, 255), cyan(0, 255, 255), green(128, 255, 128);
   outputPage->SetBackgroundColour(black);
   auto* outputSizer = new wxBoxSizer(wxVERTICAL);
-  auto label = [&](const wxString& text, const char* name, const wxColour& colour) {
+  // Rows A to F with their header on the left, the run view on their right.
+  auto* rowsSizer = new wxBoxSizer(wxVERTICAL);
+  auto label = [&](wxBoxSizer* sizer, const wxString& text, const char* name,
+                   const wxColour& colour) {
     // GTK wraps a label at its blanks when it gets less width than its text needs, and a
-    // one-line row then shows only the first word. So every row spans the page and is cut
+    // one-line row then shows only the first word. So every row spans its room and is cut
     // at its edge (ellipsized) instead; its height is one line of its font.
     auto* l = new wxStaticText(outputPage, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
                                wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE, name);
@@ -192,12 +197,15 @@ void MyFrame::buildPages() {
     l->SetBackgroundColour(black);
     // Not the best size: it is taken before the font applies, and later texts are longer.
     l->SetMinSize(wxSize(0, l->GetCharHeight()));
-    outputSizer->Add(l, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    sizer->Add(l, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     return l;
   };
-  headerLabel = label("Chan Frequency(HZ)   Duty(%) ", "staticText", white);
-  ruleLabel = label(wxString('_', 72), "staticText", cyan);
-  spacerLabel = label(wxString(' ', 28), "staticText", cyan);
+  headerLabel = label(rowsSizer, "Chan Frequency(HZ)   Duty(%) ", "staticText", white);
+  // As wide as the header, which is wider than any row's values.
+  headerLabel->SetMinSize(
+      wxSize(headerLabel->GetTextExtent(wxString('W', 30)).x, headerLabel->GetCharHeight()));
+  ruleLabel = label(rowsSizer, wxString('_', 72), "staticText", cyan);
+  spacerLabel = label(rowsSizer, wxString(' ', 28), "staticText", cyan);
   struct Row {
     const char* text;
     const char* name;
@@ -206,9 +214,31 @@ void MyFrame::buildPages() {
   const Row rows[6] = {{"A", "staticText", cyan},  {"B", "staticText2", green},
                        {"C", "staticText4", cyan}, {"D", "staticText5", green},
                        {"E", "staticText3", cyan}, {"F", "staticText9", green}};
-  for (int i = 0; i < 6; ++i) channelLabels[i] = label(rows[i].text, rows[i].name, rows[i].colour);
-  timeLabel = label("Time       total:             remaining:", "staticText8", white);
-  stateLabel = label("Status          :", "staticText7", white);
+  for (int i = 0; i < 6; ++i)
+    channelLabels[i] = label(rowsSizer, rows[i].text, rows[i].name, rows[i].colour);
+
+  auto* viewSizer = new wxBoxSizer(wxVERTICAL);
+  frequencyPlot = new FrequencyPlot(outputPage, cyan, green);
+  viewSizer->Add(frequencyPlot, 1, wxEXPAND | wxTOP | wxRIGHT, 4);
+  auto* progressSizer = new wxBoxSizer(wxHORIZONTAL);
+  runProgress = new wxGauge(outputPage, wxID_ANY, 1000, wxDefaultPosition, wxDefaultSize,
+                            wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "runProgress");
+  progressSizer->Add(runProgress, 1, wxALIGN_CENTER_VERTICAL);
+  progressLabel = new wxStaticText(outputPage, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                   wxALIGN_RIGHT | wxST_NO_AUTORESIZE, "progressText");
+  progressLabel->SetFont(fixedFont(10));
+  progressLabel->SetForegroundColour(white);
+  progressLabel->SetBackgroundColour(black);
+  progressLabel->SetMinSize(progressLabel->GetTextExtent("no estimate") + wxSize(2, 0));
+  progressSizer->Add(progressLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+  viewSizer->Add(progressSizer, 0, wxEXPAND | wxTOP | wxRIGHT, 4);
+
+  auto* topSizer = new wxBoxSizer(wxHORIZONTAL);
+  topSizer->Add(rowsSizer, 0, wxEXPAND);
+  topSizer->Add(viewSizer, 1, wxEXPAND | wxLEFT, 4);
+  outputSizer->Add(topSizer, 1, wxEXPAND);
+  timeLabel = label(outputSizer, "Time       total:             remaining:", "staticText8", white);
+  stateLabel = label(outputSizer, "Status          :", "staticText7", white);
   outputPage->SetSizer(outputSizer);
 
   errorLabel = new wxStaticText(errorPage, wxID_ANY, "No errors", wxDefaultPosition, wxDefaultSize,

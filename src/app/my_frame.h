@@ -4,8 +4,10 @@
 
 #include <wx/frame.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/text_file.h"
@@ -23,6 +25,7 @@ class wxNotebook;
 class wxGauge;
 class serPoller;
 class wxHtmlHelpController;
+class FrequencyPlot;
 
 // The application's command line as the toolkit gives it (empty without an app).
 std::vector<wxString> applicationArguments();
@@ -95,6 +98,11 @@ class MyFrame : public wxFrame {
   wxStaticText* errorLabel = nullptr;
   wxStaticText* messageLabel = nullptr;
   wxStaticText* timeLabel = nullptr;
+  // The run view beside rows A to F: the plot of their frequencies, and the
+  // progress bar of the run with its text.
+  FrequencyPlot* frequencyPlot = nullptr;
+  wxGauge* runProgress = nullptr;
+  wxStaticText* progressLabel = nullptr;
   // Progress of a long transfer, below messageLabel; hidden otherwise.
   wxGauge* messageProgress = nullptr;
   wxNotebook* notebook = nullptr;
@@ -107,6 +115,8 @@ class MyFrame : public wxFrame {
   DisplayQueue displayQueue;
   // Every changed status of the current monitored run, for Save Run Log.
   RunLog runLog;
+  // When the current monitored run started; none before the first one.
+  std::optional<std::chrono::steady_clock::time_point> runStartedAt;
   // What the maintenance commands change in the window.
   WxMaintenanceWindow maintenanceWindow;
   // How the program file was encoded, so that Save writes the same bytes; a

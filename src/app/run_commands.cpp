@@ -13,6 +13,7 @@
 #include "app/program_editor.h"
 #include "app/prompts.h"
 #include "app/text_file.h"
+#include "run/frequency_plot_ui.h"
 #include "run/grs_hits.h"
 #include "run/run_program.h"
 #include "run/ser_poller.h"
@@ -57,7 +58,13 @@ void MyFrame::runProgram(bool standAlone) {
   EditorForRun editor(programEditor);
   const CommandOutcome outcome = ::runProgram(device, *poller, editor, standAlone);
   if (outcome == CommandOutcome::Done) {
-    if (!standAlone) runLog.clear();
+    if (!standAlone) {
+      // A new monitored run: its own log, plot and progress.
+      runLog.clear();
+      frequencyPlot->clear();
+      runStartedAt = std::chrono::steady_clock::now();
+      displayControls.showProgress(RunProgress{});
+    }
     GeneratorState state;
     // A monitored run shows its line from the first changed reply on.
     state.kind = standAlone ? GeneratorState::Kind::StandAlone : GeneratorState::Kind::Running;
@@ -115,6 +122,11 @@ void MyFrame::logShownStatus() {
   for (int row = 0; row < 6; ++row)
     entry.rows[row] = channelLabels[row]->GetLabelText().utf8_string();
   runLog.add(entry);
+  if (runStartedAt) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - *runStartedAt).count();
+    frequencyPlot->add(seconds, rowFrequency(entry.rows[0]), rowFrequency(entry.rows[1]));
+  }
 }
 
 void MyFrame::onSaveRunLog(wxCommandEvent&) {

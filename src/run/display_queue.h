@@ -28,6 +28,8 @@ struct StatusSink {
   virtual void placeCaret(long position) = 0;
   // What the cycle learnt of the generator, for the status bar.
   virtual void showGenerator(const GeneratorState&) {}
+  // How far the run has got, from its times.
+  virtual void showProgress(const RunProgress&) {}
   // The end of a cycle's operations: hands them over.
   virtual void post() = 0;
 };
@@ -49,6 +51,7 @@ class DisplayQueue : public StatusSink {
   void setCleared(int value) override;
   void placeCaret(long position) override;
   void showGenerator(const GeneratorState& state) override;
+  void showProgress(const RunProgress& progress) override;
   void post() override;
 
   // GUI thread: applies every handed-over operation, in order. caret carries

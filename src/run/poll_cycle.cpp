@@ -144,6 +144,7 @@ void PollCycle::pollOnce() {
     GeneratorState stopped;
     stopped.kind = GeneratorState::Kind::Stopped;
     display->showGenerator(stopped);
+    display->showProgress(stoppedProgress());
     std::memset(previous, 0, sizeof previous);
     previousTotal = 0;
     previousRemaining = 0;
@@ -175,8 +176,13 @@ void PollCycle::pollOnce() {
     previousTotal = total;
     previousRemaining = remaining;
     display->setTimes(formatDuration(total), formatDuration(remaining));
+    if (total != 0 || remaining != 0) display->showProgress(progressOf(total, remaining));
   }
-  if (total == 0 && remaining == 0) display->setTimes("no estimate", "no estimate");
+  if (total == 0 && remaining == 0) {
+    display->setTimes("no estimate", "no estimate");
+    // Every such cycle: the bar without an estimate moves on.
+    display->showProgress(progressOf(0, 0));
+  }
 
   // The times alone never count as a change.
   std::memset(current + statusfield::TOTAL_TIME, 0, 8);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "run/generator_state.h"
+#include "run/run_progress.h"
 
 // The labels the display writes.
 enum class DisplayLabel { State, Error, Time, RowA, RowB, RowC, RowD, RowE, RowF };
@@ -26,6 +27,8 @@ struct DisplayControls {
   virtual void placeEditorCaret(long position) = 0;
   // The generator's state in the status bar.
   virtual void showGenerator(const GeneratorState&) {}
+  // How far the run has got.
+  virtual void showProgress(const RunProgress&) {}
   // After a batch of changes: lay out what changed size, once.
   virtual void finishChanges() {}
 };

@@ -1,6 +1,7 @@
 // Labels, page, selection and caret of the run status display.
 #include "run/status_display_ui.h"
 
+#include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -94,4 +95,29 @@ void WxDisplayControls::showGenerator(const GeneratorState& state) {
   const wxString text = wxString::FromUTF8(generatorStateText(state));
   // A poll cycle repeats what it learnt; the same text costs no redraw.
   if (statusBar->GetStatusText(statusField) != text) statusBar->SetStatusText(text, statusField);
+}
+
+void WxDisplayControls::attachProgress(wxGauge* bar, wxStaticText* text) {
+  progressBar = bar;
+  progressText = text;
+}
+
+void WxDisplayControls::showProgress(const RunProgress& progress) {
+  if (!progressBar) return;
+  using Kind = RunProgress::Kind;
+  if (progress.kind == Kind::NoEstimate) {
+    // Moves on with every cycle that has no estimate.
+    progressBar->Pulse();
+  } else if (progress.kind == Kind::Stopped) {
+    // An estimate keeps how far the run got; a moving bar stops empty.
+    if (progressShown.kind != Kind::NoEstimate) return;
+    progressBar->SetValue(0);
+  } else if (progress == progressShown) {
+    return;
+  } else {
+    progressBar->SetValue(progress.kind == Kind::Estimate ? progress.permille : 0);
+  }
+  const wxString text = wxString::FromUTF8(progress.text);
+  if (progressText && progressText->GetLabelText() != text) progressText->SetLabelText(text);
+  progressShown = progress;
 }

@@ -12,6 +12,7 @@ class wxStaticText;
 class wxNotebook;
 class ProgramEditor;
 class wxStatusBar;
+class wxGauge;
 
 class WxDisplayControls : public DisplayControls {
  public:
@@ -28,6 +29,9 @@ class WxDisplayControls : public DisplayControls {
   // The status bar field that shows the generator's state.
   void attachStatusBar(wxStatusBar* bar, int field);
   void showGenerator(const GeneratorState& state) override;
+  // The run's progress bar and the text beside it.
+  void attachProgress(wxGauge* bar, wxStaticText* text);
+  void showProgress(const RunProgress& progress) override;
   // Shows the batch's label texts.
   void finishChanges() override;
 
@@ -48,4 +52,7 @@ class WxDisplayControls : public DisplayControls {
   ProgramEditor* editor = nullptr;
   wxStatusBar* statusBar = nullptr;
   int statusField = 0;
+  wxGauge* progressBar = nullptr;
+  wxStaticText* progressText = nullptr;
+  RunProgress progressShown;
 };
