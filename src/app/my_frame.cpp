@@ -223,7 +223,9 @@ void MyFrame::buildPages() {
   auto* progressSizer = new wxBoxSizer(wxHORIZONTAL);
   runProgress = new wxGauge(outputPage, wxID_ANY, 1000, wxDefaultPosition, wxDefaultSize,
                             wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "runProgress");
-  progressSizer->Add(runProgress, 1, wxALIGN_CENTER_VERTICAL);
+  // Under the plot's time axis, from its left edge.
+  progressSizer->Add(runProgress, 1, wxALIGN_CENTER_VERTICAL | wxLEFT,
+                     frequencyPlot->plotArea().left);
   progressLabel = new wxStaticText(outputPage, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
                                    wxALIGN_RIGHT | wxST_NO_AUTORESIZE, "progressText");
   progressLabel->SetFont(fixedFont(10));

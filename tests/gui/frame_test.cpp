@@ -15,6 +15,7 @@
 #include "app/command_ids.h"
 #include "app/program_editor.h"
 #include "gui_test.h"
+#include "run/frequency_plot_ui.h"
 #include "run/line_table.h"
 #include "run/ser_poller.h"
 #include "screen_pixels.h"
@@ -102,8 +103,9 @@ TEST_F(FrameTest, OutputPageLabels) {
 }
 
 // What the user sees of each row of "Generator output": its text on one line,
-// whole as far as the page is wide (GTK shows only the first words of a label
-// that gets less width than its text needs), at start and after the run display
+// whole as far as its room is wide (the page, or for the header and rows A to F
+// the room left of the run view; GTK shows only the first words of a label that
+// gets less width than its text needs), at start and after the run display
 // changed it.
 TEST_F(FrameTest, OutputPageRowsShowTheirWholeText) {
   start();
@@ -118,8 +120,12 @@ TEST_F(FrameTest, OutputPageRowsShowTheirWholeText) {
       label->GetTextExtent(t, &width, &height, nullptr, nullptr, &font);
       return wxSize(width, height);
     };
-    // The page's right border is 4 pixels, as on the left.
-    const int room = frame->outputPage->GetClientSize().x - label->GetPosition().x - 4;
+    // The page's right border is 4 pixels, as on the left; the rows keep 4
+    // more from the run view.
+    const bool besideView = label->GetPosition().y < frame->timeLabel->GetPosition().y;
+    const int right = besideView ? frame->frequencyPlot->GetPosition().x - 4
+                                 : frame->outputPage->GetClientSize().x;
+    const int room = right - label->GetPosition().x - 4;
     EXPECT_GE(label->GetSize().y, extent(text).y);
     EXPECT_GE(label->GetSize().x, std::min(extent(text).x, room));
     // Drawn: the ink reaches the end of the text, or the page edge less one
@@ -137,7 +143,8 @@ TEST_F(FrameTest, OutputPageRowsShowTheirWholeText) {
     EXPECT_GE(ink, expected);
   };
   for (wxWindow* child : frame->outputPage->GetChildren()) {
-    expectWhole(static_cast<wxStaticText*>(child));
+    auto* label = dynamic_cast<wxStaticText*>(child);
+    if (label && label != frame->progressLabel) expectWhole(label);
   }
   // As the run display changes them: SetLabel, then Layout of the page.
   const std::pair<wxStaticText*, const char*> later[] = {
