@@ -2,6 +2,7 @@
 // how it goes away.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "app/command_ids.h"
 #include "app/program_editor.h"
@@ -83,7 +85,16 @@ TEST_F(FrameTest, OutputPageLabels) {
       {frame->timeLabel, "Time       total:             remaining:", "staticText8", white},
       {frame->stateLabel, "Status          :", "staticText7", white},
   };
-  const wxWindowList& children = frame->outputPage->GetChildren();
+  // The run view's plot, bar and text come after row F; the rest are the labels.
+  std::vector<wxWindow*> children;
+  const wxWindow* const view[] = {frame->frequencyPlot, frame->runProgress, frame->progressLabel};
+  std::vector<wxWindow*> viewChildren;
+  for (wxWindow* child : frame->outputPage->GetChildren()) {
+    (std::find(std::begin(view), std::end(view), child) != std::end(view) ? viewChildren
+                                                                           : children)
+        .push_back(child);
+  }
+  EXPECT_EQ(viewChildren.size(), std::size(view));
   ASSERT_EQ(children.size(), std::size(rows));
   size_t i = 0;
   for (const auto& row : rows) {
