@@ -27,4 +27,5 @@ enum CommandId : int {
   ID_GOTO_LINE = 25,
   ID_GRS_HITS = 26,
   ID_NO_ACTION = 27,
+  ID_SAVE_RUN_LOG = 28,
 };

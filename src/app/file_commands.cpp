@@ -1,7 +1,6 @@
 // The program file commands of the main window: New, Open, Save, Save As and
 // Goto Line, and the loading and saving of the editor text.
 #include <wx/filename.h>
-#include <wx/textctrl.h>
 
 #include <string>
 
@@ -40,14 +39,15 @@ bool MyFrame::loadProgram(const wxString& path) {
     return false;
   }
   // The editor must hold the text whole, or Save would write less than the file held
-  // (GTK's text ends at a zero byte). Checked on what the editor took, so that any
-  // text it cannot hold is refused, and the editor is put back as it was.
-  const wxString previous = programEditor->GetValue();
+  // (the control's text ends at a zero byte). Checked on what the editor took, so that
+  // any text it cannot hold is refused, and the editor is put back as it was. The
+  // bytes go in as they are: a big text converted twice would take seconds.
+  const std::string previous = programEditor->utf8Text();
   const bool wasModified = programEditor->IsModified();
   const long insertion = programEditor->GetInsertionPoint();
-  programEditor->SetValue(wxString::FromUTF8(text.utf8.data(), text.utf8.size()));
-  if (programEditor->GetValue().utf8_string() != text.utf8) {
-    programEditor->SetValue(previous);
+  if (!programEditor->setUtf8Text(text.utf8) ||
+      static_cast<std::size_t>(programEditor->GetTextLength()) != text.utf8.size()) {
+    programEditor->setUtf8Text(previous);
     if (wasModified) programEditor->MarkDirty();
     programEditor->SetInsertionPoint(insertion);
     const std::string why = text.utf8.find('\0') != std::string::npos
@@ -121,24 +121,26 @@ bool MyFrame::saveUnderChosenName() {
   const prompts::FileChoice choice =
       askForProgramFile("Save program file", prompts::FileMode::Save, programDir);
   if (!choice.ok || choice.paths.empty()) return false;
-  const wxString path = wxString::FromUTF8(choice.paths.front());
+  wxString path = wxString::FromUTF8(choice.paths.front());
+  // A name without an extension saved as a program file is given its
+  // extension, so that Open's "Program Files" filter shows it.
+  if (choice.filter == 0 && !wxFileName(path).HasExt()) path += ".frq";
   // The title and settings name a file only when it holds the text.
   if (!saveProgram(path)) return false;
   adoptFile(path);
   writeFileSettings();
-  SetTitle(programPath + " - Vorn");
+  showTitle(programPath + " - Vorn");
   return true;
 }
 
 void MyFrame::onNew(wxCommandEvent&) {
   if (!offerToSaveEdits("New File")) return;
-  programEditor->Clear();
-  programEditor->DiscardEdits();
+  programEditor->SetValue(wxString());
   fileName.clear();
   programPath.clear();
   // A text that never had a file is written as UTF-8, so it reads back as written.
   programEncoding = TextEncoding::Utf8;
-  SetTitle("Vorn");
+  showTitle("Vorn");
 }
 
 void MyFrame::onOpen(wxCommandEvent&) {
@@ -152,7 +154,7 @@ void MyFrame::onOpen(wxCommandEvent&) {
   if (!loadProgram(path)) return;
   adoptFile(path);
   writeFileSettings();
-  SetTitle(programPath + " - Vorn");
+  showTitle(programPath + " - Vorn");
   programEditor->SetFocus();
 }
 
@@ -188,5 +190,5 @@ void MyFrame::onGotoLine(wxCommandEvent&) {
     return;
   }
   programEditor->SetFocus();
-  programEditor->SetInsertionPoint(editorLineStart(n));
+  programEditor->SetInsertionPoint(programEditor->positionFromCharacter(editorLineStart(n)));
 }

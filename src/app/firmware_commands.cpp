@@ -20,6 +20,6 @@ void MyFrame::onUpgradeFirmware(wxCommandEvent&) {
   const wxBusyCursor busy;
   const auto claim = takeDevice("Not available while running", "Upgrade firmware");
   if (!claim.owns_lock()) return;
-  upgradeFirmware(device, maintenanceWindow,
-                  findDataFile(FIRMWARE_IMAGE_FILE, appDir.utf8_string()));
+  noteOutcome(upgradeFirmware(device, maintenanceWindow,
+                              findDataFile(FIRMWARE_IMAGE_FILE, appDir.utf8_string())));
 }

@@ -11,19 +11,19 @@ void MyFrame::onDeviceInfo(wxCommandEvent&) {
   const wxBusyCursor busy;
   const auto claim = takeDevice("Not available while running", "Device Info");
   if (!claim.owns_lock()) return;
-  showDeviceInfo(device, maintenanceWindow);
+  noteOutcome(showDeviceInfo(device, maintenanceWindow));
 }
 
 void MyFrame::onKeypadStatus(wxCommandEvent&) {
   const wxBusyCursor busy;
   const auto claim = takeDevice("Not available while running", "Key Stats");
   if (!claim.owns_lock()) return;
-  showKeypadStatus(device, maintenanceWindow);
+  noteOutcome(showKeypadStatus(device, maintenanceWindow));
 }
 
 void MyFrame::onDeleteAutorun(wxCommandEvent&) {
   const wxBusyCursor busy;
   const auto claim = takeDevice("Not available while running", "Auto run off");
   if (!claim.owns_lock()) return;
-  deleteAutorun(device);
+  noteOutcome(deleteAutorun(device));
 }

@@ -15,6 +15,7 @@ const MenuTable& fileMenuTable() {
        {ID_OPEN, "&Open\tAlt-O", "Open an existing file"},
        {ID_SAVE, "&Save\tAlt-S", "Save current file"},
        {ID_SAVE_AS, "Save &As...\tAlt-A", "Save current file"},
+       {ID_SAVE_RUN_LOG, "Save Run &Log...", "Save the log of the current run as CSV"},
        {ID_GOTO_LINE, "&Goto Line...\tAlt-G", "Goto a specific line in the program"},
        {wxID_SEPARATOR, "", ""},
        {ID_RUN_STAND_ALONE, "&Run Stand Alone\tAlt-R", "Run current program stand alone"},
@@ -105,7 +106,8 @@ void buildToolBar(wxFrame* frame) {
 }
 
 const std::vector<KeyRow>& keyTable() {
-  static const std::vector<KeyRow> table{{WXK_F5, ID_RUN},
+  static const std::vector<KeyRow> table{{WXK_F1, ID_HELP},
+                                         {WXK_F5, ID_RUN},
                                          {WXK_F6, ID_RUN_CONTROL4},
                                          {WXK_F7, ID_RUN_CONTROL6},
                                          {WXK_F8, ID_RUN_CONTROL7}};

@@ -13,7 +13,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -27,10 +26,11 @@
 #include "app/prompts.h"
 #include "app/settings.h"
 #include "app/wx_prompter.h"
+#include "run/frequency_plot_ui.h"
 #include "run/line_table.h"
 #include "run/ser_poller.h"
 
-wxTextCtrl* programEditor = nullptr;
+ProgramEditor* programEditor = nullptr;
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
@@ -57,6 +57,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
   EVT_MENU(ID_RUN_STAND_ALONE, MyFrame::onRunStandAlone)
   EVT_MENU(ID_GOTO_LINE, MyFrame::onGotoLine)
   EVT_MENU(ID_GRS_HITS, MyFrame::onGrsHits)
+  EVT_MENU(ID_SAVE_RUN_LOG, MyFrame::onSaveRunLog)
   EVT_MENU(ID_NO_ACTION, MyFrame::onNoAction)
   EVT_UPDATE_UI_RANGE(ID_RUN_CONTROL6, ID_RUN_CONTROL4, MyFrame::onRunControlsUpdate)
   EVT_CLOSE(MyFrame::onClose)
@@ -105,9 +106,8 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   settings->read("editfontsize", editFontSize);
   if (editFontSize < MIN_EDIT_FONT_SIZE || editFontSize > MAX_EDIT_FONT_SIZE) editFontSize = 0;
 
-  programEditor = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                 wxTE_MULTILINE, wxDefaultValidator, "text");
-  if (editFontSize != 0) programEditor->SetFont(fixedFont(editFontSize));
+  programEditor = new ProgramEditor(this, editFontSize);
+  programEditor->onModifiedChange = [this] { refreshTitle(); };
 
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(programEditor, 1, wxEXPAND | wxALL, 3);
@@ -116,11 +116,19 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   sizer->SetSizeHints(this);
   SetSize(size);
 
-  CreateStatusBar(3, wxSTB_DEFAULT_STYLE, 0, "status_line");
-  if (const char* simulated = std::getenv("VORN_SIMULATED");
-      simulated && std::strcmp(simulated, "1") == 0) {
-    SetStatusText("Simulated generator", 1);
-  }
+  // Field 1 tells the generator's state; the simulated generator's mark
+  // stands in a field of its own after the USB serial number.
+  const char* simulated = std::getenv("VORN_SIMULATED");
+  const bool isSimulated = simulated && std::strcmp(simulated, "1") == 0;
+  CreateStatusBar(isSimulated ? 4 : 3, wxSTB_DEFAULT_STYLE, 0, "status_line");
+  // Wide enough for their longest usual texts in the bar's own font.
+  const auto fits = [this](const char* text) { return GetStatusBar()->GetTextExtent(text).x + 24; };
+  // The last field also holds the window's size grip.
+  const int widths[4] = {-1, fits("Generator QZ000000 ready"), -1,
+                         fits("Simulated generator") + 24};
+  GetStatusBar()->SetStatusWidths(isSimulated ? 4 : 3, widths);
+  if (isSimulated) SetStatusText("Simulated generator", 3);
+  displayControls.attachStatusBar(GetStatusBar(), 1);
 
   settings->read("filename", fileName);
   settings->read("dir", programDir);
@@ -142,7 +150,9 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   displayControls.attach(stateLabel, errorLabel, timeLabel, channelLabels[0], channelLabels[1],
                          channelLabels[2], channelLabels[3], channelLabels[4], channelLabels[5],
                          notebook, programEditor);
+  displayControls.attachProgress(runProgress, progressLabel);
   statusDisplay.attachControls(&displayControls);
+  displayControls.onShownChange = [this] { logShownStatus(); };
   maintenanceWindow.attach(messageLabel, errorLabel, notebook, messageProgress);
   programEditor->SetFocus();
 
@@ -156,6 +166,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
 }
 
 MyFrame::~MyFrame() {
+  if (programEditor) programEditor->onModifiedChange = nullptr;
   shutDown();
   if (programEditor && programEditor->GetParent() == this) programEditor = nullptr;
 }
@@ -172,9 +183,12 @@ void MyFrame::buildPages() {
   const wxColour black(0, 0, 0), white(255, 255, 255), cyan(0, 255, 255), green(128, 255, 128);
   outputPage->SetBackgroundColour(black);
   auto* outputSizer = new wxBoxSizer(wxVERTICAL);
-  auto label = [&](const wxString& text, const char* name, const wxColour& colour) {
+  // Rows A to F with their header on the left, the run view on their right.
+  auto* rowsSizer = new wxBoxSizer(wxVERTICAL);
+  auto label = [&](wxBoxSizer* sizer, const wxString& text, const char* name,
+                   const wxColour& colour) {
     // GTK wraps a label at its blanks when it gets less width than its text needs, and a
-    // one-line row then shows only the first word. So every row spans the page and is cut
+    // one-line row then shows only the first word. So every row spans its room and is cut
     // at its edge (ellipsized) instead; its height is one line of its font.
     auto* l = new wxStaticText(outputPage, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
                                wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE, name);
@@ -183,12 +197,15 @@ void MyFrame::buildPages() {
     l->SetBackgroundColour(black);
     // Not the best size: it is taken before the font applies, and later texts are longer.
     l->SetMinSize(wxSize(0, l->GetCharHeight()));
-    outputSizer->Add(l, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    sizer->Add(l, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     return l;
   };
-  headerLabel = label("Chan Frequency(HZ)   Duty(%) ", "staticText", white);
-  ruleLabel = label(wxString('_', 72), "staticText", cyan);
-  spacerLabel = label(wxString(' ', 28), "staticText", cyan);
+  headerLabel = label(rowsSizer, "Chan Frequency(HZ)   Duty(%) ", "staticText", white);
+  // As wide as the header, which is wider than any row's values.
+  headerLabel->SetMinSize(
+      wxSize(headerLabel->GetTextExtent(wxString('W', 30)).x, headerLabel->GetCharHeight()));
+  ruleLabel = label(rowsSizer, wxString('_', 72), "staticText", cyan);
+  spacerLabel = label(rowsSizer, wxString(' ', 28), "staticText", cyan);
   struct Row {
     const char* text;
     const char* name;
@@ -197,9 +214,33 @@ void MyFrame::buildPages() {
   const Row rows[6] = {{"A", "staticText", cyan},  {"B", "staticText2", green},
                        {"C", "staticText4", cyan}, {"D", "staticText5", green},
                        {"E", "staticText3", cyan}, {"F", "staticText9", green}};
-  for (int i = 0; i < 6; ++i) channelLabels[i] = label(rows[i].text, rows[i].name, rows[i].colour);
-  timeLabel = label("Time       total:             remaining:", "staticText8", white);
-  stateLabel = label("Status          :", "staticText7", white);
+  for (int i = 0; i < 6; ++i)
+    channelLabels[i] = label(rowsSizer, rows[i].text, rows[i].name, rows[i].colour);
+
+  auto* viewSizer = new wxBoxSizer(wxVERTICAL);
+  frequencyPlot = new FrequencyPlot(outputPage, cyan, green);
+  viewSizer->Add(frequencyPlot, 1, wxEXPAND | wxTOP | wxRIGHT, 4);
+  auto* progressSizer = new wxBoxSizer(wxHORIZONTAL);
+  runProgress = new wxGauge(outputPage, wxID_ANY, 1000, wxDefaultPosition, wxDefaultSize,
+                            wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "runProgress");
+  // Under the plot's time axis, from its left edge.
+  progressSizer->Add(runProgress, 1, wxALIGN_CENTER_VERTICAL | wxLEFT,
+                     frequencyPlot->plotArea().left);
+  progressLabel = new wxStaticText(outputPage, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                   wxALIGN_RIGHT | wxST_NO_AUTORESIZE, "progressText");
+  progressLabel->SetFont(fixedFont(10));
+  progressLabel->SetForegroundColour(white);
+  progressLabel->SetBackgroundColour(black);
+  progressLabel->SetMinSize(progressLabel->GetTextExtent("no estimate") + wxSize(2, 0));
+  progressSizer->Add(progressLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+  viewSizer->Add(progressSizer, 0, wxEXPAND | wxTOP | wxRIGHT, 4);
+
+  auto* topSizer = new wxBoxSizer(wxHORIZONTAL);
+  topSizer->Add(rowsSizer, 0, wxEXPAND);
+  topSizer->Add(viewSizer, 1, wxEXPAND | wxLEFT, 4);
+  outputSizer->Add(topSizer, 1, wxEXPAND);
+  timeLabel = label(outputSizer, "Time       total:             remaining:", "staticText8", white);
+  stateLabel = label(outputSizer, "Status          :", "staticText7", white);
   outputPage->SetSizer(outputSizer);
 
   errorLabel = new wxStaticText(errorPage, wxID_ANY, "No errors", wxDefaultPosition, wxDefaultSize,
@@ -231,7 +272,7 @@ void MyFrame::applyStartupFile(const std::vector<wxString>& args) {
     // The program folder is the current one, named in full.
     programDir = wxGetCwd();
     if (loadProgram(programPath)) {
-      SetTitle(programPath + " - Vorn");
+      showTitle(programPath + " - Vorn");
       startupLoaded = 1;
     } else {
       programPath.clear();
@@ -239,13 +280,23 @@ void MyFrame::applyStartupFile(const std::vector<wxString>& args) {
   }
   if (!programPath.empty() && !startupLoaded) {
     if (loadProgram(programPath)) {
-      SetTitle(programPath + " - Vorn");
+      showTitle(programPath + " - Vorn");
     } else {
       // Not adopted: a later Save must not overwrite that file with an empty text.
       programPath.clear();
       fileName.clear();
     }
   }
+}
+
+void MyFrame::showTitle(const wxString& base) {
+  titleBase = base;
+  refreshTitle();
+}
+
+void MyFrame::refreshTitle() {
+  const wxString title = (hasUnsavedEdits() ? "*" : "") + titleBase;
+  if (GetTitle() != title) SetTitle(title);
 }
 
 std::unique_lock<std::timed_mutex> MyFrame::takeDevice(const char* refusal, const char* title) {
@@ -287,6 +338,24 @@ void MyFrame::shutDown() {
   }
   closePort(device);
   freeLineTable();
+}
+
+void MyFrame::noteOutcome(CommandOutcome outcome) {
+  GeneratorState state;
+  if (outcome == CommandOutcome::Done) {
+    state.kind = GeneratorState::Kind::Ready;
+    state.serial = device.serialNumber;
+    // Without a chosen serial number the first generator found answered:
+    // its name is read from the device folder, not asked on the line.
+    char name[256] = {};
+    if (state.serial.empty() && findPort(device, name, sizeof name) == 0)
+      state.serial = serialOfNodeName(name);
+  } else if (outcome == CommandOutcome::NoDevice) {
+    state.kind = GeneratorState::Kind::NotFound;
+  } else {
+    return;
+  }
+  displayControls.showGenerator(state);
 }
 
 void MyFrame::applyDisplay() {

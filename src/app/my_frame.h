@@ -4,14 +4,18 @@
 
 #include <wx/frame.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/text_file.h"
+#include "device/command_outcome.h"
 #include "device/ser_device.h"
 #include "maintenance/maintenance_window_ui.h"
 #include "run/display_queue.h"
+#include "run/run_log.h"
 #include "run/status_display.h"
 #include "run/status_display_ui.h"
 
@@ -21,6 +25,7 @@ class wxNotebook;
 class wxGauge;
 class serPoller;
 class wxHtmlHelpController;
+class FrequencyPlot;
 
 // The application's command line as the toolkit gives it (empty without an app).
 std::vector<wxString> applicationArguments();
@@ -58,6 +63,7 @@ class MyFrame : public wxFrame {
   void onRunStandAlone(wxCommandEvent& event);
   void onGotoLine(wxCommandEvent& event);
   void onGrsHits(wxCommandEvent& event);
+  void onSaveRunLog(wxCommandEvent& event);
   void onNoAction(wxCommandEvent& event);
   void onClose(wxCloseEvent& event);
   void onRunControlsUpdate(wxUpdateUIEvent& event);
@@ -65,6 +71,9 @@ class MyFrame : public wxFrame {
   void onCharHook(wxKeyEvent& event);
 
   void runProgram(bool standAlone);
+  // The status bar's generator state after a command that talked to it:
+  // ready after it answered, not found when its node did not open.
+  void noteOutcome(CommandOutcome outcome);
   void showGrsHits();
   // Applies the display operations the poller has handed over.
   void applyDisplay();
@@ -89,6 +98,11 @@ class MyFrame : public wxFrame {
   wxStaticText* errorLabel = nullptr;
   wxStaticText* messageLabel = nullptr;
   wxStaticText* timeLabel = nullptr;
+  // The run view beside rows A to F: the plot of their frequencies, and the
+  // progress bar of the run with its text.
+  FrequencyPlot* frequencyPlot = nullptr;
+  wxGauge* runProgress = nullptr;
+  wxStaticText* progressLabel = nullptr;
   // Progress of a long transfer, below messageLabel; hidden otherwise.
   wxGauge* messageProgress = nullptr;
   wxNotebook* notebook = nullptr;
@@ -99,6 +113,10 @@ class MyFrame : public wxFrame {
   // display operations to this thread.
   WxDisplayControls displayControls;
   DisplayQueue displayQueue;
+  // Every changed status of the current monitored run, for Save Run Log.
+  RunLog runLog;
+  // When the current monitored run started; none before the first one.
+  std::optional<std::chrono::steady_clock::time_point> runStartedAt;
   // What the maintenance commands change in the window.
   WxMaintenanceWindow maintenanceWindow;
   // How the program file was encoded, so that Save writes the same bytes; a
@@ -112,6 +130,13 @@ class MyFrame : public wxFrame {
  private:
   void buildPages();
   void applyStartupFile(const std::vector<wxString>& args);
+  // The title: base ("Vorn", or the program's path and " - Vorn"), after a
+  // "*" while the editor's text has unsaved changes.
+  void showTitle(const wxString& base);
+  void refreshTitle();
+  // Adds what the "Generator output" page shows now to the run log.
+  void logShownStatus();
+  wxString titleBase = "Vorn";
   // Loads a file into the editor; on failure (also a text that the editor cannot
   // hold whole, such as one with a zero byte) tells the user and changes nothing.
   bool loadProgram(const wxString& path);

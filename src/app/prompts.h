@@ -28,6 +28,7 @@ struct FileRequest {
 struct FileChoice {
   bool ok = false;
   std::vector<std::string> paths;  // full paths, at least one when ok
+  int filter = 0;                  // the filter chosen, from 0 in the wildcard's order
 };
 
 struct TextAnswer {

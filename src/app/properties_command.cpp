@@ -14,6 +14,11 @@ void MyFrame::onProperties(wxCommandEvent&) {
   // entry changed, so Cancel leaves the file as it was.
   Settings settings(appDir, true);
   const std::vector<std::string> choices = generatorChoiceList();
+  if (choices.empty()) {
+    GeneratorState none;
+    none.kind = GeneratorState::Kind::NotFound;
+    displayControls.showGenerator(none);
+  }
   const prompts::ChoiceAnswer answer = prompts::current().chooseOne(
       "Please select the USB serial number for the generator you want to control.",
       "Select USB Serial number", choices);

@@ -80,6 +80,7 @@ prompts::FileChoice WxPrompter::chooseFiles(const prompts::FileRequest& request)
   }
   for (const wxString& path : paths) choice.paths.push_back(path.utf8_string());
   choice.ok = !choice.paths.empty();
+  choice.filter = dialog.GetFilterIndex();
   return choice;
 }
 

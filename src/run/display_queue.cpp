@@ -58,6 +58,14 @@ void DisplayQueue::placeCaret(long position) {
   add([position](StatusDisplay&, DisplayControls& c) { c.placeEditorCaret(position); });
 }
 
+void DisplayQueue::showGenerator(const GeneratorState& state) {
+  add([state](StatusDisplay&, DisplayControls& c) { c.showGenerator(state); });
+}
+
+void DisplayQueue::showProgress(const RunProgress& progress) {
+  add([progress](StatusDisplay&, DisplayControls& c) { c.showProgress(progress); });
+}
+
 void DisplayQueue::post() {
   if (open_.empty()) return;
   std::function<void()> notify;

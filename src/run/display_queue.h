@@ -26,6 +26,10 @@ struct StatusSink {
   virtual void setCleared(int value) = 0;
   // Keyboard focus to the editor and its caret at position.
   virtual void placeCaret(long position) = 0;
+  // What the cycle learnt of the generator, for the status bar.
+  virtual void showGenerator(const GeneratorState&) {}
+  // How far the run has got, from its times.
+  virtual void showProgress(const RunProgress&) {}
   // The end of a cycle's operations: hands them over.
   virtual void post() = 0;
 };
@@ -46,6 +50,8 @@ class DisplayQueue : public StatusSink {
   void endRun(int editable) override;
   void setCleared(int value) override;
   void placeCaret(long position) override;
+  void showGenerator(const GeneratorState& state) override;
+  void showProgress(const RunProgress& progress) override;
   void post() override;
 
   // GUI thread: applies every handed-over operation, in order. caret carries

@@ -81,6 +81,11 @@ void PollCycle::takeStopRequest() {
     sent = writeSequence(*device, STOP_BYTE);
     if (!sent) sent = writeSequence(*device, STOP_BYTE);
   }
+  GeneratorState state;
+  state.kind = device->isOpen == 0 ? GeneratorState::Kind::NotFound
+               : sent              ? GeneratorState::Kind::Stopped
+                                   : GeneratorState::Kind::Unknown;
+  if (state.kind != GeneratorState::Kind::Unknown) display->showGenerator(state);
   // Cut short by closing: finishOnQuit sends it again.
   if (!sent && quitting.load()) stopRequest = 1;
   std::memset(previous, 0, sizeof previous);
@@ -115,7 +120,12 @@ void PollCycle::pollFailed(bool closeDevice) {
 
 void PollCycle::pollOnce() {
   if (device->isOpen == 0) openPort(*device);
-  if (device->isOpen == 0) return pollFailed(true);
+  if (device->isOpen == 0) {
+    GeneratorState gone;
+    gone.kind = GeneratorState::Kind::NotFound;
+    display->showGenerator(gone);
+    return pollFailed(true);
+  }
   // Nothing waiting now answers this poll: a reply that came too late, or
   // the rest of one longer than the reply length read last time. Taken for
   // the start of this reply, it would shift every field for good.
@@ -131,6 +141,10 @@ void PollCycle::pollOnce() {
     isRunning = 0;
     display->clearAll();
     display->setStatus("Stopped");
+    GeneratorState stopped;
+    stopped.kind = GeneratorState::Kind::Stopped;
+    display->showGenerator(stopped);
+    display->showProgress(stoppedProgress());
     std::memset(previous, 0, sizeof previous);
     previousTotal = 0;
     previousRemaining = 0;
@@ -162,8 +176,13 @@ void PollCycle::pollOnce() {
     previousTotal = total;
     previousRemaining = remaining;
     display->setTimes(formatDuration(total), formatDuration(remaining));
+    if (total != 0 || remaining != 0) display->showProgress(progressOf(total, remaining));
   }
-  if (total == 0 && remaining == 0) display->setTimes("no estimate", "no estimate");
+  if (total == 0 && remaining == 0) {
+    display->setTimes("no estimate", "no estimate");
+    // Every such cycle: the bar without an estimate moves on.
+    display->showProgress(progressOf(0, 0));
+  }
 
   // The times alone never count as a change.
   std::memset(current + statusfield::TOTAL_TIME, 0, 8);
@@ -195,6 +214,12 @@ void PollCycle::pollOnce() {
     display->showLine(0, 0);
   }
   display->setStatus(runningStatusText(reply));
+  if (!(flags & STATE_STOPPED)) {
+    GeneratorState running;
+    running.kind = GeneratorState::Kind::Running;
+    running.line = reply.lineNumber();
+    display->showGenerator(running);
+  }
   showReplyValues(reply, *display);
 }
 

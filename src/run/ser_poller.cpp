@@ -20,7 +20,7 @@ void serPoller::requestQuit() {
 bool serPoller::sleepCycle() {
   std::unique_lock<std::mutex> lock(mutex);
   // wait_for measures on the steady clock.
-  return wake.wait_for(lock, std::chrono::milliseconds(250), [this] { return quitRequested; });
+  return wake.wait_for(lock, std::chrono::milliseconds(cycleMilliseconds.load()), [this] { return quitRequested; });
 }
 
 wxThread::ExitCode serPoller::Entry() {

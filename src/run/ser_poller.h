@@ -5,6 +5,7 @@
 
 #include <wx/thread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -19,6 +20,10 @@ class serPoller : public wxThread, public PollCycle {
   // once. A stop request still pending goes out before the body returns.
   // Join with Wait() afterwards.
   void requestQuit();
+
+  // The sleep between cycles. Only a benchmark shortens it, to put an hour
+  // of polls through the window in minutes.
+  std::atomic<int> cycleMilliseconds{250};
 
  protected:
   ExitCode Entry() override;

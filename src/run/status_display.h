@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "run/generator_state.h"
+#include "run/run_progress.h"
+
 // The labels the display writes.
 enum class DisplayLabel { State, Error, Time, RowA, RowB, RowC, RowD, RowE, RowF };
 
@@ -22,6 +25,10 @@ struct DisplayControls {
   virtual void setEditorEditable(bool editable) = 0;
   // Keyboard focus to the editor (as if from the keyboard) and the caret at position.
   virtual void placeEditorCaret(long position) = 0;
+  // The generator's state in the status bar.
+  virtual void showGenerator(const GeneratorState&) {}
+  // How far the run has got.
+  virtual void showProgress(const RunProgress&) {}
   // After a batch of changes: lay out what changed size, once.
   virtual void finishChanges() {}
 };

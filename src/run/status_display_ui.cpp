@@ -1,21 +1,24 @@
 // Labels, page, selection and caret of the run status display.
 #include "run/status_display_ui.h"
 
+#include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
+#include <wx/statusbr.h>
 
 #include <algorithm>
+
+#include "app/program_editor.h"
 
 void WxDisplayControls::attach(wxStaticText* stateLabel, wxStaticText* errorLabel,
                                wxStaticText* timeLabel, wxStaticText* rowA, wxStaticText* rowB,
                                wxStaticText* rowC, wxStaticText* rowD, wxStaticText* rowE,
-                               wxStaticText* rowF, wxNotebook* book, wxTextCtrl* programEditor) {
+                               wxStaticText* rowF, wxNotebook* book, ProgramEditor* editorControl) {
   wxStaticText* const all[9] = {stateLabel, errorLabel, timeLabel, rowA, rowB,
                                 rowC,       rowD,       rowE,      rowF};
   std::copy(std::begin(all), std::end(all), labels);
   notebook = book;
-  editor = programEditor;
+  editor = editorControl;
 }
 
 void WxDisplayControls::setLabel(DisplayLabel label, const std::string& text) {
@@ -25,6 +28,7 @@ void WxDisplayControls::setLabel(DisplayLabel label, const std::string& text) {
 }
 
 void WxDisplayControls::finishChanges() {
+  bool shownChanged = false;
   for (int i = 0; i < LABEL_COUNT; ++i) {
     if (!pending[i] || !labels[i]) continue;
     // Single-byte texts from the generator; no "&" is a mnemonic here.
@@ -37,7 +41,10 @@ void WxDisplayControls::finishChanges() {
     if (labels[i]->GetLabelText() == shown) continue;
     ++labelSets;
     labels[i]->SetLabelText(shown);
+    const auto label = static_cast<DisplayLabel>(i);
+    if (label != DisplayLabel::Error && label != DisplayLabel::Time) shownChanged = true;
   }
+  if (shownChanged && onShownChange) onShownChange();
 }
 
 void WxDisplayControls::showPage(int index) {
@@ -46,9 +53,8 @@ void WxDisplayControls::showPage(int index) {
 }
 
 long WxDisplayControls::editorPosition(long characters) const {
-  // The text control counts one position per character, line ends included,
-  // as the line table does; only the text's end bounds it.
-  return std::clamp(characters, 0L, static_cast<long>(editor->GetLastPosition()));
+  // The line table counts characters; the editor counts bytes of UTF-8.
+  return editor->positionFromCharacter(characters);
 }
 
 void WxDisplayControls::selectInEditor(long from, long to) {
@@ -60,6 +66,12 @@ void WxDisplayControls::selectInEditor(long from, long to) {
   editor->GetSelection(&selectedFrom, &selectedTo);
   if (from != to && selectedFrom == from && selectedTo == to) return;
   editor->SetSelection(from, to);
+  if (from != to) {
+    editor->markRunLine(from);
+    editor->EnsureCaretVisible();
+  } else {
+    editor->clearRunLine();
+  }
 }
 
 void WxDisplayControls::setEditorEditable(bool editable) {
@@ -70,4 +82,42 @@ void WxDisplayControls::placeEditorCaret(long position) {
   if (!editor) return;
   editor->SetFocusFromKbd();
   editor->SetInsertionPoint(editorPosition(position));
+  editor->markErrorLine(editor->GetInsertionPoint());
+}
+
+void WxDisplayControls::attachStatusBar(wxStatusBar* bar, int field) {
+  statusBar = bar;
+  statusField = field;
+}
+
+void WxDisplayControls::showGenerator(const GeneratorState& state) {
+  if (!statusBar || state.kind == GeneratorState::Kind::Unknown) return;
+  const wxString text = wxString::FromUTF8(generatorStateText(state));
+  // A poll cycle repeats what it learnt; the same text costs no redraw.
+  if (statusBar->GetStatusText(statusField) != text) statusBar->SetStatusText(text, statusField);
+}
+
+void WxDisplayControls::attachProgress(wxGauge* bar, wxStaticText* text) {
+  progressBar = bar;
+  progressText = text;
+}
+
+void WxDisplayControls::showProgress(const RunProgress& progress) {
+  if (!progressBar) return;
+  using Kind = RunProgress::Kind;
+  if (progress.kind == Kind::NoEstimate) {
+    // Moves on with every cycle that has no estimate.
+    progressBar->Pulse();
+  } else if (progress.kind == Kind::Stopped) {
+    // An estimate keeps how far the run got; a moving bar stops empty.
+    if (progressShown.kind != Kind::NoEstimate) return;
+    progressBar->SetValue(0);
+  } else if (progress == progressShown) {
+    return;
+  } else {
+    progressBar->SetValue(progress.kind == Kind::Estimate ? progress.permille : 0);
+  }
+  const wxString text = wxString::FromUTF8(progress.text);
+  if (progressText && progressText->GetLabelText() != text) progressText->SetLabelText(text);
+  progressShown = progress;
 }

@@ -49,6 +49,7 @@ TEST_F(CommandsTest, MenuBar) {
                                {4, "&Open\tAlt-O", "Open an existing file"},
                                {6, "&Save\tAlt-S", "Save current file"},
                                {7, "Save &As...\tAlt-A", "Save current file"},
+                               {28, "Save Run &Log...", "Save the log of the current run as CSV"},
                                {25, "&Goto Line...\tAlt-G", "Goto a specific line in the program"},
                                {sep, "", ""},
                                {23, "&Run Stand Alone\tAlt-R", "Run current program stand alone"},
@@ -57,7 +58,7 @@ TEST_F(CommandsTest, MenuBar) {
                                {18, "RIre", ""},
                                {sep, "", ""},
                                {1, "E&xit\tAlt-X", "Exit Vorn"}});
-  const wxMenu* rire = bar->GetMenu(0)->FindItemByPosition(9)->GetSubMenu();
+  const wxMenu* rire = bar->GetMenu(0)->FindItemByPosition(10)->GetSubMenu();
   ASSERT_NE(rire, nullptr);
   expectMenu(rire,
              {{15, "&Copy To RIre\tAlt-C", "Copy files to generator"}, {17, "Delete AutoRun", ""}});

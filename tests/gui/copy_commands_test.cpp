@@ -3,6 +3,7 @@
 // their flash names, with what the "Status messages" and "Error messages"
 // pages show; refused while a monitored run is polled.
 #include <gtest/gtest.h>
+#include <wx/statusbr.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -82,6 +83,7 @@ TEST_F(CopyCommandsTest, TwoFilesReachTheFlashUnderTheirNames) {
 
   const wxString message = frame->messageLabel->GetLabel();
   EXPECT_TRUE(message.EndsWith("\nDone copying files")) << message;
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), "Generator QZ0001 ready");
   EXPECT_EQ(frame->messageLabel->GetFont().GetPointSize(), 10);
   EXPECT_TRUE(frame->messageLabel->GetFont().IsFixedWidth());
   EXPECT_EQ(frame->notebook->GetSelection(), 2);

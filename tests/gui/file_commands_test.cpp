@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <string>
@@ -103,7 +104,7 @@ TEST_F(FileCommandsTest, RefusedOpenIsNotAdopted) {
     EXPECT_EQ(frame->programPath, path);
     EXPECT_EQ(frame->fileName, "a.frq");
     EXPECT_EQ(frame->programDir, folder / "progs");
-    EXPECT_EQ(frame->GetTitle(), path + " - Vorn");
+    EXPECT_EQ(frame->GetTitle(), "*" + path + " - Vorn");  // the edits are still unsaved
     EXPECT_EQ(settings(), before);
     // Save still goes to the file that was really opened.
     prompter.asked.clear();
@@ -220,7 +221,7 @@ TEST_F(FileCommandsTest, SaveAsCancelledOrFailedChangesNothing) {
   EXPECT_EQ(programEditor->GetValue(), "text");
   EXPECT_TRUE(programEditor->IsModified());
   EXPECT_EQ(frame->programPath, "");
-  EXPECT_EQ(frame->GetTitle(), "Vorn");
+  EXPECT_EQ(frame->GetTitle(), "*Vorn");
   EXPECT_FALSE(std::filesystem::exists(settingsPath(folder)));
   EXPECT_EQ(fileBytes(folder / "progs/plain.frq"), "f 1\n");
   EXPECT_TRUE(std::filesystem::is_fifo(folder / "progs/pipe.frq"));
@@ -282,15 +283,23 @@ TEST_F(FileCommandsTest, GotoLine) {
     long position;  // -1: the caret must not move
     bool invalid;
   } cases[] = {
-      {"abcd\nefghij\nxy", "3", 12, false},  {"abcd\r\nefghij\r\nxy", "3", 14, false},
-      {"abcd\nefghij\nxy", "1", 0, false},   {"abcd\nefghij\nxy", "2", 5, false},
-      {"abcd\nefghij\nxy", "40", 12, false}, {"abcd\nefghij\nxy", "0", -1, false},
-      {"abcd\nefghij\nxy", "-2", -1, false}, {"abcd\nefghij\nxy", "12a", -1, true},
+      {"abcd\nefghij\nxy", "3", 12, false},
+      {"abcd\r\nefghij\r\nxy", "3", 14, false},
+      // The editor counts bytes of UTF-8: "é" and "µ" take two each.
+      {"\xc3\xa9\n\xc2\xb5"
+       "b\ncd",
+       "3", 7, false},
+      {"abcd\nefghij\nxy", "1", 0, false},
+      {"abcd\nefghij\nxy", "2", 5, false},
+      {"abcd\nefghij\nxy", "40", 12, false},
+      {"abcd\nefghij\nxy", "0", -1, false},
+      {"abcd\nefghij\nxy", "-2", -1, false},
+      {"abcd\nefghij\nxy", "12a", -1, true},
       {"abcd\nefghij\nxy", "", -1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " / " + c.entry);
-    programEditor->SetValue(c.text);
+    programEditor->SetValue(wxString::FromUTF8(c.text));
     programEditor->SetInsertionPoint(2);
     prompter.asked.clear();
     prompter.answerText(c.entry);
@@ -313,6 +322,72 @@ TEST_F(FileCommandsTest, GotoLine) {
   prompter.answerText("3", false);
   sendCommand(frame, ID_GOTO_LINE);
   EXPECT_EQ(programEditor->GetInsertionPoint(), 2);
+}
+
+// Save As under the "Program Files" filter gives a name without an extension
+// the program extension, so that Open's first filter shows the file; another
+// filter, or a name with an extension, is taken as given.
+TEST_F(FileCommandsTest, SaveAsAddsTheProgramExtension) {
+  const struct {
+    const char* given;
+    int filter;
+    const char* saved;
+  } cases[] = {
+      {"p1", 0, "p1.frq"},     {"p2", 1, "p2"},         {"p3", 2, "p3"},
+      {"p4.txt", 0, "p4.txt"}, {"p5.frq", 0, "p5.frq"}, {"v1.2/p6", 0, "v1.2/p6.frq"},
+  };
+  std::filesystem::create_directories(folder / "progs/v1.2");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    programEditor->SetValue("f 10\n");
+    prompter.answerFiles({folder / ("progs/" + std::string(c.given))}, c.filter);
+    sendCommand(frame, ID_SAVE_AS);
+    const std::string saved = folder / ("progs/" + std::string(c.saved));
+    EXPECT_EQ(fileBytes(saved), "f 10\n");
+    EXPECT_EQ(frame->programPath, saved);
+    EXPECT_EQ(frame->GetTitle(), saved + " - Vorn");
+    if (std::string(c.given) != c.saved) {
+      EXPECT_FALSE(std::filesystem::exists(folder / ("progs/" + std::string(c.given))));
+    }
+  }
+}
+
+// The title marks a text with unsaved changes with "*": typed, undone back to
+// the saved text, replaced by New, saved.
+TEST_F(FileCommandsTest, TitleMarksUnsavedChanges) {
+  EXPECT_EQ(frame->GetTitle(), "Vorn");
+  wxUIActionSimulator keys;
+  // Without a window manager the keyboard goes to the window under the pointer.
+  frame->Raise();
+  keys.MouseMove(programEditor->GetScreenRect().GetPosition() + wxPoint(40, 20));
+  programEditor->SetFocus();
+  ASSERT_TRUE(WaitFor([] { return programEditor->HasFocus(); }));
+  keys.Text("f1");
+  ASSERT_TRUE(WaitFor([] { return programEditor->GetValue() == "f1"; }));
+  EXPECT_EQ(frame->GetTitle(), "*Vorn");
+  programEditor->Undo();
+  programEditor->Undo();
+  EXPECT_EQ(programEditor->GetValue(), "");
+  EXPECT_EQ(frame->GetTitle(), "Vorn");
+  keys.Text("g");
+  ASSERT_TRUE(WaitFor([] { return programEditor->GetValue() == "g"; }));
+  EXPECT_EQ(frame->GetTitle(), "*Vorn");
+
+  const std::string path = folder / "progs/t.frq";
+  prompter.answerFiles({path});
+  sendCommand(frame, ID_SAVE);
+  EXPECT_EQ(frame->GetTitle(), path + " - Vorn");
+  keys.Text("h");
+  ASSERT_TRUE(WaitFor([] { return programEditor->GetValue() == "gh"; }));
+  EXPECT_EQ(frame->GetTitle(), "*" + path + " - Vorn");
+  sendCommand(frame, ID_SAVE);
+  EXPECT_EQ(fileBytes(path), "gh");
+  EXPECT_EQ(frame->GetTitle(), path + " - Vorn");
+  programEditor->MarkDirty();  // as GRS Hits does
+  EXPECT_EQ(frame->GetTitle(), "*" + path + " - Vorn");
+  prompter.answerMessage(prompts::Answer::Discard);
+  sendCommand(frame, ID_NEW);
+  EXPECT_EQ(frame->GetTitle(), "Vorn");
 }
 
 }  // namespace

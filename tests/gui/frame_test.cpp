@@ -2,6 +2,7 @@
 // how it goes away.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -11,10 +12,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "app/command_ids.h"
 #include "app/program_editor.h"
 #include "gui_test.h"
+#include "run/frequency_plot_ui.h"
 #include "run/line_table.h"
 #include "run/ser_poller.h"
 #include "screen_pixels.h"
@@ -35,7 +38,11 @@ TEST_F(FrameTest, FirstRunWindow) {
   EXPECT_EQ(frame->GetName(), "frame");
   EXPECT_EQ(frame->GetSize(), wxSize(640, 600));
   EXPECT_EQ(programEditor->GetName(), "text");
-  EXPECT_TRUE(programEditor->IsMultiLine());
+  // A code editor: line numbers in a margin wide enough for them, a fixed-pitch font.
+  EXPECT_EQ(programEditor->GetMarginType(0), wxSTC_MARGIN_NUMBER);
+  EXPECT_GE(programEditor->GetMarginWidth(0),
+            programEditor->TextWidth(wxSTC_STYLE_LINENUMBER, "999"));
+  EXPECT_TRUE(programEditor->GetFont().IsFixedWidth());
   EXPECT_EQ(programEditor->GetValue(), "");
   EXPECT_EQ(frame->notebook->GetName(), "notebook");
   ASSERT_EQ(frame->notebook->GetPageCount(), 3u);
@@ -78,7 +85,16 @@ TEST_F(FrameTest, OutputPageLabels) {
       {frame->timeLabel, "Time       total:             remaining:", "staticText8", white},
       {frame->stateLabel, "Status          :", "staticText7", white},
   };
-  const wxWindowList& children = frame->outputPage->GetChildren();
+  // The run view's plot, bar and text come after row F; the rest are the labels.
+  std::vector<wxWindow*> children;
+  const wxWindow* const view[] = {frame->frequencyPlot, frame->runProgress, frame->progressLabel};
+  std::vector<wxWindow*> viewChildren;
+  for (wxWindow* child : frame->outputPage->GetChildren()) {
+    (std::find(std::begin(view), std::end(view), child) != std::end(view) ? viewChildren
+                                                                           : children)
+        .push_back(child);
+  }
+  EXPECT_EQ(viewChildren.size(), std::size(view));
   ASSERT_EQ(children.size(), std::size(rows));
   size_t i = 0;
   for (const auto& row : rows) {
@@ -98,8 +114,9 @@ TEST_F(FrameTest, OutputPageLabels) {
 }
 
 // What the user sees of each row of "Generator output": its text on one line,
-// whole as far as the page is wide (GTK shows only the first words of a label
-// that gets less width than its text needs), at start and after the run display
+// whole as far as its room is wide (the page, or for the header and rows A to F
+// the room left of the run view; GTK shows only the first words of a label that
+// gets less width than its text needs), at start and after the run display
 // changed it.
 TEST_F(FrameTest, OutputPageRowsShowTheirWholeText) {
   start();
@@ -114,8 +131,12 @@ TEST_F(FrameTest, OutputPageRowsShowTheirWholeText) {
       label->GetTextExtent(t, &width, &height, nullptr, nullptr, &font);
       return wxSize(width, height);
     };
-    // The page's right border is 4 pixels, as on the left.
-    const int room = frame->outputPage->GetClientSize().x - label->GetPosition().x - 4;
+    // The page's right border is 4 pixels, as on the left; the rows keep 4
+    // more from the run view.
+    const bool besideView = label->GetPosition().y < frame->timeLabel->GetPosition().y;
+    const int right = besideView ? frame->frequencyPlot->GetPosition().x - 4
+                                 : frame->outputPage->GetClientSize().x;
+    const int room = right - label->GetPosition().x - 4;
     EXPECT_GE(label->GetSize().y, extent(text).y);
     EXPECT_GE(label->GetSize().x, std::min(extent(text).x, room));
     // Drawn: the ink reaches the end of the text, or the page edge less one
@@ -133,7 +154,8 @@ TEST_F(FrameTest, OutputPageRowsShowTheirWholeText) {
     EXPECT_GE(ink, expected);
   };
   for (wxWindow* child : frame->outputPage->GetChildren()) {
-    expectWhole(static_cast<wxStaticText*>(child));
+    auto* label = dynamic_cast<wxStaticText*>(child);
+    if (label && label != frame->progressLabel) expectWhole(label);
   }
   // As the run display changes them: SetLabel, then Layout of the page.
   const std::pair<wxStaticText*, const char*> later[] = {
@@ -331,7 +353,7 @@ TEST_F(FrameTest, SimulationMarker) {
   ::setenv("VORN_SIMULATED", "1", 1);
   start();
   ::unsetenv("VORN_SIMULATED");
-  EXPECT_EQ(field(1), "Simulated generator");
+  EXPECT_EQ(field(3), "Simulated generator");
 }
 
 // Exit and the close box both stop the poller, free the line index and

@@ -2,10 +2,12 @@
 // shows the program's name.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 
 #include "app/command_ids.h"
+#include "app/program_editor.h"
 #include "gui_test.h"
 #include "scripted_prompter.h"
 
@@ -96,6 +98,21 @@ TEST_F(HelpAboutTest, HelpWithoutABookShowsNoMessageOfItsOwn) {
   sendCommand(frame, ID_HELP);
   WaitFor([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_TRUE(prompter.asked.empty());
+}
+
+// F1 opens the help book, also from the editor, which keeps the key.
+TEST_F(HelpAboutTest, F1OpensTheHelpBook) {
+  putBook();
+  wxUIActionSimulator keys;
+  // Without a window manager the keyboard goes to the window under the pointer.
+  frame->Raise();
+  keys.MouseMove(programEditor->GetScreenRect().GetPosition() + wxPoint(20, 20));
+  programEditor->SetFocus();
+  ASSERT_TRUE(WaitFor([] { return programEditor->HasFocus(); }));
+  keys.Char(WXK_F1);
+  ASSERT_TRUE(WaitFor([&] { return otherWindows(frame).size() == 1; }));
+  EXPECT_EQ(otherWindows(frame)[0]->GetLabel(), "Help: Start");
+  EXPECT_EQ(programEditor->GetValue(), "");
 }
 
 }  // namespace

@@ -103,6 +103,8 @@ TEST_F(RunCommandsTest, SyntaxErrorLandsOnTheErrorPageWithTheCaretOnItsLine) {
   EXPECT_TRUE(WaitFor([&] { return frame->notebook->GetSelection() == 1; }));
   EXPECT_EQ(label(frame->errorLabel), "Syntax error line 3 :\n   unknown word 'freq'   ...");
   EXPECT_EQ(programEditor->GetInsertionPoint(), 5);
+  EXPECT_EQ(programEditor->MarkerGet(2), 1 << ProgramEditor::ERROR_MARKER | 1 << 2);
+  EXPECT_EQ(programEditor->MarkerGet(0) | programEditor->MarkerGet(1), 0);
   EXPECT_TRUE(programEditor->IsEditable());
   EXPECT_EQ(frame->poller->isRunning.load(), 0);
   EXPECT_EQ(label(frame->stateLabel), "Status          : Stopped");
@@ -221,6 +223,62 @@ TEST_F(RunCommandsTest, ExitDuringARunStopsTheGeneratorFirst) {
   EXPECT_LT(took, std::chrono::milliseconds(1500));
   EXPECT_EQ(countOf(wire(10), 0x02), 10u);
   EXPECT_FALSE(sim.programRunning());
+}
+
+// The executing line is selected and marked in the margin, and the mark follows
+// the run from line to line, on a text whose characters before it take more
+// than one byte and whose lines end in CR LF; the mark goes when the run ends.
+TEST_F(RunCommandsTest, ExecutingLineMarkFollowsTheRun) {
+  run(wxString::FromUTF8("# Grüße, 5 µs é\r\ndwell 1\r\n1000\r\n2000\r\n"));
+  auto markedLines = [] {
+    std::vector<int> lines;
+    for (int line = 0; line < programEditor->GetLineCount(); ++line)
+      if (programEditor->MarkerGet(line) & (1 << ProgramEditor::RUN_MARKER)) lines.push_back(line);
+    return lines;
+  };
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 3"));
+  EXPECT_EQ(programEditor->GetSelectedText(), "1000");
+  EXPECT_EQ(markedLines(), std::vector<int>{2});
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 4"));
+  EXPECT_EQ(programEditor->GetSelectedText(), "2000");
+  EXPECT_EQ(markedLines(), std::vector<int>{3});
+  ASSERT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }, std::chrono::seconds(4)));
+  EXPECT_TRUE(markedLines().empty());
+  EXPECT_EQ(programEditor->GetSelectedText(), "");
+}
+
+// The run log keeps every changed status of the current run; Save Run Log
+// writes it as CSV (".csv" added under the CSV filter). An empty log says so.
+TEST_F(RunCommandsTest, RunLogIsSavedAsCsv) {
+  sendCommand(frame, ID_SAVE_RUN_LOG);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  expectMessage(prompter.asked[0], "The run log is empty: it fills during a monitored run.",
+                "Save Run Log", prompts::Icon::Information);
+  prompter.asked.clear();
+
+  run("dwell 0.6\n1000\nduty 20\n2000\n");
+  ASSERT_TRUE(WaitFor([&] { return label(frame->stateLabel) == "Status          : Stopped"; },
+                      std::chrono::seconds(5)));
+  prompter.answerFiles({folder / "session"});
+  sendCommand(frame, ID_SAVE_RUN_LOG);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].files.defaultName, "run-log.csv");
+  const std::string csv = fileBytes(folder / "session.csv");
+  const std::string header =
+      "time,status,A Hz,A duty %,B Hz,B duty %,C Hz,D Hz,E Hz,F Hz,F duty %\n";
+  ASSERT_EQ(csv.substr(0, header.size()), header);
+  std::vector<std::string> lines;  // without their time stamps
+  for (std::size_t at = header.size(); at < csv.size();) {
+    const std::size_t end = csv.find('\n', at);
+    lines.push_back(csv.substr(at + 24, end - at - 24));
+    at = end + 1;
+  }
+  const std::vector<std::string> expected = {
+      "Running  line 2,1000.000,50.0,,,,,,,",
+      "Running  line 4,2000.000,20.0,,,,,,,",
+      "Stopped,,,,,,,,,",
+  };
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

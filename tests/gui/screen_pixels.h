@@ -10,3 +10,7 @@ struct ScreenRect {
 // The last column (0 = the rectangle's left edge) that holds a pixel brighter
 // than a dark background, or -1 when there is none or the screen cannot be read.
 int lastBrightColumn(const ScreenRect& area);
+
+// How many pixels of the rectangle are of the colour, each component within
+// 40 of it; -1 when the screen cannot be read.
+int countColour(const ScreenRect& area, int red, int green, int blue);

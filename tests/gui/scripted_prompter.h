@@ -33,8 +33,8 @@ class ScriptedPrompter : public prompts::Prompter {
 
   // Queue answers, in the order the questions will come.
   void answerMessage(prompts::Answer a) { answers.push_back({Question::Message, a, {}, {}, {}}); }
-  void answerFiles(std::vector<std::string> paths) {
-    answers.push_back({Question::Files, {}, {true, std::move(paths)}, {}, {}});
+  void answerFiles(std::vector<std::string> paths, int filter = 0) {
+    answers.push_back({Question::Files, {}, {true, std::move(paths), filter}, {}, {}});
   }
   void cancelFiles() { answers.push_back({Question::Files, {}, {false, {}}, {}, {}}); }
   void answerText(const std::string& text, bool ok = true) {

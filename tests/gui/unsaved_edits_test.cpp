@@ -109,7 +109,7 @@ TEST_F(UnsavedEditsTest, EachCommandAndAnswer) {
         EXPECT_TRUE(isTopLevel(frame));
         EXPECT_EQ(programEditor->GetValue(), "typed\n");
         EXPECT_TRUE(programEditor->IsModified());
-        EXPECT_EQ(frame->GetTitle(), saved + " - Vorn");
+        EXPECT_EQ(frame->GetTitle(), "*" + saved + " - Vorn");  // still unsaved
       } else {
         EXPECT_TRUE(c.done(frame));
       }
@@ -146,7 +146,7 @@ TEST_F(UnsavedEditsTest, SaveOfATextWithoutAFile) {
         EXPECT_FALSE(std::filesystem::exists(chosen));
         EXPECT_TRUE(isTopLevel(frame));
         EXPECT_EQ(programEditor->GetValue(), "typed\n");
-        EXPECT_EQ(frame->GetTitle(), "Vorn");
+        EXPECT_EQ(frame->GetTitle(), "*Vorn");  // still unsaved
       }
       forget(c);
     }

@@ -282,6 +282,20 @@ TEST_F(ScriptedPollTest, TimesHaveTheirOwnComparison) {
             controls.log.end());
 }
 
+// The progress bar follows the times: each new estimate once, no estimate on
+// every such cycle (the bar moves on), and the stop.
+TEST_F(ScriptedPollTest, TimesGiveTheRunsProgress) {
+  vornsim::RunStatus first = running(2), same = running(3), later = running(3), none = running(3);
+  later.remainingTime = 25;
+  none.totalTime = none.remainingTime = 0;
+  vornsim::RunStatus stopped = none;
+  stopped.flags = 0x01;
+  startScripted({first, same, later, none, none, stopped});
+  for (int i = 0; i < 6; ++i) cycle();
+  EXPECT_EQ(controls.progress, (std::vector<std::string>{"50 %", "75 %", "no estimate",
+                                                          "no estimate", "stopped"}));
+}
+
 TEST_F(ScriptedPollTest, LinesAndSelection) {
   startScripted({running(2), running(4), running(7, 0x40), running(0), running(65535), running(1)});
   cycle();

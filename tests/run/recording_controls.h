@@ -30,7 +30,17 @@ struct RecordingControls : DisplayControls {
     log.push_back("caret " + std::to_string(position));
   }
 
+  // Kept apart from the log: the progress of the run, as its texts ("stopped"
+  // for a stop, "reset" for none).
+  void showProgress(const RunProgress& shown) override {
+    using Kind = RunProgress::Kind;
+    progress.push_back(shown.kind == Kind::Stopped ? "stopped"
+                       : shown.kind == Kind::Reset ? "reset"
+                                                   : shown.text);
+  }
+
   std::map<DisplayLabel, std::string> labels;
+  std::vector<std::string> progress;
   std::vector<std::string> log;
   int page = -1;
   std::pair<long, long> selection{-1, -1};

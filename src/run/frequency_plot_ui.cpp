@@ -1,0 +1,127 @@
+// Drawing of the frequency plot.
+#include "run/frequency_plot_ui.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+
+namespace {
+
+const wxColour BACKGROUND(0, 0, 0);
+const wxColour GRID(60, 60, 60);
+const wxColour FRAME(128, 128, 128);
+const wxColour TEXT(200, 200, 200);
+
+wxFont plotFont() {
+  return wxFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS));
+}
+
+}  // namespace
+
+FrequencyPlot::FrequencyPlot(wxWindow* parent, const wxColour& colourA, const wxColour& colourB)
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE,
+               "frequencyPlot"),
+      colours_{colourA, colourB} {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  SetFont(plotFont());
+  SetMinSize(FromDIP(wxSize(160, 80)));
+  Bind(wxEVT_PAINT, &FrequencyPlot::onPaint, this);
+}
+
+void FrequencyPlot::clear() {
+  trace_.clear();
+  Refresh(false);
+}
+
+void FrequencyPlot::add(double seconds, std::optional<double> hzA, std::optional<double> hzB) {
+  const std::size_t before = trace_.points().size();
+  trace_.add(seconds, hzA, hzB);
+  if (trace_.points().size() != before) Refresh(false);
+}
+
+PlotArea FrequencyPlot::plotArea() const {
+  const wxSize size = GetClientSize();
+  int labelWidth = 0, labelHeight = 0;
+  GetTextExtent("100 kHz", &labelWidth, &labelHeight);
+  PlotArea area;
+  area.left = labelWidth + 6;
+  area.top = labelHeight / 2 + 2;
+  area.width = std::max(1, size.x - area.left - 8);
+  area.height = std::max(1, size.y - area.top - labelHeight - 4);
+  return area;
+}
+
+void FrequencyPlot::onPaint(wxPaintEvent&) {
+  ++paints;
+  wxAutoBufferedPaintDC dc(this);
+  dc.SetBackground(wxBrush(BACKGROUND));
+  dc.Clear();
+  dc.SetFont(GetFont());
+  dc.SetTextForeground(TEXT);
+
+  const PlotArea area = plotArea();
+  const PlotScale scale = plotScale(trace_);
+  const int right = area.left + area.width - 1;
+  const int bottom = area.top + area.height - 1;
+  const int labelHeight = dc.GetCharHeight();
+
+  // Decades up the side, labelled as often as their height allows.
+  const int maxLabels = std::max(2, area.height / std::max(1, labelHeight + 2));
+  for (const AxisTick& tick : decadeTicks(scale.lowDecade, scale.highDecade, maxLabels)) {
+    const int y = plotY(static_cast<float>(tick.value), scale, area);
+    dc.SetPen(wxPen(GRID));
+    dc.DrawLine(area.left, y, right + 1, y);
+    if (tick.label.empty()) continue;
+    const wxSize extent = dc.GetTextExtent(tick.label);
+    dc.DrawText(tick.label, area.left - 4 - extent.x, y - extent.y / 2);
+  }
+  // Seconds along the bottom.
+  for (const AxisTick& tick : timeTicks(scale.seconds)) {
+    const int x = plotX(tick.value, scale, area);
+    dc.SetPen(wxPen(GRID));
+    dc.DrawLine(x, area.top, x, bottom + 1);
+    const wxSize extent = dc.GetTextExtent(tick.label);
+    const int left = std::clamp(x - extent.x / 2, 0, std::max(0, GetClientSize().x - extent.x));
+    dc.DrawText(tick.label, left, bottom + 2);
+  }
+  dc.SetPen(wxPen(FRAME));
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.DrawRectangle(area.left, area.top, area.width, area.height);
+
+  if (trace_.empty()) {
+    const wxString hint = "Rows A and B are plotted during a monitored run";
+    const wxSize extent = dc.GetTextExtent(hint);
+    dc.DrawText(hint, area.left + std::max(0, (area.width - extent.x) / 2),
+                area.top + std::max(0, (area.height - extent.y) / 2));
+    return;
+  }
+
+  for (int row = 0; row < 2; ++row) {
+    dc.SetPen(wxPen(colours_[row], FromDIP(2)));
+    for (const std::vector<PlotPixel>& line : traceLines(trace_, row, scale, area)) {
+      if (line.size() == 1) {
+        dc.DrawPoint(line[0].x, line[0].y);
+        continue;
+      }
+      std::vector<wxPoint> points;
+      points.reserve(line.size());
+      for (const PlotPixel& pixel : line) points.emplace_back(pixel.x, pixel.y);
+      dc.DrawLines(static_cast<int>(points.size()), points.data());
+    }
+    if (const auto point = currentPoint(trace_, row, scale, area)) {
+      dc.SetBrush(wxBrush(colours_[row]));
+      dc.SetPen(wxPen(BACKGROUND));
+      const int radius = FromDIP(4);
+      dc.DrawCircle(point->x, point->y, radius);
+    }
+  }
+  // Which line is which, in the rows' colours.
+  int x = right - 4;
+  for (int row = 1; row >= 0; --row) {
+    const wxString name = row == 0 ? "A" : "B";
+    x -= dc.GetTextExtent(name).x + 6;
+    dc.SetTextForeground(colours_[row]);
+    dc.DrawText(name, x, area.top + 2);
+  }
+}

@@ -1,0 +1,25 @@
+// Status bar texts of the generator's state.
+#include "run/generator_state.h"
+
+std::string generatorStateText(const GeneratorState& state) {
+  switch (state.kind) {
+    case GeneratorState::Kind::NotFound:
+      return "No generator found";
+    case GeneratorState::Kind::Ready:
+      return state.serial.empty() ? "Generator ready" : "Generator " + state.serial + " ready";
+    case GeneratorState::Kind::Running:
+      return state.line > 0 ? "Running line " + std::to_string(state.line) : "Running";
+    case GeneratorState::Kind::StandAlone:
+      return "Stand-alone run";
+    case GeneratorState::Kind::Stopped:
+      return "Stopped";
+    case GeneratorState::Kind::Unknown:
+      break;
+  }
+  return std::string();
+}
+
+std::string serialOfNodeName(const std::string& name) {
+  const std::string prefix = "tty.usbserial-";
+  return name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
+}

@@ -1,0 +1,25 @@
+// What the status bar says about the generator: found or not, ready, running
+// (with the line the generator reports), running on its own, stopped. Kept
+// current from what the commands and the poll cycle already learn; it never
+// costs an exchange of its own. No toolkit code here.
+#pragma once
+
+#include <string>
+
+struct GeneratorState {
+  enum class Kind { Unknown, NotFound, Ready, Running, StandAlone, Stopped };
+  Kind kind = Kind::Unknown;
+  std::string serial;  // Ready: the USB serial number of its adapter
+  long line = 0;       // Running: the line the generator reports
+
+  bool operator==(const GeneratorState& other) const {
+    return kind == other.kind && serial == other.serial && line == other.line;
+  }
+};
+
+// The status bar's text of a state; empty while nothing is known.
+std::string generatorStateText(const GeneratorState& state);
+
+// The serial number in a generator node's name ("tty.usbserial-QZ1234"
+// gives "QZ1234"); the name itself when it has no such prefix.
+std::string serialOfNodeName(const std::string& name);

@@ -1,0 +1,92 @@
+// The generator's state in field 1 of the status bar: no generator at start-up
+// and when the generator choice finds none; with the simulated generator
+// stopped by the start-up stop, ready after an answer, running with the line
+// it reports, stand-alone, stopped, and not found once it is unplugged.
+#include <gtest/gtest.h>
+#include <wx/statusbr.h>
+
+#include "app/command_ids.h"
+#include "app/program_editor.h"
+#include "gui_test.h"
+#include "run/ser_poller.h"
+#include "scripted_prompter.h"
+#include "sim_window.h"
+
+namespace {
+
+wxString generatorField(MyFrame* frame) {
+  return frame->GetStatusBar()->GetStatusText(1);
+}
+
+bool fieldIs(MyFrame* frame, const wxString& text) {
+  return WaitFor([&] { return generatorField(frame) == text; });
+}
+
+using NoGeneratorTest = MainWindowTest;
+
+TEST_F(NoGeneratorTest, SaysSoAtStartUpAndWhenTheChoiceIsEmpty) {
+  EXPECT_TRUE(fieldIs(frame, "No generator found"));
+  frame->GetStatusBar()->SetStatusText("", 1);
+  prompter.answerChoice(0, false);
+  sendCommand(frame, ID_PROPERTIES);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(generatorField(frame), "No generator found");
+}
+
+struct GeneratorStateTest : SimWindowTest {
+  void run(const wxString& program, int command) {
+    programEditor->SetValue(program);
+    sendCommand(frame, command);
+  }
+};
+
+TEST_F(GeneratorStateTest, FollowsTheCommandsAndThePoller) {
+  EXPECT_TRUE(fieldIs(frame, "Stopped"));  // the start-up stop went out
+  sendCommand(frame, ID_DEVICE_INFO);
+  EXPECT_EQ(generatorField(frame), "Generator QZ0001 ready");
+
+  run("dwell 60\n1000\n2000\n", ID_RUN);
+  EXPECT_TRUE(fieldIs(frame, "Running line 2"));
+  sendCommand(frame, ID_STOP);
+  EXPECT_TRUE(fieldIs(frame, "Stopped"));
+
+  run("dwell 60\n1000\n", ID_RUN_STAND_ALONE);
+  EXPECT_EQ(generatorField(frame), "Stand-alone run");
+  sendCommand(frame, ID_STOP);
+  EXPECT_TRUE(fieldIs(frame, "Stopped"));
+
+  run("dwell 60\n1000\n", ID_RUN);
+  ASSERT_TRUE(fieldIs(frame, "Running line 2"));
+  sim.unplug();
+  EXPECT_TRUE(fieldIs(frame, "No generator found"));
+  ASSERT_TRUE(sim.replug());
+  EXPECT_TRUE(fieldIs(frame, "Running line 2"));
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+// The simulated generator's mark keeps a field of its own beside the state.
+TEST_F(GeneratorStateTest, SimulationMarkBesideTheState) {
+  ::setenv("VORN_SIMULATED", "1", 1);
+  closeFrame(frame);
+  frame = makeFrame(folder);
+  ::unsetenv("VORN_SIMULATED");
+  waitForStartupStop(frame);
+  EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 4);
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(3), "Simulated generator");
+  EXPECT_TRUE(fieldIs(frame, "Stopped"));
+  // Both fields show their longest texts whole.
+  wxStatusBar* bar = frame->GetStatusBar();
+  const struct {
+    int field;
+    const char* text;
+  } longest[] = {
+      {1, "Generator QZ0001 ready"}, {1, "No generator found"}, {3, "Simulated generator"}};
+  for (const auto& c : longest) {
+    wxRect rect;
+    ASSERT_TRUE(bar->GetFieldRect(c.field, rect));
+    const int grip = c.field == 3 ? 20 : 0;  // the last field holds the size grip
+    EXPECT_GE(rect.width, bar->GetTextExtent(c.text).x + 8 + grip) << c.text;
+  }
+}
+
+}  // namespace
