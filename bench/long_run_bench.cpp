@@ -34,7 +34,8 @@ using Clock = std::chrono::steady_clock;
 double residentMb(const char* field) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::string(field).size()) / 1024;
+    if (line.rfind(field, 0) == 0)
+      return std::atof(line.c_str() + std::string(field).size()) / 1024;
   }
   return 0;
 }

@@ -180,9 +180,9 @@ std::vector<std::vector<PlotPixel>> traceLines(const FrequencyTrace& trace, int 
   if (row < 0 || row > 1) return lines;
   std::vector<PlotPixel> line;
   Column column;
-  bool open = false;       // a line is being drawn
-  bool gap = false;        // the row showed no value since the column's last point
-  int gapX = 0;            // where the gap began
+  bool open = false;  // a line is being drawn
+  bool gap = false;   // the row showed no value since the column's last point
+  int gapX = 0;       // where the gap began
   for (const PlotPoint& point : trace.points()) {
     const int x = plotX(point.seconds, scale, area);
     const float value = point.logHz[row];

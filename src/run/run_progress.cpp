@@ -9,7 +9,8 @@ RunProgress progressOf(std::uint32_t totalSeconds, std::uint32_t remainingSecond
     return progress;
   }
   progress.kind = RunProgress::Kind::Estimate;
-  const std::uint64_t elapsed = remainingSeconds >= totalSeconds ? 0 : totalSeconds - remainingSeconds;
+  const std::uint64_t elapsed =
+      remainingSeconds >= totalSeconds ? 0 : totalSeconds - remainingSeconds;
   // Whole per mille, rounded down: a run shows 100 % only when nothing remains.
   progress.permille = static_cast<int>(elapsed * 1000 / totalSeconds);
   progress.text = std::to_string(progress.permille / 10) + " %";

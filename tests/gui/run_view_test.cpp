@@ -36,8 +36,7 @@ struct RunViewTest : SimWindowTest {
   }
   bool progressIs(int permille, const wxString& text) {
     return WaitFor([&] {
-      return frame->runProgress->GetValue() == permille &&
-             frame->progressLabel->GetLabel() == text;
+      return frame->runProgress->GetValue() == permille && frame->progressLabel->GetLabel() == text;
     });
   }
   ScreenRect plotOnScreen() const {
@@ -104,8 +103,8 @@ TEST_F(RunViewTest, ViewSitsBesideTheRows) {
     return w;
   };
   const wxRect plot = frame->frequencyPlot->GetRect();
-  for (const wxString& text : {wxString("Chan Frequency(HZ)   Duty(%)"),
-                               wxString("F    4294967.295        100.")}) {
+  for (const wxString& text :
+       {wxString("Chan Frequency(HZ)   Duty(%)"), wxString("F    4294967.295        100.")}) {
     EXPECT_LE(header->GetPosition().x + width(text), plot.x) << text;
   }
   const wxRect rowA = frame->channelLabels[0]->GetRect();

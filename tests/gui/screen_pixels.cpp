@@ -5,50 +5,55 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
-int lastBrightColumn(const ScreenRect& area) {
-  if (area.width <= 0 || area.height <= 0) return -1;
+namespace {
+
+// Calls visit with each pixel's red, green and blue, row by row and right to
+// left within a row, until it returns false for a row. False when the screen
+// cannot be read.
+bool visitPixels(const ScreenRect& area,
+                 const std::function<bool(int x, int r, int g, int b)>& visit) {
+  if (area.width <= 0 || area.height <= 0) return false;
   const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
-  if (!display) return -1;
+  if (!display) return false;
   XImage* image = XGetImage(display.get(), DefaultRootWindow(display.get()), area.x, area.y,
                             static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
                             AllPlanes, ZPixmap);
-  if (!image) return -1;
-  int last = -1;
+  if (!image) return false;
   for (int y = 0; y < area.height; ++y) {
-    for (int x = area.width - 1; x > last; --x) {
+    for (int x = area.width - 1; x >= 0; --x) {
       const unsigned long pixel = XGetPixel(image, x, y);
-      const unsigned long sum = ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
-      if (sum > 150) {
-        last = x;
+      if (!visit(x, static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+                 static_cast<int>(pixel & 0xFF)))
         break;
-      }
     }
   }
   XDestroyImage(image);
-  return last;
+  return true;
+}
+
+}  // namespace
+
+int lastBrightColumn(const ScreenRect& area) {
+  int last = -1;
+  const bool read = visitPixels(area, [&](int x, int r, int g, int b) {
+    if (x <= last) return false;  // this row cannot go further right
+    if (r + g + b > 150) {
+      last = x;
+      return false;
+    }
+    return true;
+  });
+  return read ? last : -1;
 }
 
 int countColour(const ScreenRect& area, int red, int green, int blue) {
-  if (area.width <= 0 || area.height <= 0) return -1;
-  const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
-  if (!display) return -1;
-  XImage* image = XGetImage(display.get(), DefaultRootWindow(display.get()), area.x, area.y,
-                            static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
-                            AllPlanes, ZPixmap);
-  if (!image) return -1;
   int count = 0;
-  for (int y = 0; y < area.height; ++y) {
-    for (int x = 0; x < area.width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      const int r = static_cast<int>((pixel >> 16) & 0xFF);
-      const int g = static_cast<int>((pixel >> 8) & 0xFF);
-      const int b = static_cast<int>(pixel & 0xFF);
-      if (std::abs(r - red) <= 40 && std::abs(g - green) <= 40 && std::abs(b - blue) <= 40)
-        ++count;
-    }
-  }
-  XDestroyImage(image);
-  return count;
+  const bool read = visitPixels(area, [&](int, int r, int g, int b) {
+    if (std::abs(r - red) <= 40 && std::abs(g - green) <= 40 && std::abs(b - blue) <= 40) ++count;
+    return true;
+  });
+  return read ? count : -1;
 }

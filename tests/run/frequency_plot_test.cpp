@@ -16,7 +16,7 @@ TEST(RowFrequency, ReadsTheFrequencyColumnOnly) {
       {"D    12345678.1234", 12345678.1234},  // rows D and E: 13 characters, no duty
       {"F    4294967.295        100.", 4294967.295},
       {"A", std::nullopt},
-      {"A      ", std::nullopt},              // the cleared row
+      {"A      ", std::nullopt},                    // the cleared row
       {"A    0.000           50.0", std::nullopt},  // no line below zero on a log scale
       {"A    -5", std::nullopt},
       {"A    12.5x           50.0", std::nullopt},
@@ -73,8 +73,7 @@ TEST(PlotAxes, TicksAndTheirLabels) {
   using Texts = std::vector<std::string>;
   EXPECT_EQ(labels(timeTicks(10)), (Texts{"0 s", "2 s", "4 s", "6 s", "8 s", "10 s"}));
   EXPECT_EQ(labels(timeTicks(45)), (Texts{"0 s", "10 s", "20 s", "30 s", "40 s"}));
-  EXPECT_EQ(labels(timeTicks(600)),
-            (Texts{"0 min", "2 min", "4 min", "6 min", "8 min", "10 min"}));
+  EXPECT_EQ(labels(timeTicks(600)), (Texts{"0 min", "2 min", "4 min", "6 min", "8 min", "10 min"}));
   EXPECT_EQ(labels(timeTicks(5400)),
             (Texts{"0 min", "15 min", "30 min", "45 min", "1 h", "1:15 h", "1:30 h"}));
   EXPECT_EQ(labels(timeTicks(86400)),
@@ -101,10 +100,10 @@ struct TraceLinesTest : ::testing::Test {
 };
 
 TEST_F(TraceLinesTest, StepsHoldTheirValueAndGapsBreakTheLine) {
-  trace.add(0.0, 10.0, std::nullopt);   // y 50
-  trace.add(5.0, 100.0, 1.0);           // step up at x 50; row B starts at the bottom
-  trace.add(7.0, std::nullopt, 1.0);    // row A shows nothing from x 70
-  trace.add(8.0, 1.0, std::nullopt);    // and comes back at the bottom
+  trace.add(0.0, 10.0, std::nullopt);  // y 50
+  trace.add(5.0, 100.0, 1.0);          // step up at x 50; row B starts at the bottom
+  trace.add(7.0, std::nullopt, 1.0);   // row A shows nothing from x 70
+  trace.add(8.0, 1.0, std::nullopt);   // and comes back at the bottom
   EXPECT_EQ(lines(0), (std::vector<Line>{{{0, 50}, {50, 50}, {50, 0}, {70, 0}}, {{80, 100}}}));
   EXPECT_EQ(lines(1), (std::vector<Line>{{{50, 100}, {80, 100}}}));
   EXPECT_EQ(currentPoint(trace, 0, scale, area), (PlotPixel{80, 100}));
