@@ -5,6 +5,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -90,10 +91,18 @@ void FrequencyPlot::onPaint(wxPaintEvent&) {
   dc.DrawRectangle(area.left, area.top, area.width, area.height);
 
   if (trace_.empty()) {
-    const wxString hint = "Rows A and B are plotted during a monitored run";
-    const wxSize extent = dc.GetTextExtent(hint);
-    dc.DrawText(hint, area.left + std::max(0, (area.width - extent.x) / 2),
-                area.top + std::max(0, (area.height - extent.y) / 2));
+    // On one line where it fits, else on two.
+    const wxString whole = "Rows A and B are plotted during a monitored run";
+    std::vector<wxString> lines{whole};
+    if (dc.GetTextExtent(whole).x > area.width - 8)
+      lines = {"Rows A and B are plotted", "during a monitored run"};
+    const int lineHeight = dc.GetCharHeight();
+    int y = area.top + std::max(0, (area.height - lineHeight * static_cast<int>(lines.size())) / 2);
+    for (const wxString& line : lines) {
+      const int width = dc.GetTextExtent(line).x;
+      dc.DrawText(line, area.left + std::max(0, (area.width - width) / 2), y);
+      y += lineHeight;
+    }
     return;
   }
 
