@@ -4,6 +4,7 @@
 #include "app/my_frame.h"
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/filefn.h>
 #include <wx/font.h>
 #include <wx/gauge.h>
@@ -338,6 +339,14 @@ void MyFrame::shutDown() {
   }
   closePort(device);
   freeLineTable();
+  // The editor offers a selection (the executing line too) to the desktop as
+  // the primary selection. The toolkit frees that offer's text only when it
+  // is withdrawn, never at exit; the window withdraws it as it goes.
+  if (wxTheClipboard) {
+    wxTheClipboard->UsePrimarySelection(true);
+    wxTheClipboard->Clear();
+    wxTheClipboard->UsePrimarySelection(false);
+  }
 }
 
 void MyFrame::noteOutcome(CommandOutcome outcome) {
