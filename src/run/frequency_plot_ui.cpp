@@ -54,7 +54,6 @@ PlotArea FrequencyPlot::plotArea() const {
 }
 
 void FrequencyPlot::onPaint(wxPaintEvent&) {
-  ++paints;
   wxAutoBufferedPaintDC dc(this);
   dc.SetBackground(wxBrush(BACKGROUND));
   dc.Clear();

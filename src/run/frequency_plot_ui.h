@@ -19,8 +19,6 @@ class FrequencyPlot : public wxWindow {
   const FrequencyTrace& trace() const { return trace_; }
   // Where the lines are drawn, in this window's pixels.
   PlotArea plotArea() const;
-  // Paints so far (benchmarks, tests).
-  long paints = 0;
 
  private:
   void onPaint(wxPaintEvent& event);
