@@ -22,6 +22,7 @@
 #include "device/port_scan.h"
 #include "device/ser_device.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/scratch_folder.h"
 
 namespace {
 
@@ -56,10 +57,7 @@ bool generatorSerial(const std::string& serial) {
 
 struct ScratchFolder {
   ScratchFolder() {
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    pattern += "/vorn-fuzz-XXXXXX";
-    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    folder = pattern;
+    folder = makeScratchFolder();
     byId = folder + "/serial/by-id";
     FUZZ_CHECK(mkdir((folder + "/serial").c_str(), 0755) == 0 && mkdir(byId.c_str(), 0755) == 0);
     setenv("VORN_DEVICE_DIR", folder.c_str(), 1);

@@ -10,6 +10,7 @@
 
 #include "app/text_file.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/scratch_folder.h"
 
 namespace {
 
@@ -56,10 +57,7 @@ bool wellFormed(const std::string& text, std::size_t* characters = nullptr,
 // goes through the files too.
 struct ScratchFolder {
   ScratchFolder() {
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    pattern += "/vorn-fuzz-XXXXXX";
-    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    folder = pattern;
+    folder = makeScratchFolder();
     file = folder + "/program.frq";
   }
   ~ScratchFolder() {
