@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/prompts.h"
+#include "common/prompts.h"
 #include "maintenance/maintenance_window.h"
 
 namespace benchsupport {

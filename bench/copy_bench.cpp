@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "app/prompts.h"
 #include "bench_support.h"
+#include "common/prompts.h"
 #include "maintenance/copy_to_rire.h"
 #include "run/line_table.h"
 #include "sim/generator.h"

@@ -36,8 +36,8 @@
 
 #include "app/command_ids.h"
 #include "app/my_frame.h"
-#include "app/prompts.h"
 #include "bench_support.h"
+#include "common/prompts.h"
 #include "maintenance/firmware_upgrade.h"
 #include "sim/generator.h"
 #include "sim/wire_records.h"

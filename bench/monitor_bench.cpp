@@ -33,8 +33,8 @@
 #include "app/command_ids.h"
 #include "app/my_frame.h"
 #include "app/program_editor.h"
-#include "app/prompts.h"
 #include "bench_support.h"
+#include "common/prompts.h"
 #include "run/ser_poller.h"
 #include "sim/generator.h"
 

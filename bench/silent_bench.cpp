@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/prompts.h"
 #include "bench_support.h"
+#include "common/prompts.h"
 #include "maintenance/autorun_removal.h"
 #include "maintenance/device_inspection.h"
 #include "sim/generator.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/text_file.h"
+#include "common/text_file.h"
 #include "fuzz/fuzz_check.h"
 #include "maintenance/flash_name.h"
 #include "maintenance/flash_store.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/prompts.h"
-#include "app/text_file.h"
+#include "common/prompts.h"
+#include "common/text_file.h"
 #include "fuzz/fuzz_check.h"
 #include "run/line_table.h"
 #include "run/program_text.h"
@@ -102,8 +102,8 @@ void checkLineTable(const std::string& whole) {
     feeds.push_back(i);
     starts.push_back(i + 1 < text.size() && text[i + 1] == '\r' ? i + 2 : i + 1);
   }
-  const auto count = static_cast<std::int32_t>(
-      std::min<std::size_t>(starts.size(), LINE_TABLE_ENTRIES - 1));
+  const auto count =
+      static_cast<std::int32_t>(std::min<std::size_t>(starts.size(), LINE_TABLE_ENTRIES - 1));
   FUZZ_CHECK(lineTable.lineCount == count);
   for (std::int32_t k = 0; k < count; ++k) FUZZ_CHECK(lineTable.lineStarts[k] == starts[k]);
   FUZZ_CHECK(lineTable.lineStarts[count] == text.size() + 1);  // the end mark
@@ -172,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Bounded so that one input stays quick, yet room for more lines than the
   // line table holds.
   constexpr std::size_t REPEATED_MAX = 66560;
-  repeat = std::min(repeat, piece.empty() ? 1 : std::max<std::size_t>(1, REPEATED_MAX / piece.size()));
+  repeat =
+      std::min(repeat, piece.empty() ? 1 : std::max<std::size_t>(1, REPEATED_MAX / piece.size()));
   for (std::size_t i = 0; i < repeat; ++i) text += piece;
 
   // The rules speak of a NUL-terminated text of its length: one without a

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/text_file.h"
+#include "common/text_file.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_folder.h"
 

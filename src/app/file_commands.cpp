@@ -6,9 +6,9 @@
 
 #include "app/my_frame.h"
 #include "app/program_editor.h"
-#include "app/prompts.h"
 #include "app/settings.h"
-#include "app/text_file.h"
+#include "common/prompts.h"
+#include "common/text_file.h"
 #include "run/line_table.h"
 #include "run/ser_poller.h"
 

@@ -3,8 +3,8 @@
 // src/maintenance; these handlers only connect it to the window.
 #include <wx/utils.h>
 
-#include "app/app_paths.h"
 #include "app/my_frame.h"
+#include "common/app_paths.h"
 #include "maintenance/firmware_image.h"
 #include "maintenance/firmware_upgrade.h"
 #include "run/ser_poller.h"

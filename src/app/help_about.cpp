@@ -2,9 +2,9 @@
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 
-#include "app/app_paths.h"
 #include "app/my_frame.h"
-#include "app/prompts.h"
+#include "common/app_paths.h"
+#include "common/prompts.h"
 
 void MyFrame::onHelp(wxCommandEvent&) {
   // One viewer for the window: a second Help shows the same help window again

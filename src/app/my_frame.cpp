@@ -20,13 +20,13 @@
 #include <cstring>
 #include <memory>
 
-#include "app/app_paths.h"
 #include "app/command_ids.h"
 #include "app/menus.h"
 #include "app/program_editor.h"
-#include "app/prompts.h"
 #include "app/settings.h"
 #include "app/wx_prompter.h"
+#include "common/app_paths.h"
+#include "common/prompts.h"
 #include "run/frequency_plot_ui.h"
 #include "run/line_table.h"
 #include "run/ser_poller.h"
@@ -64,9 +64,9 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
   EVT_CLOSE(MyFrame::onClose)
   EVT_CHAR_HOOK(MyFrame::onCharHook)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-std::vector<wxString> applicationArguments() {
+    std::vector<wxString> applicationArguments() {
   std::vector<wxString> args;
   if (wxTheApp) {
     for (int i = 0; i < wxTheApp->argc; ++i) args.push_back(wxTheApp->argv[i]);

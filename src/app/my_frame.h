@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/text_file.h"
+#include "common/text_file.h"
 #include "device/command_outcome.h"
 #include "device/ser_device.h"
 #include "maintenance/maintenance_window_ui.h"

@@ -187,3 +187,14 @@ void ProgramEditor::clearErrorLine() {
   MarkerDeleteAll(ERROR_MARKER);
   MarkerDeleteAll(ERROR_LINE_MARKER);
 }
+
+void ProgramEditor::showRunLine(long position) {
+  markRunLine(position);
+  EnsureCaretVisible();
+}
+
+void ProgramEditor::placeErrorCaret(long position) {
+  SetFocusFromKbd();
+  SetInsertionPoint(position);
+  markErrorLine(GetInsertionPoint());
+}

@@ -12,7 +12,9 @@
 #include <functional>
 #include <string>
 
-class ProgramEditor : public wxStyledTextCtrl {
+#include "run/status_display_ui.h"
+
+class ProgramEditor : public wxStyledTextCtrl, public RunEditorView {
  public:
   // fontPoints: the settings' font size, 0 for the fixed font's default size.
   ProgramEditor(wxWindow* parent, int fontPoints);
@@ -35,13 +37,20 @@ class ProgramEditor : public wxStyledTextCtrl {
 
   // The editor position (a byte of UTF-8) of a place given in characters of
   // its text, as the line table counts them; clamped to the text.
-  long positionFromCharacter(long characters);
+  long positionFromCharacter(long characters) override;
+
+  // What the run display does with the editor.
+  void selection(long* from, long* to) override { GetSelection(from, to); }
+  void select(long from, long to) override { SetSelection(from, to); }
+  void showRunLine(long position) override;
+  void setEditable(bool editable) override { SetEditable(editable); }
+  void placeErrorCaret(long position) override;
 
   // Margin marks of the line that holds an editor position.
   static constexpr int RUN_MARKER = 0;
   static constexpr int ERROR_MARKER = 1;
   void markRunLine(long position);
-  void clearRunLine();
+  void clearRunLine() override;
   void markErrorLine(long position);
   void clearErrorLine();
 

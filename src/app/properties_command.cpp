@@ -2,8 +2,8 @@
 // its adapter. The choice is kept in the window, the device record and the
 // settings file, and shown in the status bar; nothing is sent to the generator.
 #include "app/my_frame.h"
-#include "app/prompts.h"
 #include "app/settings.h"
+#include "common/prompts.h"
 #include "device/generator_choice.h"
 #include "run/ser_poller.h"
 

@@ -11,8 +11,8 @@
 
 #include "app/my_frame.h"
 #include "app/program_editor.h"
-#include "app/prompts.h"
-#include "app/text_file.h"
+#include "common/prompts.h"
+#include "common/text_file.h"
 #include "run/frequency_plot_ui.h"
 #include "run/grs_hits.h"
 #include "run/run_program.h"

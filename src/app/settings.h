@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_paths.h"
+#include "common/app_paths.h"
 
 class wxFileConfig;
 

@@ -2,7 +2,7 @@
 // dialogs parented to the application's main window.
 #pragma once
 
-#include "app/prompts.h"
+#include "common/prompts.h"
 
 struct WxPrompter : prompts::Prompter {
   prompts::Answer message(const std::string& text, const std::string& title, prompts::Icon icon,

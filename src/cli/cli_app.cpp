@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/app_paths.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/generator_access.h"
+#include "common/app_paths.h"
 #include "device/port_scan.h"
 
 #ifndef VORN_VERSION

@@ -4,12 +4,12 @@
 
 #include <cstdio>
 
-#include "app/app_paths.h"
 #include "cli/exit_codes.h"
 #include "cli/generator_access.h"
 #include "cli/json_output.h"
 #include "cli/terminal_prompter.h"
 #include "cli/terminal_window.h"
+#include "common/app_paths.h"
 #include "device/ser_device.h"
 #include "maintenance/autorun_removal.h"
 #include "maintenance/copy_to_rire.h"

@@ -10,11 +10,11 @@
 #include <ctime>
 #include <string>
 
-#include "app/text_file.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/run_monitor.h"
 #include "cli/terminal_prompter.h"
+#include "common/text_file.h"
 #include "run/poll_cycle.h"
 #include "run/run_program.h"
 

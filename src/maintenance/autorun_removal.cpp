@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/prompts.h"
+#include "common/prompts.h"
 #include "device/exchange.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/prompts.h"
+#include "common/prompts.h"
 #include "device/exchange.h"
 #include "maintenance/flash_name.h"
 #include "maintenance/flash_store.h"

@@ -2,7 +2,7 @@
 // they leave in the window.
 #include "maintenance/device_inspection.h"
 
-#include "app/prompts.h"
+#include "common/prompts.h"
 #include "device/exchange.h"
 #include "maintenance/device_records.h"
 
@@ -46,8 +46,7 @@ CommandOutcome showDeviceInfo(serDevice& device, MaintenanceWindow& window, Devi
   return CommandOutcome::Done;
 }
 
-CommandOutcome showKeypadStatus(serDevice& device, MaintenanceWindow& window,
-                                KeypadStatus* shown) {
+CommandOutcome showKeypadStatus(serDevice& device, MaintenanceWindow& window, KeypadStatus* shown) {
   window.setMessageFont(8);
   openPort(device);
   if (device.isOpen == 0) {

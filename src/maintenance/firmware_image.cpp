@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "app/app_paths.h"
-#include "app/prompts.h"
-#include "app/text_file.h"
+#include "common/app_paths.h"
+#include "common/prompts.h"
+#include "common/text_file.h"
 #include "device/crc16.h"
 
 std::string makeFirmwareImage(const std::string& raw) {

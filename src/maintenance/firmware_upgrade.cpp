@@ -14,7 +14,7 @@
 #include <new>
 #include <thread>
 
-#include "app/prompts.h"
+#include "common/prompts.h"
 #include "device/crc16.h"
 #include "device/exchange.h"
 

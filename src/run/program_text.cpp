@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/prompts.h"
+#include "common/prompts.h"
 #include "run/byte_scan.h"
 #include "run/line_table.h"
 

@@ -8,12 +8,10 @@
 
 #include <algorithm>
 
-#include "app/program_editor.h"
-
 void WxDisplayControls::attach(wxStaticText* stateLabel, wxStaticText* errorLabel,
                                wxStaticText* timeLabel, wxStaticText* rowA, wxStaticText* rowB,
                                wxStaticText* rowC, wxStaticText* rowD, wxStaticText* rowE,
-                               wxStaticText* rowF, wxNotebook* book, ProgramEditor* editorControl) {
+                               wxStaticText* rowF, wxNotebook* book, RunEditorView* editorControl) {
   wxStaticText* const all[9] = {stateLabel, errorLabel, timeLabel, rowA, rowB,
                                 rowC,       rowD,       rowE,      rowF};
   std::copy(std::begin(all), std::end(all), labels);
@@ -63,26 +61,23 @@ void WxDisplayControls::selectInEditor(long from, long to) {
   to = editorPosition(to);
   // Every changed reply selects its line again; the same line stays as it is.
   long selectedFrom = 0, selectedTo = 0;
-  editor->GetSelection(&selectedFrom, &selectedTo);
+  editor->selection(&selectedFrom, &selectedTo);
   if (from != to && selectedFrom == from && selectedTo == to) return;
-  editor->SetSelection(from, to);
+  editor->select(from, to);
   if (from != to) {
-    editor->markRunLine(from);
-    editor->EnsureCaretVisible();
+    editor->showRunLine(from);
   } else {
     editor->clearRunLine();
   }
 }
 
 void WxDisplayControls::setEditorEditable(bool editable) {
-  if (editor) editor->SetEditable(editable);
+  if (editor) editor->setEditable(editable);
 }
 
 void WxDisplayControls::placeEditorCaret(long position) {
   if (!editor) return;
-  editor->SetFocusFromKbd();
-  editor->SetInsertionPoint(editorPosition(position));
-  editor->markErrorLine(editor->GetInsertionPoint());
+  editor->placeErrorCaret(editorPosition(position));
 }
 
 void WxDisplayControls::attachStatusBar(wxStatusBar* bar, int field) {

@@ -10,16 +10,32 @@
 
 class wxStaticText;
 class wxNotebook;
-class ProgramEditor;
 class wxStatusBar;
 class wxGauge;
+
+// What the run display needs of the program editor. The window's editor
+// provides it; positions here are the editor's own (bytes of UTF-8).
+struct RunEditorView {
+  virtual ~RunEditorView() = default;
+  // The editor position of a place given in characters of its text.
+  virtual long positionFromCharacter(long characters) = 0;
+  virtual void selection(long* from, long* to) = 0;
+  virtual void select(long from, long to) = 0;
+  // The executing line's margin mark and a view that shows it.
+  virtual void showRunLine(long position) = 0;
+  virtual void clearRunLine() = 0;
+  virtual void setEditable(bool editable) = 0;
+  // Keyboard focus (as if from the keyboard), the caret at position, and the
+  // margin mark of a syntax error on its line.
+  virtual void placeErrorCaret(long position) = 0;
+};
 
 class WxDisplayControls : public DisplayControls {
  public:
   void attach(wxStaticText* stateLabel, wxStaticText* errorLabel, wxStaticText* timeLabel,
               wxStaticText* rowA, wxStaticText* rowB, wxStaticText* rowC, wxStaticText* rowD,
               wxStaticText* rowE, wxStaticText* rowF, wxNotebook* notebook,
-              ProgramEditor* editorControl);
+              RunEditorView* editorControl);
 
   void setLabel(DisplayLabel label, const std::string& text) override;
   void showPage(int index) override;
@@ -49,7 +65,7 @@ class WxDisplayControls : public DisplayControls {
   wxStaticText* labels[LABEL_COUNT] = {};
   std::optional<std::string> pending[LABEL_COUNT];  // texts of this batch, not yet shown
   wxNotebook* notebook = nullptr;
-  ProgramEditor* editor = nullptr;
+  RunEditorView* editor = nullptr;
   wxStatusBar* statusBar = nullptr;
   int statusField = 0;
   wxGauge* progressBar = nullptr;

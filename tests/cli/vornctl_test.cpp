@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "../app/temp_folder.h"
 #include "../device/sim_line.h"
 #include "../shared/command_wire.h"
+#include "../shared/temp_folder.h"
 #include "sim/generator.h"
 #include "vornctl_process.h"
 

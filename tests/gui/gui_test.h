@@ -2,10 +2,9 @@
 // main window built for a test with its own settings folder.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/toplevel.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../app/temp_folder.h"
+#include "../shared/temp_folder.h"
 #include "app/my_frame.h"
 #include "scripted_prompter.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/prompts.h"
+#include "common/prompts.h"
 
 struct Question {
   enum Kind { Message, Files, Text, Choice } kind = Message;

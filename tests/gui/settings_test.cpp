@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../app/temp_folder.h"
+#include "../shared/temp_folder.h"
 
 namespace {
 

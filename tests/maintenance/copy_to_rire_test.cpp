@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../app/temp_folder.h"
 #include "../device/sim_line.h"
 #include "../gui/scripted_prompter.h"
+#include "../shared/temp_folder.h"
 #include "run/line_table.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "../app/temp_folder.h"
 #include "../gui/scripted_prompter.h"
+#include "../shared/temp_folder.h"
 
 namespace {
 

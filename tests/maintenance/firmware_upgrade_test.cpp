@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "../app/temp_folder.h"
 #include "../device/sim_line.h"
 #include "../gui/scripted_prompter.h"
+#include "../shared/temp_folder.h"
 #include "../time_bounds.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Program file text: encoding detection, byte-exact round trips, safe writing.
-#include "app/text_file.h"
+#include "common/text_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <future>
 #include <vector>
 
-#include "temp_folder.h"
+#include "../shared/temp_folder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The process-wide choice of prompter, and the console fallback used before
 // the toolkit's prompter is set (or in programs without a window).
-#include "app/prompts.h"
+#include "common/prompts.h"
 
 #include <atomic>
 #include <cstdio>

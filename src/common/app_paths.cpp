@@ -1,5 +1,5 @@
 // The application folder, data file look-up and the settings file locations.
-#include "app/app_paths.h"
+#include "common/app_paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Program file text: encoding detection, round-trip encoding, safe writing.
-#include "app/text_file.h"
+#include "common/text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The application folder, data file look-up and the settings file location.
-#include "app/app_paths.h"
+#include "common/app_paths.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "temp_folder.h"
+#include "../shared/temp_folder.h"
 
 namespace {
 
