@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "device/exchange.h"
@@ -44,7 +45,8 @@ void setErrorText(serDevice& device, const char* text) {
 }
 
 void setSerialNumber(serDevice& device, const char* serial) {
-  std::snprintf(device.serialNumber, sizeof device.serialNumber, "%s", serial ? serial : "");
+  const bool fits = serial && std::strlen(serial) < sizeof device.serialNumber;
+  std::snprintf(device.serialNumber, sizeof device.serialNumber, "%s", fits ? serial : "");
 }
 
 void openPort(serDevice& device) {

@@ -23,6 +23,10 @@ struct serDevice {
   // A descriptor that, once readable, ends every wait of a read or write at
   // once as a failure (the application is closing); -1 for none.
   int cancelFd = -1;
+  // 1 when only the generator serialNumber names may be opened (a serial
+  // number given for one command); 0 lets the first generator found stand
+  // in for a chosen one that is not attached.
+  int serialRequired = 0;
 };
 
 // Leaves the record closed with empty texts (the state of a new record).
@@ -31,7 +35,8 @@ void initDevice(serDevice& device);
 // Scans the device folder ("/dev", or $VORN_DEVICE_DIR) for the generator's node
 // and copies its entry name into dest (room for at least 25 bytes; a longer name
 // needs room for its full length plus the terminating zero, see findPort's notes).
-// Returns 0 when found, 1 when not.
+// The node of the generator serialNumber names when it is attached; else the
+// first found, unless serialRequired is set. Returns 0 when found, 1 when not.
 int findPort(serDevice& device, char* dest, std::size_t destSize = 25);
 
 // Opens and configures the node (230400 bit/s raw) and sends the wake-up sequence.
@@ -41,8 +46,9 @@ void openPort(serDevice& device);
 // Closes the node when open. Returns 1 in every case.
 int closePort(serDevice& device);
 
-// Copies the serial number (at most 31 characters and the terminating zero)
-// into device.serialNumber.
+// Copies the serial number into device.serialNumber. One that does not fit
+// whole (32 characters or more) is not cut, since a cut one would name
+// another generator or none: it is left out, as if none had been chosen.
 void setSerialNumber(serDevice& device, const char* serial);
 
 // Puts text into device.errorText, bounded to the buffer.

@@ -284,6 +284,25 @@ TEST_F(VornctlTest, SettingsChooseAmongSeveralGeneratorsAndSerialOverrides) {
   EXPECT_FALSE(sim.received().empty());
 }
 
+// A --serial names one generator exactly: one too long to be held whole is
+// never cut into another generator's serial number, or replaced by the first
+// one found.
+TEST_F(VornctlTest, SerialTooLongToHoldChoosesNoGenerator) {
+  vornsim::Config longConfig;
+  longConfig.serial = "QZ" + std::string(38, '4');
+  vornsim::Generator longOne(longConfig);
+  ASSERT_TRUE(longOne.start(devices.path())) << longOne.lastError();
+  ASSERT_NE(vornctl({"list"}).out.find(longConfig.serial + "\n"), std::string::npos);
+
+  const Result result = vornctl({"--serial", longConfig.serial, "info"});
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.err, "No generator can be chosen by the serial number " + longConfig.serial +
+                            ": it must be letters and digits only, at most 31 of them.\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(sim.received().empty());
+  EXPECT_TRUE(longOne.received().empty());
+}
+
 TEST_F(VornctlTest, SimulateBringsItsOwnGeneratorAndTakesItAway) {
   const Result result = vornctl({"--simulate", "info"});
   EXPECT_EQ(result.exitCode, 0) << result.err;

@@ -284,14 +284,19 @@ TEST(ClosePort, ClosedRecordIsLeftAlone) {
   EXPECT_STREQ(device.errorText, "kept");
 }
 
-TEST(SetSerialNumber, CopyIsBoundedAndTerminated) {
+// A serial number is held whole or not at all: cut, it would name another
+// generator or none.
+TEST(SetSerialNumber, HeldWholeOrNotAtAll) {
   serDevice device;
   initDevice(device);
   setSerialNumber(device, "QZ12AB");
   EXPECT_STREQ(device.serialNumber, "QZ12AB");
-  const std::string tooLong(40, 'Q');
-  setSerialNumber(device, tooLong.c_str());
-  EXPECT_EQ(std::string(device.serialNumber), tooLong.substr(0, sizeof device.serialNumber - 1));
+  const std::string longest(sizeof device.serialNumber - 1, 'Q');
+  setSerialNumber(device, longest.c_str());
+  EXPECT_EQ(std::string(device.serialNumber), longest);
+  setSerialNumber(device, (longest + "1").c_str());
+  EXPECT_STREQ(device.serialNumber, "");
+  setSerialNumber(device, "QZ12AB");
   setSerialNumber(device, nullptr);
   EXPECT_STREQ(device.serialNumber, "");
 }
