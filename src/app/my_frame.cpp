@@ -360,7 +360,7 @@ void MyFrame::noteOutcome(CommandOutcome outcome) {
     if (state.serial.empty() && findPort(device, name, sizeof name) == 0)
       state.serial = serialOfNodeName(name);
   } else if (outcome == CommandOutcome::NoDevice) {
-    state.kind = GeneratorState::Kind::NotFound;
+    state.kind = unopenedKind(device);
   } else {
     return;
   }

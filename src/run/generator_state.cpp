@@ -5,6 +5,8 @@ std::string generatorStateText(const GeneratorState& state) {
   switch (state.kind) {
     case GeneratorState::Kind::NotFound:
       return "No generator found";
+    case GeneratorState::Kind::InUse:
+      return "Generator in use";
     case GeneratorState::Kind::Ready:
       return state.serial.empty() ? "Generator ready" : "Generator " + state.serial + " ready";
     case GeneratorState::Kind::Running:
@@ -17,6 +19,10 @@ std::string generatorStateText(const GeneratorState& state) {
       break;
   }
   return std::string();
+}
+
+GeneratorState::Kind unopenedKind(const serDevice& device) {
+  return device.inUse != 0 ? GeneratorState::Kind::InUse : GeneratorState::Kind::NotFound;
 }
 
 std::string serialOfNodeName(const std::string& name) {

@@ -14,6 +14,7 @@ TEST(GeneratorState, Texts) {
   } cases[] = {
       {{Kind::Unknown, "", 0}, ""},
       {{Kind::NotFound, "", 0}, "No generator found"},
+      {{Kind::InUse, "", 0}, "Generator in use"},
       {{Kind::Ready, "QZ1234", 0}, "Generator QZ1234 ready"},
       {{Kind::Ready, "", 0}, "Generator ready"},
       {{Kind::Running, "", 12}, "Running line 12"},
