@@ -27,5 +27,6 @@ GeneratorState::Kind unopenedKind(const serDevice& device);
 std::string generatorStateText(const GeneratorState& state);
 
 // The serial number in a generator node's name ("tty.usbserial-QZ1234"
-// gives "QZ1234"); the name itself when it has no such prefix.
+// gives "QZ1234", and a serial/by-id link the serial number it names); the
+// name itself when it has no such form.
 std::string serialOfNodeName(const std::string& name);

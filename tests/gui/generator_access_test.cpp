@@ -3,7 +3,8 @@
 // monitored run keeps the generator from every other program for its whole
 // length, between its polls too; a generator that another program holds
 // (util-linux's flock(1), a second process) gets nothing from the window's
-// commands, which say who has it.
+// commands, which say who has it; the status bar names the generator that
+// answered, also when the chosen one is not attached.
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "../shared/lock_holder.h"
+#include "../shared/temp_folder.h"
 #include "app/command_ids.h"
 #include "app/program_editor.h"
 #include "run/ser_poller.h"
@@ -81,6 +83,24 @@ TEST_F(OneProgramTest, AGeneratorAnotherProgramHoldsGetsNothingAndItsHolderIsNam
   sendCommand(frame, ID_DEVICE_INFO);
   EXPECT_TRUE(prompter.asked.empty());
   EXPECT_EQ(generatorField(), "Generator QZ0001 ready");
+}
+
+// The window's choice of generator is a preference (the first generator
+// found answers when the chosen one is not attached): the status bar then
+// names the generator that answered, not the chosen one.
+struct ChosenElsewhereTest : SimWindowTest {
+  void SetUp() override {
+    std::filesystem::create_directories(folder / "bin");
+    putFile(settingsPath(folder), "usbserial=QZ0002\n");
+    SimWindowTest::SetUp();
+  }
+};
+
+TEST_F(ChosenElsewhereTest, StatusBarNamesTheGeneratorThatAnswered) {
+  ASSERT_STREQ(frame->device.serialNumber, "QZ0002");
+  sendCommand(frame, ID_DEVICE_INFO);
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), "Generator QZ0001 ready");
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ TEST(GeneratorState, SerialOfNodeName) {
   EXPECT_EQ(serialOfNodeName("tty.usbserial-QZ0001"), "QZ0001");
   EXPECT_EQ(serialOfNodeName("ttyUSB0"), "ttyUSB0");
   EXPECT_EQ(serialOfNodeName("tty.usbserial-"), "");
+  EXPECT_EQ(serialOfNodeName("serial/by-id/usb-FTDI_FT232R_USB_UART_QZ12AB-if00-port0"), "QZ12AB");
 }
 
 }  // namespace
