@@ -1,7 +1,8 @@
 // Device folders as the system may fill them: the entries of a scratch device
 // folder (and of its serial/by-id folder) come from the input, and the scan
 // must pick a generator's node by the naming rules only, never a name it
-// cannot hold, and list each attached generator's serial number once.
+// cannot hold, never another generator than a required serial number names,
+// and list each attached generator's serial number once.
 //
 // Input: lines. The first is the chosen serial number; every further line
 // names an entry, in the device folder, or in serial/by-id when it begins
@@ -77,7 +78,9 @@ struct ScratchFolder {
   std::set<std::string> made;  // the entries of this input
 };
 
-void checkFound(serDevice& device, const std::vector<Entry>& entries, std::size_t room) {
+// chosenSerial: the serial number the input chose, as given to setSerialNumber.
+void checkFound(serDevice& device, const std::string& chosenSerial,
+                const std::vector<Entry>& entries, std::size_t room) {
   // Exactly the room given, so a write past it is caught.
   std::unique_ptr<char[]> dest(new char[room]);
   std::memset(dest.get(), 0x5A, room);
@@ -86,6 +89,17 @@ void checkFound(serDevice& device, const std::vector<Entry>& entries, std::size_
   std::vector<const Entry*> fitting;
   for (const Entry& entry : entries)
     if (entry.name.size() < room) fitting.push_back(&entry);
+  // Held whole, or not at all: a cut serial number would name another generator.
+  const std::string wanted = chosenSerial.size() < sizeof device.serialNumber ? chosenSerial : "";
+  FUZZ_CHECK(wanted == device.serialNumber);
+  const bool wantedThere = alphanumeric(wanted) &&
+                           std::any_of(fitting.begin(), fitting.end(),
+                                       [&](const Entry* entry) { return entry->serial == wanted; });
+  // A required serial number is never stood in for by another generator.
+  if (device.serialRequired != 0 && !wantedThere) {
+    FUZZ_CHECK(result == 1);
+    return;
+  }
   FUZZ_CHECK((result == 0) == !fitting.empty());
   if (result != 0) return;
 
@@ -99,11 +113,6 @@ void checkFound(serDevice& device, const std::vector<Entry>& entries, std::size_
 
   // The chosen generator's node when it is attached; a tty.usbserial- node
   // before a serial/by-id link otherwise.
-  const std::string wanted = device.serialNumber;
-  const bool wantedThere =
-      alphanumeric(wanted) && std::any_of(fitting.begin(), fitting.end(), [&](const Entry* entry) {
-        return entry->serial == wanted;
-      });
   if (wantedThere) {
     FUZZ_CHECK((*chosen)->serial == wanted);
   } else {
@@ -135,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   serDevice device;
   initDevice(device);
-  setSerialNumber(device, lines[0].c_str());
+  const std::string chosen = lines[0].c_str();  // up to a zero byte
+  setSerialNumber(device, chosen.c_str());
 
   std::vector<Entry> entries;  // the generator's entries among those made
   std::set<std::string>& made = scratch.made;
@@ -173,8 +183,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i + 1 < serials.size(); ++i)
     FUZZ_CHECK(nodeSerials.count(serials[i]) || !nodeSerials.count(serials[i + 1]));
 
-  // The room openPort gives and the 25 bytes of the classic scan.
-  checkFound(device, entries, 512);
-  checkFound(device, entries, 25);
+  // The room openPort gives and the 25 bytes of the classic scan; the
+  // serial number as the window's choice, then as one given for a command.
+  for (const int required : {0, 1}) {
+    device.serialRequired = required;
+    checkFound(device, chosen, entries, 512);
+    checkFound(device, chosen, entries, 25);
+  }
   return 0;
 }

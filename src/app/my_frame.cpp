@@ -353,14 +353,12 @@ void MyFrame::noteOutcome(CommandOutcome outcome) {
   GeneratorState state;
   if (outcome == CommandOutcome::Done) {
     state.kind = GeneratorState::Kind::Ready;
-    state.serial = device.serialNumber;
-    // Without a chosen serial number the first generator found answered:
-    // its name is read from the device folder, not asked on the line.
+    // The chosen generator answered when it is attached, else the first one
+    // found: its name is read from the device folder, not asked on the line.
     char name[256] = {};
-    if (state.serial.empty() && findPort(device, name, sizeof name) == 0)
-      state.serial = serialOfNodeName(name);
+    if (findPort(device, name, sizeof name) == 0) state.serial = serialOfNodeName(name);
   } else if (outcome == CommandOutcome::NoDevice) {
-    state.kind = GeneratorState::Kind::NotFound;
+    state.kind = unopenedKind(device);
   } else {
     return;
   }

@@ -10,6 +10,7 @@
 #include "cli/terminal_prompter.h"
 #include "cli/terminal_window.h"
 #include "common/app_paths.h"
+#include "device/generator_choice.h"
 #include "device/ser_device.h"
 #include "maintenance/autorun_removal.h"
 #include "maintenance/copy_to_rire.h"
@@ -45,16 +46,25 @@ struct SilentSink : StatusSink {
 }  // namespace
 
 // Makes device choose the command's generator. A --serial that is not
-// attached ends the command: a script must never talk to another generator.
+// attached exactly ends the command: a script must never talk to another
+// generator, also not when that one is unplugged before the node is opened.
 int prepareDevice(const Context& context, serDevice& device) {
   initDevice(device);
   const GeneratorChoice choice = chooseGenerator(context.options.serial, context.appDir);
+  if (choice.chosenByOption && !steersPortChoice(choice.chosen)) {
+    std::fprintf(stderr,
+                 "No generator can be chosen by the serial number %s: it must be letters and "
+                 "digits only, at most %zu of them.\n",
+                 context.options.serial.c_str(), sizeof device.serialNumber - 1);
+    return EXIT_NO_GENERATOR;
+  }
   if (choice.chosenByOption && choice.opened().empty()) {
     std::fprintf(stderr, "No generator with the serial number %s is attached.\n",
                  context.options.serial.c_str());
     return EXIT_NO_GENERATOR;
   }
   setSerialNumber(device, choice.chosen.c_str());
+  device.serialRequired = choice.chosenByOption ? 1 : 0;
   return EXIT_DONE;
 }
 

@@ -10,7 +10,7 @@ enum ExitCode : int {
   EXIT_DONE = 0,               // done; a monitored run: the generator stopped its program
   EXIT_FAILED = 1,             // failed otherwise (a write, a file, an invalid reply)
   EXIT_USAGE = 2,              // the command line was wrong
-  EXIT_NO_GENERATOR = 3,       // no generator found, or its node did not open
+  EXIT_NO_GENERATOR = 3,       // no generator, its node did not open, or another program has it
   EXIT_NO_ANSWER = 4,          // the generator stayed silent or gave no valid answer
   EXIT_REFUSED = 5,            // the generator refused the command
   EXIT_CANCELLED = 6,          // a confirmation was declined (or could not be asked)
@@ -42,7 +42,8 @@ inline const char* exitCodeTable() {
          "  0    done (run: the generator reported that its program stopped)\n"
          "  1    failed (a write to the line, a file, an invalid reply)\n"
          "  2    wrong command line\n"
-         "  3    no generator attached, or its device node did not open\n"
+         "  3    no generator attached (exactly the one --serial names), its device node\n"
+         "       did not open, or another program is using it (named on stderr)\n"
          "  4    the generator did not answer, or gave no valid answer\n"
          "  5    the generator refused the command\n"
          "  6    not confirmed (declined, or no terminal to ask and no --yes)\n"

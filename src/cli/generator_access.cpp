@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "device/generator_choice.h"
 #include "device/port_scan.h"
 #include "sim/generator.h"
 
@@ -90,7 +91,9 @@ bool SimulatedGenerator::start(const std::string& serial, std::string& error) {
 }
 
 std::string GeneratorChoice::opened() const {
-  if (!chosen.empty() && std::find(attached.begin(), attached.end(), chosen) != attached.end())
+  // Only a serial number the device record holds whole picks its generator.
+  if (steersPortChoice(chosen) &&
+      std::find(attached.begin(), attached.end(), chosen) != attached.end())
     return chosen;
   if (chosenByOption) return {};
   return attached.empty() ? std::string() : attached.front();

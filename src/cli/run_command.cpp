@@ -83,7 +83,8 @@ int stopByUser(serDevice& device, PollCycle& poller) {
   if (device.errorText[0] != '\0') {
     std::fprintf(stderr, "%s\n", device.errorText);
     const std::string text = device.errorText;
-    return text.compare(0, 11, "Cannot open") == 0 ? EXIT_NO_GENERATOR : EXIT_FAILED;
+    return text.compare(0, 11, "Cannot open") == 0 || device.inUse != 0 ? EXIT_NO_GENERATOR
+                                                                        : EXIT_FAILED;
   }
   std::fprintf(stderr, "Stopped by the user.\n");
   return EXIT_STOPPED_BY_USER;

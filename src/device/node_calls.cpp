@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -87,8 +88,25 @@ int waitFor(int fd, short events, int timeoutMs, int cancelFd) {
 // O_NOCTTY: an adapter must never become the application's controlling
 // terminal (a hang-up would then send it SIGHUP). O_CLOEXEC: a program the
 // application starts does not inherit the line. Neither changes the wire.
+//
+// The node's name is often a link (the udev rule's tty.usbserial- name, the
+// serial/by-id names, the simulated generator's link to its pseudo-terminal),
+// so links are followed; what they lead to must be a character device before
+// it is opened (a named pipe or a regular file is never opened at all), and
+// the descriptor must be the same device and a terminal afterwards (nothing
+// was swapped in between).
 int openNode(const char* path) {
-  return ::open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat named {};
+  if (::stat(path, &named) != 0 || !S_ISCHR(named.st_mode)) return -1;
+  const int fd = ::open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != named.st_rdev ||
+      ::isatty(fd) != 1) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 void closeNode(int fd) { ::close(fd); }

@@ -8,7 +8,10 @@
 namespace nodecalls {
 
 // Opens the node read/write and non-blocking, never as the controlling
-// terminal and closed on exec. Returns the descriptor or -1.
+// terminal and closed on exec. Only a character device that is a terminal is
+// opened: a link is followed, and what it leads to is judged. Anything else
+// (a regular file, a named pipe, a folder, a device that is no terminal)
+// gives -1, and no byte is ever written to it. Returns the descriptor or -1.
 int openNode(const char* path);
 
 void closeNode(int fd);

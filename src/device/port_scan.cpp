@@ -121,6 +121,9 @@ int findPort(serDevice& device, char* dest, std::size_t destSize) {
       }
     }
   }
+  // A serial number given for one command is never stood in for by another
+  // generator: the command would talk to a generator nobody named.
+  if (!chosen && device.serialRequired != 0) return 1;
   // The candidates list has the tty.usbserial- nodes first, so a serial/by-id
   // link is taken only when no such node exists.
   if (!chosen) {

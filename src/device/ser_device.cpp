@@ -7,10 +7,12 @@
 #include <termios.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "device/exchange.h"
 #include "device/node_calls.h"
+#include "device/node_lock.h"
 #include "device/port_scan.h"
 
 namespace {
@@ -35,16 +37,42 @@ void configureLine(int fd) {
   ::tcsetattr(fd, TCSANOW, &settings);
 }
 
+// A copy of the descriptor shares its lock, and keeps it when the
+// descriptor itself is closed.
+void keepLock(serDevice& device, int fd) {
+  if (device.lockFd >= 0) nodecalls::closeNode(device.lockFd);
+  device.lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
 }  // namespace
 
-void initDevice(serDevice& device) { device = serDevice{}; }
+void initDevice(serDevice& device) {
+  releaseNodeLock(device);
+  device = serDevice{};
+}
 
 void setErrorText(serDevice& device, const char* text) {
   std::snprintf(device.errorText, sizeof device.errorText, "%s", text);
 }
 
 void setSerialNumber(serDevice& device, const char* serial) {
-  std::snprintf(device.serialNumber, sizeof device.serialNumber, "%s", serial ? serial : "");
+  const bool fits = serial && std::strlen(serial) < sizeof device.serialNumber;
+  std::snprintf(device.serialNumber, sizeof device.serialNumber, "%s", fits ? serial : "");
+}
+
+void holdNodeLock(serDevice& device) {
+  if (device.isOpen == 0) return;
+  if (device.lockFd >= 0 && nodelock::sameNode(device.lockFd, device.fd)) return;
+  keepLock(device, device.fd);
+}
+
+void releaseNodeLock(serDevice& device) {
+  if (device.lockFd >= 0) nodecalls::closeNode(device.lockFd);
+  device.lockFd = -1;
+}
+
+const char* openFailureText(const serDevice& device, const char* commandText) {
+  return device.inUse != 0 ? device.errorText : commandText;
 }
 
 void openPort(serDevice& device) {
@@ -52,6 +80,7 @@ void openPort(serDevice& device) {
   device.isOpen = 0;
   device.errorText[0] = '\0';
   device.lineGone = 0;
+  device.inUse = 0;
 
   char name[NODE_NAME_ROOM] = {};
   if (findPort(device, name, sizeof name) != 0) {
@@ -64,7 +93,21 @@ void openPort(serDevice& device) {
     setErrorText(device, "Cannot open USB");
     return;
   }
+  // The record's own monitored run holds the lock already; any other holder
+  // keeps the node, and nothing at all is written to it.
+  const bool ownLock = device.lockFd >= 0 && nodelock::sameNode(device.lockFd, fd);
+  if (!ownLock && !nodelock::lock(fd)) {
+    const std::string holder = nodelock::holder(fd);
+    nodecalls::closeNode(fd);
+    device.inUse = 1;
+    setErrorText(device, holder.empty() ? IN_USE_TEXT
+                                        : (std::string(IN_USE_TEXT) + " (" + holder + ")").c_str());
+    return;
+  }
   device.fd = fd;
+  // Found again under another device while a run holds its lock: the
+  // lock moves with it (the old one belongs to an adapter that is gone).
+  if (!ownLock && device.lockFd >= 0) keepLock(device, fd);
   ::fcntl(fd, F_SETFL, 0);  // reads and writes block from here on
   configureLine(fd);
   device.isOpen = 1;

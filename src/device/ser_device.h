@@ -23,7 +23,19 @@ struct serDevice {
   // A descriptor that, once readable, ends every wait of a read or write at
   // once as a failure (the application is closing); -1 for none.
   int cancelFd = -1;
+  // 1 when only the generator serialNumber names may be opened (a serial
+  // number given for one command); 0 lets the first generator found stand
+  // in for a chosen one that is not attached.
+  int serialRequired = 0;
+  // 1 when the last openPort found the node locked by another program.
+  int inUse = 0;
+  // A second descriptor of the node that keeps it locked between the opens
+  // of a monitored run (holdNodeLock); -1 while no run holds it.
+  int lockFd = -1;
 };
+
+// The text openPort leaves in errorText when another program holds the node.
+constexpr char IN_USE_TEXT[] = "The generator is in use by another program";
 
 // Leaves the record closed with empty texts (the state of a new record).
 void initDevice(serDevice& device);
@@ -31,18 +43,35 @@ void initDevice(serDevice& device);
 // Scans the device folder ("/dev", or $VORN_DEVICE_DIR) for the generator's node
 // and copies its entry name into dest (room for at least 25 bytes; a longer name
 // needs room for its full length plus the terminating zero, see findPort's notes).
-// Returns 0 when found, 1 when not.
+// The node of the generator serialNumber names when it is attached; else the
+// first found, unless serialRequired is set. Returns 0 when found, 1 when not.
 int findPort(serDevice& device, char* dest, std::size_t destSize = 25);
 
 // Opens and configures the node (230400 bit/s raw) and sends the wake-up sequence.
-// Outcome in device.isOpen and device.errorText.
+// Outcome in device.isOpen and device.errorText. The node is locked while it
+// is open; a node that another program holds is not used (nothing is sent),
+// device.inUse is 1 and errorText names that program where it can be known.
 void openPort(serDevice& device);
 
-// Closes the node when open. Returns 1 in every case.
+// Closes the node when open. Returns 1 in every case. A lock held by
+// holdNodeLock stays held.
 int closePort(serDevice& device);
 
-// Copies the serial number (at most 31 characters and the terminating zero)
-// into device.serialNumber.
+// Keeps the open node locked after closePort, until releaseNodeLock, so that
+// no other program can take the generator between the polls of a monitored
+// run. The same record opens it again meanwhile; a node that is found again
+// under another device (the adapter was plugged in again) moves the lock
+// there. Does nothing on a closed record.
+void holdNodeLock(serDevice& device);
+void releaseNodeLock(serDevice& device);
+
+// The text a command shows when openPort left the record closed: its own,
+// unless another program holds the node, which errorText then says.
+const char* openFailureText(const serDevice& device, const char* commandText);
+
+// Copies the serial number into device.serialNumber. One that does not fit
+// whole (32 characters or more) is not cut, since a cut one would name
+// another generator or none: it is left out, as if none had been chosen.
 void setSerialNumber(serDevice& device, const char* serial);
 
 // Puts text into device.errorText, bounded to the buffer.

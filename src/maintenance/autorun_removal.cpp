@@ -36,7 +36,7 @@ CommandOutcome deleteAutorun(serDevice& device) {
   }
   openPort(device);
   if (device.isOpen == 0) {
-    prompts::inform("Cannot open device     ", "Error", Icon::Error);
+    prompts::inform(openFailureText(device, "Cannot open device     "), "Error", Icon::Error);
     return CommandOutcome::NoDevice;
   }
   writeRepeated(device, STOP_BYTE);

@@ -255,7 +255,7 @@ CommandOutcome copyToRire(serDevice& device, MaintenanceWindow& window,
     return CommandOutcome::Cancelled;
   openPort(device);
   if (device.isOpen == 0) {
-    error("Cannot open device     ");
+    error(openFailureText(device, "Cannot open device     "));
     return CommandOutcome::NoDevice;
   }
   const CommandOutcome outcome = Copy(device, window).run(programDir);

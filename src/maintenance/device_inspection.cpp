@@ -50,7 +50,7 @@ CommandOutcome showKeypadStatus(serDevice& device, MaintenanceWindow& window, Ke
   window.setMessageFont(8);
   openPort(device);
   if (device.isOpen == 0) {
-    prompts::inform("Cannot open device     ", "Error");
+    prompts::inform(openFailureText(device, "Cannot open device     "), "Error");
     return CommandOutcome::NoDevice;
   }
   writeBytes(device, STOP_SEQUENCE, sizeof STOP_SEQUENCE);

@@ -165,7 +165,7 @@ CommandOutcome upgradeFirmware(serDevice& device, MaintenanceWindow& window,
 
   openPort(device);
   if (device.isOpen == 0) {
-    error("Cannot open device     ");
+    error(openFailureText(device, "Cannot open device     "));
     return CommandOutcome::NoDevice;
   }
   if (!prompts::confirm(FIRST_CAUTION, "Caution", prompts::Icon::Warning) ||

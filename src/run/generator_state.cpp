@@ -1,10 +1,14 @@
 // Status bar texts of the generator's state.
 #include "run/generator_state.h"
 
+#include "device/port_scan.h"
+
 std::string generatorStateText(const GeneratorState& state) {
   switch (state.kind) {
     case GeneratorState::Kind::NotFound:
       return "No generator found";
+    case GeneratorState::Kind::InUse:
+      return "Generator in use";
     case GeneratorState::Kind::Ready:
       return state.serial.empty() ? "Generator ready" : "Generator " + state.serial + " ready";
     case GeneratorState::Kind::Running:
@@ -19,7 +23,17 @@ std::string generatorStateText(const GeneratorState& state) {
   return std::string();
 }
 
+GeneratorState::Kind unopenedKind(const serDevice& device) {
+  return device.inUse != 0 ? GeneratorState::Kind::InUse : GeneratorState::Kind::NotFound;
+}
+
 std::string serialOfNodeName(const std::string& name) {
   const std::string prefix = "tty.usbserial-";
-  return name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
+  if (name.compare(0, prefix.size(), prefix) == 0) return name.substr(prefix.size());
+  const std::string byId = "serial/by-id/";
+  if (name.compare(0, byId.size(), byId) == 0) {
+    const std::string serial = serialFromByIdName(name.substr(byId.size()));
+    if (!serial.empty()) return serial;
+  }
+  return name;
 }

@@ -6,8 +6,10 @@
 
 #include <string>
 
+#include "device/ser_device.h"
+
 struct GeneratorState {
-  enum class Kind { Unknown, NotFound, Ready, Running, StandAlone, Stopped };
+  enum class Kind { Unknown, NotFound, InUse, Ready, Running, StandAlone, Stopped };
   Kind kind = Kind::Unknown;
   std::string serial;  // Ready: the USB serial number of its adapter
   long line = 0;       // Running: the line the generator reports
@@ -17,9 +19,14 @@ struct GeneratorState {
   }
 };
 
+// What an openPort that left the record closed says about the generator: not
+// found (or not to be opened), or held by another program.
+GeneratorState::Kind unopenedKind(const serDevice& device);
+
 // The status bar's text of a state; empty while nothing is known.
 std::string generatorStateText(const GeneratorState& state);
 
 // The serial number in a generator node's name ("tty.usbserial-QZ1234"
-// gives "QZ1234"); the name itself when it has no such prefix.
+// gives "QZ1234", and a serial/by-id link the serial number it names); the
+// name itself when it has no such form.
 std::string serialOfNodeName(const std::string& name);

@@ -66,6 +66,8 @@ void PollCycle::runCycle() {
   takeStopRequest();
   takeRunControls();
   if (isRunning.load() == 1) pollOnce();
+  // The monitored run held the node for itself from its start; it is over.
+  if (isRunning.load() == 0) releaseNodeLock(*device);
   // Handed over before the device is let go, so that a command that claims
   // the device finds this cycle's display operations waiting.
   display->post();
@@ -82,7 +84,7 @@ void PollCycle::takeStopRequest() {
     if (!sent) sent = writeSequence(*device, STOP_BYTE);
   }
   GeneratorState state;
-  state.kind = device->isOpen == 0 ? GeneratorState::Kind::NotFound
+  state.kind = device->isOpen == 0 ? unopenedKind(*device)
                : sent              ? GeneratorState::Kind::Stopped
                                    : GeneratorState::Kind::Unknown;
   if (state.kind != GeneratorState::Kind::Unknown) display->showGenerator(state);
@@ -122,7 +124,7 @@ void PollCycle::pollOnce() {
   if (device->isOpen == 0) openPort(*device);
   if (device->isOpen == 0) {
     GeneratorState gone;
-    gone.kind = GeneratorState::Kind::NotFound;
+    gone.kind = unopenedKind(*device);
     display->showGenerator(gone);
     return pollFailed(true);
   }
@@ -262,6 +264,7 @@ void PollCycle::finishOnQuit() {
   const int writeBound = device->writeTimeoutMs;
   device->writeTimeoutMs = std::min(writeBound, QUIT_WRITE_TIMEOUT_MS);
   takeStopRequest();
+  releaseNodeLock(*device);
   device->writeTimeoutMs = writeBound;
   display->post();
 }

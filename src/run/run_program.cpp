@@ -51,7 +51,7 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
   }
   openPort(device);
   if (device.isOpen == 0) {
-    inform("Cannot open device    ");
+    inform(openFailureText(device, "Cannot open device    "));
     return CommandOutcome::NoDevice;
   }
   const unsigned char stop[RUN_STOP_LENGTH] = {STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE,
@@ -100,6 +100,9 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
   const unsigned char start = standAlone ? START_STAND_ALONE : START_MONITORED;
   writeBytes(device, &start, 1);  // not examined: the run counts as started
   pauseMs(100);
+  // A monitored run keeps the generator to itself until it ends, also
+  // between its polls (the poll cycle lets it go).
+  if (!standAlone) holdNodeLock(device);
   closePort(device);
 
   clearHits();

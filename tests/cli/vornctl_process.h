@@ -88,6 +88,7 @@ class Process {
   }
 
   void signal(int number) { ::kill(pid_, number); }
+  pid_t pid() const { return pid_; }
   // Stops reading standard output, as a pipe's reader that ends.
   void closeOutput() {
     if (outFd_ >= 0) ::close(outFd_);

@@ -284,6 +284,55 @@ TEST_F(VornctlTest, SettingsChooseAmongSeveralGeneratorsAndSerialOverrides) {
   EXPECT_FALSE(sim.received().empty());
 }
 
+// A --serial names one generator exactly: one too long to be held whole is
+// never cut into another generator's serial number, or replaced by the first
+// one found.
+TEST_F(VornctlTest, SerialTooLongToHoldChoosesNoGenerator) {
+  vornsim::Config longConfig;
+  longConfig.serial = "QZ" + std::string(38, '4');
+  vornsim::Generator longOne(longConfig);
+  ASSERT_TRUE(longOne.start(devices.path())) << longOne.lastError();
+  ASSERT_NE(vornctl({"list"}).out.find(longConfig.serial + "\n"), std::string::npos);
+
+  const Result result = vornctl({"--serial", longConfig.serial, "info"});
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.err, "No generator can be chosen by the serial number " + longConfig.serial +
+                            ": it must be letters and digits only, at most 31 of them.\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(sim.received().empty());
+  EXPECT_TRUE(longOne.received().empty());
+}
+
+// One program per generator: while a monitored run of one vornctl holds the
+// generator, a second vornctl sends it nothing, says who has it and ends
+// with the status of no generator; the run goes on as if nothing happened.
+TEST_F(VornctlTest, ASecondVornctlLeavesTheRunningOneAlone) {
+  const std::string path = file("long.frq", "dwell 100\n1000\n");
+  vornctltest::Process run(program, {"run", path}, "", environment());
+  ASSERT_TRUE(run.waitForOutput("Running  line 2")) << run.finish().err;
+  const std::string inUse = "The generator is in use by another program (vornctl, process " +
+                            std::to_string(run.pid()) + ")\n";
+  sim.clearReceived();
+  // Several tries, so that some land between two polls of the run.
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"info"}, {"stop"}, {"keypad"}, {"info"}, {"stop"}, {"run", path}}) {
+    SCOPED_TRACE(args.front());
+    const Result second = vornctl(args);
+    EXPECT_EQ(second.exitCode, 3);
+    EXPECT_EQ(second.err, inUse);
+    EXPECT_EQ(second.out, "");
+  }
+  // Only the run's own polls reached the generator: its wake-up and poll bytes.
+  for (const unsigned char byte : sim.received())
+    EXPECT_TRUE(byte == 0x01 || byte == 0x00 || (byte >= 0x15 && byte <= 0x18)) << int(byte);
+  EXPECT_TRUE(sim.programRunning());
+
+  run.signal(SIGINT);
+  EXPECT_EQ(run.finish().exitCode, 130);
+  // The run has let go.
+  EXPECT_EQ(vornctl({"info"}).exitCode, 0);
+}
+
 TEST_F(VornctlTest, SimulateBringsItsOwnGeneratorAndTakesItAway) {
   const Result result = vornctl({"--simulate", "info"});
   EXPECT_EQ(result.exitCode, 0) << result.err;

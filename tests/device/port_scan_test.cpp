@@ -21,10 +21,11 @@ void populate(const testpty::DeviceFolder& folder, const std::vector<std::string
 }
 
 // What findPort copied, or "" when it found nothing.
-std::string found(const char* serial = "", std::size_t destSize = 512) {
+std::string found(const char* serial = "", std::size_t destSize = 512, bool required = false) {
   serDevice device;
   initDevice(device);
   setSerialNumber(device, serial);
+  device.serialRequired = required ? 1 : 0;
   std::vector<char> dest(destSize, 'x');
   if (findPort(device, dest.data(), dest.size()) != 0) return "";
   return std::string(dest.data());
@@ -102,6 +103,30 @@ TEST(FindPort, ChosenSerialPicksAmongAdapters) {
   // Anything but letters and digits never picks a node.
   for (const char* unsafe : {"QZBBBB/", "../tty.usbserial-QZBBBB", "QZ BBBB", "QZBB.BB"})
     EXPECT_EQ(found(unsafe), first) << unsafe;
+}
+
+// A serial number given for one command opens exactly its generator or
+// none: never the first found, never one whose serial number it begins with.
+TEST(FindPort, RequiredSerialIsNeverStoodInFor) {
+  testpty::DeviceFolder folder;
+  const std::string longest = "QZ" + std::string(29, '7');  // 31 characters: held whole
+  const auto byId = [](const std::string& serial) {
+    return "serial/by-id/usb-FTDI_FT232R_USB_UART_" + serial + "-if00-port0";
+  };
+  populate(folder, {"tty.usbserial-QZAAAA", byId("QZBBBB"), byId(longest)});
+  const auto required = [](const std::string& serial) { return found(serial.c_str(), 512, true); };
+  EXPECT_EQ(required("QZAAAA"), "tty.usbserial-QZAAAA");
+  EXPECT_EQ(required("QZBBBB"), byId("QZBBBB"));
+  EXPECT_EQ(required(longest), byId(longest));
+  for (const std::string& other :
+       {std::string("QZCCCC"), std::string("QZAAA"), std::string("QZAAAAA"), longest + "7",
+        longest + "8" + std::string(8, '9'), std::string("QZAAAA/"), std::string()}) {
+    EXPECT_EQ(required(other), "") << other;
+  }
+  // The window's choice: a serial number that is not held whole is no
+  // choice (the first generator found answers, as when none was chosen),
+  // never the one whose serial number it begins with.
+  EXPECT_EQ(found((longest + "7").c_str()), "tty.usbserial-QZAAAA");
 }
 
 TEST(FindPort, SerialByIdWhenNoNamedNode) {

@@ -5,12 +5,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
+#include "../time_bounds.h"
 #include "pty_fixture.h"
 
 namespace {
@@ -19,6 +25,15 @@ using testpty::Bytes;
 
 const Bytes WAKE_UP = {0x00, 0x15, 0x16, 0x17, 0x18};
 const char NODE[] = "tty.usbserial-QZ1234";
+
+void putText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 int openDescriptors() {
   int count = 0;
@@ -160,6 +175,65 @@ TEST_F(OpenPort, Failures) {
   }
 }
 
+// Only a character device that is a terminal is opened: nothing is written
+// to anything else named like the node, directly or through a link, and a
+// named pipe never blocks the open.
+TEST_F(OpenPort, OnlyATerminalIsOpened) {
+  const std::string victim = folder.path() + "/victim.txt";
+  const std::string pipe = folder.path() + "/pipe";
+  const std::string victimText = "keep these bytes\n";
+  struct Case {
+    const char* kind;
+    std::function<void(const std::string& node)> make;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"regular file", [&](const std::string& node) { putText(node, victimText); }, false},
+      {"link to a regular file", [&](const std::string&) { folder.link(NODE, victim); }, false},
+      {"named pipe", [&](const std::string& node) { mkfifo(node.c_str(), 0600); }, false},
+      {"link to a named pipe", [&](const std::string&) { folder.link(NODE, pipe); }, false},
+      {"folder", [&](const std::string& node) { mkdir(node.c_str(), 0700); }, false},
+      {"link to a character device that is no terminal",
+       [&](const std::string&) { folder.link(NODE, "/dev/null"); }, false},
+      {"link to a pseudo-terminal", [&](const std::string&) { folder.link(NODE, pty.slavePath()); },
+       true},
+  };
+  putText(victim, victimText);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string node = folder.path() + "/" + NODE;
+    std::filesystem::remove_all(node);
+    c.make(node);
+    // A reader on each pipe, so that an open for writing would succeed.
+    struct stat made {};
+    lstat(node.c_str(), &made);
+    const int pipeReader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    const int nodeReader = S_ISFIFO(made.st_mode) ? open(node.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    const auto start = testpty::Clock::now();
+    openPort(device);
+    EXPECT_LT(testpty::msSince(start), timebound::ms(1000));
+    EXPECT_EQ(device.isOpen, c.opens ? 1 : 0);
+    if (c.opens) {
+      EXPECT_EQ(pty.drain(), WAKE_UP);
+    } else {
+      EXPECT_STREQ(device.errorText, "Cannot open USB");
+      EXPECT_EQ(readText(victim), victimText);
+      if (S_ISREG(made.st_mode)) {
+        EXPECT_EQ(readText(node), victimText);
+      }
+      char got = 0;
+      EXPECT_LE(read(pipeReader, &got, 1), 0);
+      if (nodeReader >= 0) {
+        EXPECT_LE(read(nodeReader, &got, 1), 0);
+      }
+    }
+    closePort(device);
+    close(pipeReader);
+    if (nodeReader >= 0) close(nodeReader);
+  }
+}
+
 TEST_F(OpenPort, LongNameIsOpenedByItsFullName) {
   folder.remove(NODE);
   const std::string longName = "tty.usbserial-QZ0123456789ABCD";  // 30 characters
@@ -210,14 +284,19 @@ TEST(ClosePort, ClosedRecordIsLeftAlone) {
   EXPECT_STREQ(device.errorText, "kept");
 }
 
-TEST(SetSerialNumber, CopyIsBoundedAndTerminated) {
+// A serial number is held whole or not at all: cut, it would name another
+// generator or none.
+TEST(SetSerialNumber, HeldWholeOrNotAtAll) {
   serDevice device;
   initDevice(device);
   setSerialNumber(device, "QZ12AB");
   EXPECT_STREQ(device.serialNumber, "QZ12AB");
-  const std::string tooLong(40, 'Q');
-  setSerialNumber(device, tooLong.c_str());
-  EXPECT_EQ(std::string(device.serialNumber), tooLong.substr(0, sizeof device.serialNumber - 1));
+  const std::string longest(sizeof device.serialNumber - 1, 'Q');
+  setSerialNumber(device, longest.c_str());
+  EXPECT_EQ(std::string(device.serialNumber), longest);
+  setSerialNumber(device, (longest + "1").c_str());
+  EXPECT_STREQ(device.serialNumber, "");
+  setSerialNumber(device, "QZ12AB");
   setSerialNumber(device, nullptr);
   EXPECT_STREQ(device.serialNumber, "");
 }

@@ -14,6 +14,7 @@ TEST(GeneratorState, Texts) {
   } cases[] = {
       {{Kind::Unknown, "", 0}, ""},
       {{Kind::NotFound, "", 0}, "No generator found"},
+      {{Kind::InUse, "", 0}, "Generator in use"},
       {{Kind::Ready, "QZ1234", 0}, "Generator QZ1234 ready"},
       {{Kind::Ready, "", 0}, "Generator ready"},
       {{Kind::Running, "", 12}, "Running line 12"},
@@ -28,6 +29,7 @@ TEST(GeneratorState, SerialOfNodeName) {
   EXPECT_EQ(serialOfNodeName("tty.usbserial-QZ0001"), "QZ0001");
   EXPECT_EQ(serialOfNodeName("ttyUSB0"), "ttyUSB0");
   EXPECT_EQ(serialOfNodeName("tty.usbserial-"), "");
+  EXPECT_EQ(serialOfNodeName("serial/by-id/usb-FTDI_FT232R_USB_UART_QZ12AB-if00-port0"), "QZ12AB");
 }
 
 }  // namespace
