@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/generator_access.h"
 #include "common/app_paths.h"
@@ -99,7 +99,10 @@ int runCli(int argc, char** argv) {
   const char* path = std::getenv("PATH");
   context.appDir = findAppDir(argc > 0 ? argv[0] : "", path ? path : "");
   context.interactive = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1;
-  context.progress = ::isatty(STDERR_FILENO) == 1;
+  // With --json standard error carries JSON only: no progress texts.
+  context.progress = ::isatty(STDERR_FILENO) == 1 && !options.json;
+  Console console(options.json);
+  const ConsoleScope consoleScope(console);
 
   // Before any thread starts, so that every thread leaves them to the run.
   if (run->parsed()) blockStopSignals();
@@ -108,11 +111,16 @@ int runCli(int argc, char** argv) {
     simulated = std::make_unique<SimulatedGenerator>();
     std::string error;
     if (!simulated->start(options.serial, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return EXIT_FAILED;
+      console.message(error);
+      return console.finish(EXIT_FAILED);
     }
   }
-  return command(context);
+  const int status = command(context);
+  if (status == EXIT_NO_GENERATOR) {
+    const std::string help = noGeneratorHelp(options.serial);
+    if (!help.empty()) console.message(help);
+  }
+  return console.finish(status);
 }
 
 }  // namespace cli

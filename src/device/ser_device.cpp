@@ -52,6 +52,7 @@ void openPort(serDevice& device) {
   device.isOpen = 0;
   device.errorText[0] = '\0';
   device.lineGone = 0;
+  device.openFailed = 1;
 
   char name[NODE_NAME_ROOM] = {};
   if (findPort(device, name, sizeof name) != 0) {
@@ -64,6 +65,7 @@ void openPort(serDevice& device) {
     setErrorText(device, "Cannot open USB");
     return;
   }
+  device.openFailed = 0;
   device.fd = fd;
   ::fcntl(fd, F_SETFL, 0);  // reads and writes block from here on
   configureLine(fd);
