@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -41,6 +42,15 @@ struct SerialValidator : CLI::Validator {
   }
 };
 
+// Whether --json is among the arguments, for a command line that could not be
+// parsed.
+bool asksForJson(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--json") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int runCli(int argc, char** argv) {
@@ -56,7 +66,9 @@ int runCli(int argc, char** argv) {
       ->check(SerialValidator());
   app.add_flag("--simulate", options.simulate,
                "start a simulated generator for this command and use it");
-  app.add_flag("--json", options.json, "decoded fields as JSON (list, info, keypad, run)");
+  app.add_flag("--json", options.json,
+               "results as JSON on stdout; messages as JSON lines on stderr, the last one "
+               "with the exit status when the command fails");
 
   std::function<int(const Context&)> command;
   const auto add = [&](const char* name, const char* help, int (*handler)(const Context&)) {
@@ -93,6 +105,12 @@ int runCli(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
+    // A script that asked for JSON gets a wrong command line as JSON too.
+    if (error.get_exit_code() != 0 && asksForJson(argc, argv)) {
+      Console console(true);
+      console.message(error.what());
+      return console.finish(EXIT_USAGE);
+    }
     return app.exit(error) == 0 ? EXIT_DONE : EXIT_USAGE;
   }
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <utility>
 
 #include "cli/console.h"
 #include "cli/exit_codes.h"
@@ -263,15 +265,27 @@ int upgradeCommand(const Context& context) {
 }
 
 int pathsCommand(const Context& context) {
-  const auto show = [](const char* what, const std::string& path) {
+  const std::pair<const char*, std::string> paths[] = {
+      {"program folder", context.appDir},
+      {"help book", findDataFile("help/vorn.hhp", context.appDir)},
+      {"firmware", findDataFile(RAW_FIRMWARE_FILE, context.appDir)},
+      {"firmware image", findDataFile(FIRMWARE_IMAGE_FILE, context.appDir)},
+  };
+  if (context.options.json) {
+    const char* const keys[] = {"programFolder", "helpBook", "firmware", "firmwareImage"};
+    nlohmann::json j;
+    for (std::size_t i = 0; i < std::size(paths); ++i) {
+      const std::string& path = paths[i].second;
+      j[keys[i]] = path.empty() ? nlohmann::json(nullptr) : nlohmann::json(path);
+    }
+    console().print(j);
+    return EXIT_DONE;
+  }
+  for (const auto& [what, path] : paths) {
     char label[32];
     std::snprintf(label, sizeof label, "%-16s ", what);
     console().print(label + (path.empty() ? std::string("(not found)") : path));
-  };
-  show("program folder", context.appDir);
-  show("help book", findDataFile("help/vorn.hhp", context.appDir));
-  show("firmware", findDataFile(RAW_FIRMWARE_FILE, context.appDir));
-  show("firmware image", findDataFile(FIRMWARE_IMAGE_FILE, context.appDir));
+  }
   return EXIT_DONE;
 }
 

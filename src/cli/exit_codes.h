@@ -73,7 +73,9 @@ inline const char* exitCodeTable() {
          "  6    not confirmed (declined, or no terminal to ask and no --yes)\n"
          "  7    run: syntax error in the program (line and text on stderr)\n"
          "  130  run: stopped by the user (Ctrl-C, SIGTERM, SIGHUP, or the reader of\n"
-         "       its output went away); the stop went out first\n";
+         "       its output went away); the stop went out first\n"
+         "Ctrl-C during upgrade or copy: a word on stderr that it did not complete,\n"
+         "then the end by the signal (130 in a shell).\n";
 }
 
 }  // namespace cli

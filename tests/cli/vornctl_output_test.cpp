@@ -167,7 +167,7 @@ TEST_F(OutputTest, JsonErrorsOnStandardErrorWithTheExitStatus) {
     std::function<void(OutputTest&)> setUp;
     std::vector<std::string> args;
     int exitCode;
-    const char* error;
+    const char* error;  // how the error begins
   };
   const Case cases[] = {
       {"silence",
@@ -180,7 +180,12 @@ TEST_F(OutputTest, JsonErrorsOnStandardErrorWithTheExitStatus) {
        {"delete-autorun", "--json"},
        6,
        "Not confirmed: no terminal to ask (give --yes to go on)."},
-      {"no generator", [](OutputTest& t) { t.sim.unplug(); }, {"--json", "info"}, 3, nullptr},
+      {"wrong command line", nullptr, {"--json", "info", "--serial", "a b"}, 2, "--serial: "},
+      {"no generator",
+       [](OutputTest& t) { t.sim.unplug(); },
+       {"--json", "info"},
+       3,
+       "No generator was found in "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,12 +198,7 @@ TEST_F(OutputTest, JsonErrorsOnStandardErrorWithTheExitStatus) {
     ASSERT_FALSE(lines.empty());
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_TRUE(lines[i].contains("message"));
     EXPECT_EQ(lines.back()["exitStatus"], c.exitCode);
-    if (c.error) {
-      EXPECT_EQ(lines.back()["error"], c.error);
-    } else {
-      EXPECT_EQ(lines.back()["error"].get<std::string>().rfind("No generator was found in ", 0),
-                0u);
-    }
+    EXPECT_EQ(lines.back()["error"].get<std::string>().rfind(c.error, 0), 0u) << result.err;
   }
 }
 
@@ -221,6 +221,10 @@ TEST_F(OutputTest, JsonResultsOnStandardOutput) {
   const nlohmann::json keypad = nlohmann::json::parse(vornctl({"keypad", "--json"}).out);
   EXPECT_EQ(keypad["errorHex"], "0");
   EXPECT_EQ(keypad["keys"][3]["statusHex"], "1");
+
+  const nlohmann::json paths = nlohmann::json::parse(vornctl({"paths", "--json"}).out);
+  EXPECT_EQ(paths["programFolder"], folder / "bin");
+  EXPECT_TRUE(paths["firmware"].is_null());
 }
 
 // A generator unplugged during the queries leaves a node that does not open:
