@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "cli/exit_codes.h"
@@ -27,6 +28,7 @@ struct sigaction previous[SIGNAL_COUNT];
 
 extern "C" void tellInterrupted(int signalNumber) {
   const int index = current;
+  std::atomic_signal_fence(std::memory_order_acquire);
   if (shownOn && shownOn->progressLineOpen()) {
     const ssize_t ignored = ::write(STDERR_FILENO, "\n", 1);
     (void)ignored;
@@ -63,6 +65,8 @@ void InterruptNotice::setText(const std::string& text) {
   const int next = 1 - current;
   lengths[next] = std::min(line.size(), TEXT_ROOM);
   std::memcpy(texts[next], line.data(), lengths[next]);
+  // The text is whole before the handler may take it.
+  std::atomic_signal_fence(std::memory_order_release);
   current = next;
 }
 
