@@ -4,12 +4,13 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "cli/commands.h"
+#include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/generator_access.h"
 #include "common/app_paths.h"
@@ -41,6 +42,15 @@ struct SerialValidator : CLI::Validator {
   }
 };
 
+// Whether --json is among the arguments, for a command line that could not be
+// parsed.
+bool asksForJson(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--json") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int runCli(int argc, char** argv) {
@@ -56,7 +66,9 @@ int runCli(int argc, char** argv) {
       ->check(SerialValidator());
   app.add_flag("--simulate", options.simulate,
                "start a simulated generator for this command and use it");
-  app.add_flag("--json", options.json, "decoded fields as JSON (list, info, keypad, run)");
+  app.add_flag("--json", options.json,
+               "results as JSON on stdout; messages as JSON lines on stderr, the last one "
+               "with the exit status when the command fails");
 
   std::function<int(const Context&)> command;
   const auto add = [&](const char* name, const char* help, int (*handler)(const Context&)) {
@@ -93,13 +105,22 @@ int runCli(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
+    // A script that asked for JSON gets a wrong command line as JSON too.
+    if (error.get_exit_code() != 0 && asksForJson(argc, argv)) {
+      Console console(true);
+      console.message(error.what());
+      return console.finish(EXIT_USAGE);
+    }
     return app.exit(error) == 0 ? EXIT_DONE : EXIT_USAGE;
   }
 
   const char* path = std::getenv("PATH");
   context.appDir = findAppDir(argc > 0 ? argv[0] : "", path ? path : "");
   context.interactive = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1;
-  context.progress = ::isatty(STDERR_FILENO) == 1;
+  // With --json standard error carries JSON only: no progress texts.
+  context.progress = ::isatty(STDERR_FILENO) == 1 && !options.json;
+  Console console(options.json);
+  const ConsoleScope consoleScope(console);
 
   // Before any thread starts, so that every thread leaves them to the run.
   if (run->parsed()) blockStopSignals();
@@ -108,11 +129,16 @@ int runCli(int argc, char** argv) {
     simulated = std::make_unique<SimulatedGenerator>();
     std::string error;
     if (!simulated->start(options.serial, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return EXIT_FAILED;
+      console.message(error);
+      return console.finish(EXIT_FAILED);
     }
   }
-  return command(context);
+  const int status = command(context);
+  if (status == EXIT_NO_GENERATOR) {
+    const std::string help = noGeneratorHelp(options.serial);
+    if (!help.empty()) console.message(help);
+  }
+  return console.finish(status);
 }
 
 }  // namespace cli

@@ -2,15 +2,24 @@
 // delete-autorun, prepare-firmware, upgrade and paths.
 #include "cli/commands.h"
 
-#include <cstdio>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <utility>
+
+#include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/generator_access.h"
+#include "cli/interrupt_notice.h"
 #include "cli/json_output.h"
 #include "cli/terminal_prompter.h"
 #include "cli/terminal_window.h"
 #include "common/app_paths.h"
 #include "device/generator_choice.h"
+#include "device/port_scan.h"
 #include "device/ser_device.h"
 #include "maintenance/autorun_removal.h"
 #include "maintenance/copy_to_rire.h"
@@ -23,10 +32,6 @@
 
 namespace cli {
 namespace {
-
-void printJson(const nlohmann::json& j) {
-  std::printf("%s\n", j.dump(2).c_str());
-}
 
 // A sink for the poll cycle of Stop, which shows nothing.
 struct SilentSink : StatusSink {
@@ -43,6 +48,42 @@ struct SilentSink : StatusSink {
   void post() override {}
 };
 
+// What an interrupted upgrade leaves behind, step by step.
+const char* const UPGRADE_NOT_STARTED =
+    "Interrupted: the firmware upgrade did not complete. No firmware was sent: the generator "
+    "keeps the firmware it has.";
+const char* const UPGRADE_SENDING =
+    "Interrupted while the firmware was being sent: the firmware upgrade did not complete. "
+    "Upgrade again before you use the generator.";
+const char* const UPGRADE_SENT =
+    "Interrupted while waiting for the generator's answer: the firmware upgrade did not "
+    "complete here, and whether the generator took the firmware is not known. Upgrade again "
+    "before you use the generator.";
+const char* const COPY_INTERRUPTED =
+    "Interrupted: the copy did not complete. Files may be missing from the generator's flash "
+    "memory; copy them again.";
+
+// The upgrade's window: the transfer's progress also tells what an
+// interruption would leave behind.
+class UpgradeWindow : public TerminalWindow {
+ public:
+  UpgradeWindow(bool echoProgress, InterruptNotice& notice)
+      : TerminalWindow(echoProgress), notice_(notice) {}
+  void showProgress(std::size_t done, std::size_t total) override {
+    if (total > 0) notice_.setText(done < total ? UPGRADE_SENDING : UPGRADE_SENT);
+    TerminalWindow::showProgress(done, total);
+  }
+
+ private:
+  InterruptNotice& notice_;
+};
+
+// A text without the line end it closes with.
+std::string withoutLastLineEnd(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 // Makes device choose the command's generator. A --serial that is not
@@ -52,15 +93,14 @@ int prepareDevice(const Context& context, serDevice& device) {
   initDevice(device);
   const GeneratorChoice choice = chooseGenerator(context.options.serial, context.appDir);
   if (choice.chosenByOption && !steersPortChoice(choice.chosen)) {
-    std::fprintf(stderr,
-                 "No generator can be chosen by the serial number %s: it must be letters and "
-                 "digits only, at most %zu of them.\n",
-                 context.options.serial.c_str(), sizeof device.serialNumber - 1);
+    console().message("No generator can be chosen by the serial number " +
+                      context.options.serial + ": it must be letters and digits only, at most " +
+                      std::to_string(sizeof device.serialNumber - 1) + " of them.");
     return EXIT_NO_GENERATOR;
   }
   if (choice.chosenByOption && choice.opened().empty()) {
-    std::fprintf(stderr, "No generator with the serial number %s is attached.\n",
-                 context.options.serial.c_str());
+    console().message("No generator with the serial number " + context.options.serial +
+                      " is attached.");
     return EXIT_NO_GENERATOR;
   }
   setSerialNumber(device, choice.chosen.c_str());
@@ -68,7 +108,31 @@ int prepareDevice(const Context& context, serDevice& device) {
   return EXIT_DONE;
 }
 
+std::string noGeneratorHelp(const std::string& serialOption) {
+  const char* named = std::getenv("VORN_DEVICE_DIR");
+  const std::string where =
+      deviceFolder() + (named && *named ? " (the folder VORN_DEVICE_DIR names)" : "");
+  const std::vector<std::string> attached = listGeneratorSerials();
+  std::string text;
+  if (attached.empty()) {
+    text = "No generator was found in " + where + ".\n";
+  } else if (!serialOption.empty()) {
+    text = "Looked in " + where + "; attached:";
+    for (const std::string& serial : attached) text += " " + serial;
+    text += ".\n";
+  } else {
+    return {};  // found, but its node did not open: the message told why
+  }
+  return text +
+         "- Plug the generator in and install the udev rule that comes with Vorn "
+         "(60-vorn-generator.rules): it names the node tty.usbserial-QZ... and lets you open "
+         "it.\n"
+         "- --serial SERIAL chooses one of several generators by its USB serial number.\n"
+         "- --simulate runs the command against a simulated generator.";
+}
+
 int listCommand(const Context& context) {
+  Console& out = console();
   const GeneratorChoice choice = chooseGenerator(context.options.serial, context.appDir);
   const std::string opened = choice.opened();
   if (context.options.json) {
@@ -76,25 +140,26 @@ int listCommand(const Context& context) {
     j["generators"] = choice.attached;
     j["chosen"] = choice.chosen.empty() ? nlohmann::json(nullptr) : nlohmann::json(choice.chosen);
     j["opened"] = opened.empty() ? nlohmann::json(nullptr) : nlohmann::json(opened);
-    printJson(j);
+    out.print(j);
   } else {
     for (const std::string& serial : choice.attached) {
       const bool chosen = serial == choice.chosen;
-      std::printf(
-          "%s%s\n", serial.c_str(),
-          chosen ? (choice.chosenByOption ? "  (chosen by --serial)" : "  (chosen in the settings)")
-                 : "");
-    }
-    if (!choice.chosen.empty() && opened != choice.chosen) {
-      std::printf("(%s %s is not attached)\n",
-                  choice.chosenByOption ? "--serial" : "the settings choose",
-                  choice.chosen.c_str());
+      out.print(serial + (chosen ? (choice.chosenByOption ? "  (chosen by --serial)"
+                                                          : "  (chosen in the settings)")
+                                 : ""));
     }
   }
-  if (choice.attached.empty()) {
-    std::fprintf(stderr, "Cannot open device file\n");
-    return EXIT_NO_GENERATOR;
+  if (!choice.chosen.empty() && opened != choice.chosen) {
+    // The list is right all the same; only a choice by --serial that
+    // names no attached generator is a failure.
+    if (choice.chosenByOption) {
+      out.message("No generator with the serial number " + choice.chosen + " is attached.");
+      return EXIT_NO_GENERATOR;
+    }
+    out.message("The settings choose the generator " + choice.chosen + ", which is not attached" +
+                (opened.empty() ? "." : "; commands use " + opened + "."));
   }
+  if (choice.attached.empty()) out.message(noGeneratorHelp(context.options.serial));
   return EXIT_DONE;
 }
 
@@ -108,9 +173,9 @@ int infoCommand(const Context& context) {
   const CommandOutcome outcome = showDeviceInfo(device, window, &record);
   if (outcome != CommandOutcome::Done) return exitCodeOf(outcome);
   if (context.options.json) {
-    printJson(deviceInfoJson(decodeDeviceInfo(record)));
+    console().print(deviceInfoJson(decodeDeviceInfo(record)));
   } else {
-    std::printf("%s\n", window.messageText().c_str());
+    console().print(window.messageText());
   }
   return EXIT_DONE;
 }
@@ -125,9 +190,9 @@ int keypadCommand(const Context& context) {
   const CommandOutcome outcome = showKeypadStatus(device, window, &record);
   if (outcome != CommandOutcome::Done) return exitCodeOf(outcome);
   if (context.options.json) {
-    printJson(keypadJson(decodeKeypadStatus(record)));
+    console().print(keypadJson(decodeKeypadStatus(record)));
   } else {
-    std::printf("%s", window.messageText().c_str());
+    console().print(withoutLastLineEnd(window.messageText()));
   }
   return EXIT_DONE;
 }
@@ -141,14 +206,14 @@ int stopCommand(const Context& context) {
   poller.beginPolling();
   openPort(device);
   if (device.isOpen == 0) {
-    std::fprintf(stderr, "%s\n", device.errorText);
+    console().message(device.errorText);
     return EXIT_NO_GENERATOR;
   }
   poller.stopRequest = 1;
   poller.runCycle();
   if (device.errorText[0] != '\0') {
-    std::fprintf(stderr, "%s\n", device.errorText);
-    return EXIT_FAILED;
+    console().message(device.errorText);
+    return device.openFailed != 0 ? EXIT_NO_GENERATOR : EXIT_FAILED;
   }
   return EXIT_DONE;
 }
@@ -159,6 +224,7 @@ int copyCommand(const Context& context) {
   TerminalPrompter prompter(context.options.yes, context.options.files, context.interactive);
   PrompterScope scope(prompter);
   TerminalWindow window(context.progress);
+  const InterruptNotice notice(console(), COPY_INTERRUPTED);
   return exitCodeOf(copyToRire(device, window, std::string()));
 }
 
@@ -173,7 +239,25 @@ int deleteAutorunCommand(const Context& context) {
 int prepareFirmwareCommand(const Context& context) {
   TerminalPrompter prompter(context.options.yes, {}, context.interactive);
   PrompterScope scope(prompter);
-  return prepareFirmware(context.appDir) == PrepareResult::Done ? EXIT_DONE : EXIT_FAILED;
+  // The image is written as vorn.bin beside the raw file that is found.
+  const std::string raw = findDataFile(RAW_FIRMWARE_FILE, context.appDir);
+  const std::string folder = pathOnly(raw);
+  const std::string image = folder.empty() ? std::string("vorn.bin") : folder + "/vorn.bin";
+  if (prepareFirmware(context.appDir) != PrepareResult::Done) return EXIT_FAILED;
+  std::error_code error;
+  const std::string path = std::filesystem::absolute(image, error).string();
+  struct stat info {};
+  if (::stat(image.c_str(), &info) != 0) {
+    console().message("The firmware image " + path + " is gone again.");
+    return EXIT_FAILED;
+  }
+  const auto size = static_cast<unsigned long long>(info.st_size);
+  if (context.options.json) {
+    console().print(nlohmann::json{{"image", path}, {"size", size}});
+  } else {
+    console().print("Firmware image made: " + path + " (" + std::to_string(size) + " bytes)");
+  }
+  return EXIT_DONE;
 }
 
 int upgradeCommand(const Context& context) {
@@ -181,7 +265,8 @@ int upgradeCommand(const Context& context) {
   if (const int code = prepareDevice(context, device)) return code;
   TerminalPrompter prompter(context.options.yes, {}, context.interactive);
   PrompterScope scope(prompter);
-  TerminalWindow window(context.progress);
+  InterruptNotice notice(console(), UPGRADE_NOT_STARTED);
+  UpgradeWindow window(context.progress, notice);
   const std::string image = context.options.image.empty()
                                 ? findDataFile(FIRMWARE_IMAGE_FILE, context.appDir)
                                 : context.options.image;
@@ -189,13 +274,27 @@ int upgradeCommand(const Context& context) {
 }
 
 int pathsCommand(const Context& context) {
-  const auto show = [](const char* what, const std::string& path) {
-    std::printf("%-16s %s\n", what, path.empty() ? "(not found)" : path.c_str());
+  const std::pair<const char*, std::string> paths[] = {
+      {"program folder", context.appDir},
+      {"help book", findDataFile("help/vorn.hhp", context.appDir)},
+      {"firmware", findDataFile(RAW_FIRMWARE_FILE, context.appDir)},
+      {"firmware image", findDataFile(FIRMWARE_IMAGE_FILE, context.appDir)},
   };
-  show("program folder", context.appDir);
-  show("help book", findDataFile("help/vorn.hhp", context.appDir));
-  show("firmware", findDataFile(RAW_FIRMWARE_FILE, context.appDir));
-  show("firmware image", findDataFile(FIRMWARE_IMAGE_FILE, context.appDir));
+  if (context.options.json) {
+    const char* const keys[] = {"programFolder", "helpBook", "firmware", "firmwareImage"};
+    nlohmann::json j;
+    for (std::size_t i = 0; i < std::size(paths); ++i) {
+      const std::string& path = paths[i].second;
+      j[keys[i]] = path.empty() ? nlohmann::json(nullptr) : nlohmann::json(path);
+    }
+    console().print(j);
+    return EXIT_DONE;
+  }
+  for (const auto& [what, path] : paths) {
+    char label[32];
+    std::snprintf(label, sizeof label, "%-16s ", what);
+    console().print(label + (path.empty() ? std::string("(not found)") : path));
+  }
   return EXIT_DONE;
 }
 

@@ -24,12 +24,18 @@ struct Context {
   Options options;
   std::string appDir;        // the program's folder (settings, data files)
   bool interactive = false;  // confirmations can be asked (standard input and error are terminals)
-  bool progress = false;     // progress is shown (standard error is a terminal)
+  bool progress = false;     // progress is shown (standard error is a terminal, no --json)
 };
 
 // Readies device for the command's generator (--serial, else the settings'
 // choice); an exit status other than 0 ends the command.
 int prepareDevice(const Context& context, serDevice& device);
+
+// For a command that found no generator: where it looked and the ways out
+// (the udev rule, --serial, --simulate); with serialOption, the generators
+// that are attached. Empty when generators are attached and none was asked
+// for by serial number (the node was found but did not open).
+std::string noGeneratorHelp(const std::string& serialOption);
 
 int listCommand(const Context& context);
 int infoCommand(const Context& context);

@@ -36,6 +36,31 @@ inline ExitCode exitCodeOf(CommandOutcome outcome) {
   return EXIT_FAILED;
 }
 
+// What an exit status means, in a few words (the error of a failed command
+// that told nothing itself).
+inline const char* exitStatusMeaning(int status) {
+  switch (status) {
+    case EXIT_DONE:
+      return "done";
+    case EXIT_USAGE:
+      return "wrong command line";
+    case EXIT_NO_GENERATOR:
+      return "no generator attached, or its device node did not open";
+    case EXIT_NO_ANSWER:
+      return "the generator did not answer, or gave no valid answer";
+    case EXIT_REFUSED:
+      return "the generator refused the command";
+    case EXIT_CANCELLED:
+      return "not confirmed";
+    case EXIT_SYNTAX_ERROR:
+      return "syntax error in the program";
+    case EXIT_STOPPED_BY_USER:
+      return "stopped by the user";
+    default:
+      return "failed";
+  }
+}
+
 // The table of exit statuses, as --help prints it.
 inline const char* exitCodeTable() {
   return "Exit status:\n"
@@ -49,7 +74,9 @@ inline const char* exitCodeTable() {
          "  6    not confirmed (declined, or no terminal to ask and no --yes)\n"
          "  7    run: syntax error in the program (line and text on stderr)\n"
          "  130  run: stopped by the user (Ctrl-C, SIGTERM, SIGHUP, or the reader of\n"
-         "       its output went away); the stop went out first\n";
+         "       its output went away); the stop went out first\n"
+         "Ctrl-C during upgrade or copy: a word on stderr that it did not complete,\n"
+         "then the end by the signal (130 in a shell).\n";
 }
 
 }  // namespace cli

@@ -1,13 +1,35 @@
-// Device information and key pad records as JSON.
+// Device information and key pad records as JSON, and JSON texts that take
+// any byte.
 #include "cli/json_output.h"
 
+#include <cstdio>
+
+#include "common/text_file.h"
+
 namespace cli {
+namespace {
+
+// The text the window shows for a number with "%x".
+std::string hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(value));
+  return text;
+}
+
+std::string readableText(const std::string& bytes) {
+  return decodeText(bytes).utf8;
+}
+
+}  // namespace
 
 nlohmann::json deviceInfoJson(const DeviceInfoFields& info) {
   nlohmann::json j;
   j["model"] = modelName(info.modelCode);
   j["modelCode"] = info.modelCode;
+  // Numbers as numbers; those the window shows in hexadecimal also as the
+  // text it shows (the magic number 0x19051966 reads "19051966" there).
   j["magicNumber"] = info.magicNumber;
+  j["magicNumberHex"] = hex(info.magicNumber);
   // Only with the right magic number does the window show more than the model
   // and the last error; the other fields are given all the same.
   j["magicNumberValid"] = info.magicNumber == DEVICE_INFO_MAGIC;
@@ -17,7 +39,9 @@ nlohmann::json deviceInfoJson(const DeviceInfoFields& info) {
   j["flashErrors"] = info.flashErrors;
   j["usbErrors"] = info.usbErrors;
   j["serial"] = info.serialNumber;
+  j["serialHex"] = hex(info.serialNumber);
   j["firmwareCrc"] = info.firmwareCrc;
+  j["firmwareCrcHex"] = hex(info.firmwareCrc);
   j["firmwareSize"] = info.firmwareSize;
   j["numFiles"] = info.numFiles;
   j["freePages"] = info.freePages;
@@ -27,12 +51,16 @@ nlohmann::json deviceInfoJson(const DeviceInfoFields& info) {
 
 nlohmann::json keypadJson(const KeypadFields& keypad) {
   nlohmann::json j;
-  j["error"] = keypad.errorWord & KEYPAD_ERROR_MASK;
+  const std::uint32_t error = keypad.errorWord & KEYPAD_ERROR_MASK;
+  j["error"] = error;
+  j["errorHex"] = hex(error);
   j["keys"] = nlohmann::json::array();
   for (int k = 0; k < KEYPAD_KEYS; ++k) {
     const KeypadKeyFields& key = keypad.keys[k];
+    const unsigned status = key.status & KEY_STATUS_MASK;
     j["keys"].push_back({{"key", k},
-                         {"status", key.status & KEY_STATUS_MASK},
+                         {"status", status},
+                         {"statusHex", hex(status)},
                          {"signal", key.signal},
                          {"reference", key.reference},
                          {"delta", static_cast<int>(key.reference) - static_cast<int>(key.signal)},
@@ -40,6 +68,28 @@ nlohmann::json keypadJson(const KeypadFields& keypad) {
   }
   j["text"] = keypadStatusText(keypad);
   return j;
+}
+
+nlohmann::json readableJson(const nlohmann::json& j) {
+  if (j.is_string()) return readableText(j.get_ref<const std::string&>());
+  if (j.is_array()) {
+    nlohmann::json result = nlohmann::json::array();
+    for (const nlohmann::json& item : j) result.push_back(readableJson(item));
+    return result;
+  }
+  if (j.is_object()) {
+    nlohmann::json result = nlohmann::json::object();
+    for (auto item = j.begin(); item != j.end(); ++item)
+      result[readableText(item.key())] = readableJson(item.value());
+    return result;
+  }
+  return j;
+}
+
+std::string jsonText(const nlohmann::json& j, int indent) {
+  // Strings are UTF-8 by now; were one not, its bytes would be replaced
+  // rather than end the program.
+  return readableJson(j).dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace cli

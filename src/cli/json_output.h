@@ -1,8 +1,11 @@
-// The decoded fields of the generator's records as JSON, for machines: the
-// values the "Status messages" page shows, as numbers, with the text beside.
+// vornctl's JSON: the decoded fields of the generator's records, for
+// machines (the values the "Status messages" page shows, as numbers, with the
+// texts the page shows beside them), and the one way every JSON text of
+// vornctl is written.
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "maintenance/device_records.h"
 
@@ -10,5 +13,14 @@ namespace cli {
 
 nlohmann::json deviceInfoJson(const DeviceInfoFields& info);
 nlohmann::json keypadJson(const KeypadFields& keypad);
+
+// j with every string (and key) that is not UTF-8 read as Latin-1, one
+// character per byte: generator texts are single-byte texts, and names from
+// outside (device nodes, files) may hold any byte.
+nlohmann::json readableJson(const nlohmann::json& j);
+
+// The JSON text of j (indent as for nlohmann's dump: -1 one line), strings
+// made readable first, so that no byte from outside can stop the output.
+std::string jsonText(const nlohmann::json& j, int indent = -1);
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 #include "cli/progress_bar.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace cli {
 namespace {
@@ -35,27 +36,24 @@ std::string renderProgressBar(std::size_t done, std::size_t total, int width) {
   return bar + "] " + percent + "  " + kilobytes(done) + " / " + kilobytes(total);
 }
 
-ProgressBar::ProgressBar(std::FILE* out, bool enabled, int width)
-    : out_(out), enabled_(enabled), width_(width) {}
+ProgressBar::ProgressBar(Console& console, bool enabled, int width)
+    : console_(console), enabled_(enabled), width_(width) {}
 
 void ProgressBar::update(std::size_t done, std::size_t total) {
   if (!enabled_) return;
   if (total == 0) return finish();
   const auto now = std::chrono::steady_clock::now();
-  const bool edge = !drawn_ || done >= total || done < lastDone_;
+  // A message in between ended the bar's line: the bar starts a new one.
+  const bool edge = !drawing() || done >= total || done < lastDone_;
   if (!edge && now - lastDraw_ < REDRAW_PERIOD) return;
-  // "\r" back to the line's start, "\033[K" clears what a longer line left.
-  std::fprintf(out_, "\r%s\033[K", renderProgressBar(done, total, width_).c_str());
-  std::fflush(out_);
+  console_.drawProgress(renderProgressBar(done, total, width_));
   drawn_ = true;
   lastDone_ = done;
   lastDraw_ = now;
 }
 
 void ProgressBar::finish() {
-  if (!drawn_) return;
-  std::fputc('\n', out_);
-  std::fflush(out_);
+  if (drawing()) console_.endProgressLine();
   drawn_ = false;
 }
 

@@ -1,12 +1,14 @@
 // The terminal progress bar of long transfers: one line redrawn in place on
-// a terminal, at most a few times a second. Nothing is drawn when the output
-// is not a terminal.
+// a terminal, at most a few times a second, through the console, which ends
+// the line before anything else is written. Nothing is drawn when standard
+// error is not a terminal.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
-#include <cstdio>
 #include <string>
+
+#include "cli/console.h"
 
 namespace cli {
 
@@ -16,18 +18,18 @@ std::string renderProgressBar(std::size_t done, std::size_t total, int width);
 
 class ProgressBar {
  public:
-  // out: where the bar is drawn; enabled false draws nothing at all.
-  ProgressBar(std::FILE* out, bool enabled, int width = 30);
+  // enabled false draws nothing at all.
+  ProgressBar(Console& console, bool enabled, int width = 30);
 
   // Draws done/total (always the first and the last state, between them at
   // most every 100 ms); total 0 ends the bar (its line stays).
   void update(std::size_t done, std::size_t total);
   // Ends the bar's line when one is drawn.
   void finish();
-  bool drawing() const { return drawn_; }
+  bool drawing() const { return drawn_ && console_.progressLineOpen(); }
 
  private:
-  std::FILE* out_;
+  Console& console_;
   bool enabled_;
   int width_;
   bool drawn_ = false;

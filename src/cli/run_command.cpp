@@ -12,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/json_output.h"
 #include "cli/run_monitor.h"
 #include "cli/terminal_prompter.h"
 #include "common/text_file.h"
@@ -130,7 +131,7 @@ int runCommand(const Context& context) {
       const SyntaxError parsed = parseSyntaxError(*error);
       const nlohmann::json j{
           {"syntaxError", {{"line", parsed.line}, {"message", parsed.description}}}};
-      std::printf("%s\n", j.dump().c_str());
+      std::printf("%s\n", jsonText(j).c_str());
     }
     std::fprintf(stderr, "%s\n", terminalText(*error).c_str());
     return EXIT_SYNTAX_ERROR;

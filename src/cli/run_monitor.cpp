@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "cli/json_output.h"
+
 namespace cli {
 namespace {
 
@@ -149,7 +151,7 @@ void TerminalStatusSink::clearAll() {
 
 void TerminalStatusSink::post() {
   if (current_.status.empty() || (anyPrinted_ && current_ == printed_)) return;
-  const std::string line = json_ ? statusJson(current_).dump() : statusLine(current_);
+  const std::string line = json_ ? jsonText(statusJson(current_)) : statusLine(current_);
   if (std::fprintf(out_, "%s\n", line.c_str()) < 0 || std::fflush(out_) != 0) outputLost_ = true;
   printed_ = current_;
   anyPrinted_ = true;

@@ -44,30 +44,32 @@ std::string terminalText(const std::string& text) {
 }
 
 TerminalPrompter::TerminalPrompter(bool assumeYes, std::vector<std::string> files, bool interactive,
-                                   std::FILE* in, std::FILE* out, std::FILE* err)
+                                   Console& console, std::FILE* in)
     : assumeYes_(assumeYes),
       files_(std::move(files)),
       interactive_(interactive),
-      in_(in),
-      out_(out),
-      err_(err) {}
+      console_(console),
+      in_(in) {}
 
 prompts::Answer TerminalPrompter::message(const std::string& text, const std::string& title,
                                           prompts::Icon, prompts::Buttons buttons) {
   if (buttons == prompts::Buttons::Ok) {
-    std::FILE* to = isResultTitle(title) ? out_ : err_;
-    std::fprintf(to, "%s\n", terminalText(text).c_str());
-    std::fflush(to);
+    if (isResultTitle(title)) {
+      console_.result(terminalText(text));
+    } else {
+      console_.message(terminalText(text));
+    }
     return prompts::Answer::Ok;
   }
   if (assumeYes_) return prompts::Answer::Ok;
-  std::fprintf(err_, "%s: %s\n", terminalText(title).c_str(), terminalText(text).c_str());
+  const std::string question = terminalText(title) + ": " + terminalText(text);
   if (!interactive_) {
-    std::fprintf(err_, "Not confirmed: no terminal to ask (give --yes to go on).\n");
+    console_.message(question);
+    console_.message("Not confirmed: no terminal to ask (give --yes to go on).");
     return prompts::Answer::Cancel;
   }
-  std::fprintf(err_, "Go on? [y/N] ");
-  std::fflush(err_);
+  // Someone is at the terminal: the question is for them, as plain text.
+  console_.ask(question + "\nGo on? [y/N] ");
   return isYes(readLine(in_)) ? prompts::Answer::Ok : prompts::Answer::Cancel;
 }
 

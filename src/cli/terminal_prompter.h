@@ -1,13 +1,15 @@
-// The question seam on a terminal: messages go to stderr (the results of a
-// command that succeeded to stdout), confirmations are asked on the terminal
-// unless --yes answered them already, and the file choice of Copy is the
-// list of files given on the command line.
+// The question seam on a terminal: messages go to the console's standard
+// error, a command's closing message of success is its result (standard
+// output, once the command ended well), confirmations are asked on the
+// terminal unless --yes answered them already, and the file choice of Copy is
+// the list of files given on the command line.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "cli/console.h"
 #include "common/prompts.h"
 
 namespace cli {
@@ -22,7 +24,7 @@ class TerminalPrompter : public prompts::Prompter {
   // answer to a file choice (none: the choice is cancelled). in: where the
   // answer to a confirmation is read from, when interactive.
   TerminalPrompter(bool assumeYes, std::vector<std::string> files, bool interactive,
-                   std::FILE* in = stdin, std::FILE* out = stdout, std::FILE* err = stderr);
+                   Console& console = cli::console(), std::FILE* in = stdin);
 
   prompts::Answer message(const std::string& text, const std::string& title, prompts::Icon icon,
                           prompts::Buttons buttons) override;
@@ -36,9 +38,8 @@ class TerminalPrompter : public prompts::Prompter {
   bool assumeYes_;
   std::vector<std::string> files_;
   bool interactive_;
+  Console& console_;
   std::FILE* in_;
-  std::FILE* out_;
-  std::FILE* err_;
 };
 
 // Installs a prompter for as long as the object lives.

@@ -33,28 +33,20 @@ std::string newLines(const std::string& before, const std::string& now) {
   return added;
 }
 
-TerminalWindow::TerminalWindow(bool echoProgress, std::FILE* err)
-    : echo_(echoProgress), err_(err), bar_(err, echoProgress) {}
+TerminalWindow::TerminalWindow(bool echoProgress, Console& console)
+    : echo_(echoProgress), console_(console), bar_(console, echoProgress) {}
 
 void TerminalWindow::setMessageText(const std::string& text) {
   if (echo_) {
     const std::string added = newLines(messageText_, text);
-    if (!added.empty()) {
-      bar_.finish();
-      std::fputs(added.c_str(), err_);
-      std::fflush(err_);
-    }
+    if (!added.empty()) console_.message(added.substr(0, added.size() - 1));
   }
   messageText_ = text;
 }
 
 void TerminalWindow::setErrorText(const std::string& text) {
   const std::string added = newLines(errorText_, text);
-  if (!added.empty()) {
-    bar_.finish();
-    std::fputs(added.c_str(), err_);
-    std::fflush(err_);
-  }
+  if (!added.empty()) console_.message(added.substr(0, added.size() - 1));
   errorText_ = text;
 }
 

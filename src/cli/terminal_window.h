@@ -1,12 +1,13 @@
 // What the maintenance commands change in the window, on a terminal: the
 // "Status messages" text is kept (Device Info and Key pad status print it as
-// their result), progress texts and the progress bar go to stderr while it is
-// a terminal, and skipped files are always told on stderr.
+// their result), progress texts and the progress bar go to the console's
+// standard error while it is a terminal, and skipped files are always told
+// there.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
+#include "cli/console.h"
 #include "cli/progress_bar.h"
 #include "maintenance/maintenance_window.h"
 
@@ -14,8 +15,8 @@ namespace cli {
 
 class TerminalWindow : public MaintenanceWindow {
  public:
-  // echoProgress: the command's progress texts are shown on err (a terminal).
-  TerminalWindow(bool echoProgress, std::FILE* err = stderr);
+  // echoProgress: the command's progress texts are shown (on a terminal).
+  explicit TerminalWindow(bool echoProgress, Console& console = cli::console());
 
   void setMessageFont(int) override {}
   void setMessageText(const std::string& text) override;
@@ -29,7 +30,7 @@ class TerminalWindow : public MaintenanceWindow {
 
  private:
   bool echo_;
-  std::FILE* err_;
+  Console& console_;
   ProgressBar bar_;
   std::string messageText_;
   std::string errorText_;

@@ -81,6 +81,7 @@ void openPort(serDevice& device) {
   device.errorText[0] = '\0';
   device.lineGone = 0;
   device.inUse = 0;
+  device.openFailed = 1;
 
   char name[NODE_NAME_ROOM] = {};
   if (findPort(device, name, sizeof name) != 0) {
@@ -104,6 +105,7 @@ void openPort(serDevice& device) {
                                         : (std::string(IN_USE_TEXT) + " (" + holder + ")").c_str());
     return;
   }
+  device.openFailed = 0;
   device.fd = fd;
   // Found again under another device while a run holds its lock: the
   // lock moves with it (the old one belongs to an adapter that is gone).

@@ -20,6 +20,9 @@ struct serDevice {
   // EIO), 0 when the generator was merely silent. The user sees the same
   // text either way; openPort clears it.
   int lineGone = 0;
+  // 1 when the last openPort found no node or could not open it: the
+  // generator is missing, which a caller tells apart from a silent one.
+  int openFailed = 0;
   // A descriptor that, once readable, ends every wait of a read or write at
   // once as a failure (the application is closing); -1 for none.
   int cancelFd = -1;

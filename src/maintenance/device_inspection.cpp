@@ -23,6 +23,12 @@ bool tryQuery(MaintenanceWindow& window, Query query) {
   return false;
 }
 
+// Queries that failed on a node that no longer opens (the adapter was
+// unplugged during the tries): the generator is missing, not silent.
+CommandOutcome failedQueryOutcome(const serDevice& device) {
+  return device.openFailed != 0 ? CommandOutcome::NoDevice : CommandOutcome::NoAnswer;
+}
+
 }  // namespace
 
 CommandOutcome showDeviceInfo(serDevice& device, MaintenanceWindow& window, DeviceInfo* shown) {
@@ -38,7 +44,7 @@ CommandOutcome showDeviceInfo(serDevice& device, MaintenanceWindow& window, Devi
   closePort(device);
   if (!answered) {
     prompts::inform(linkFailureMessage(device), "Device Info");
-    return CommandOutcome::NoAnswer;
+    return failedQueryOutcome(device);
   }
   window.setMessageText(deviceInfoText(decodeDeviceInfo(record)));
   window.showPage(MESSAGE_PAGE);
@@ -61,7 +67,7 @@ CommandOutcome showKeypadStatus(serDevice& device, MaintenanceWindow& window, Ke
   closePort(device);
   if (!answered) {
     prompts::inform(linkFailureMessage(device), "Key pad status");
-    return CommandOutcome::NoAnswer;
+    return failedQueryOutcome(device);
   }
   window.setMessageText(keypadStatusText(decodeKeypadStatus(record)));
   window.showPage(MESSAGE_PAGE);

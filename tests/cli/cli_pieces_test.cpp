@@ -1,14 +1,39 @@
-// vornctl's own pieces: the progress bar's line, message texts on a
-// terminal, the progress texts a window change adds, and the status lines
-// and syntax errors of a monitored run.
+// vornctl's own pieces: the progress bar's line and its end before the next
+// message, the two outputs with and without JSON, JSON texts of any bytes,
+// message texts on a terminal, the progress texts a window change adds, and
+// the status lines and syntax errors of a monitored run.
 #include <gtest/gtest.h>
 
+#include "cli/console.h"
+#include "cli/json_output.h"
 #include "cli/progress_bar.h"
 #include "cli/run_monitor.h"
 #include "cli/terminal_prompter.h"
 #include "cli/terminal_window.h"
 
 namespace {
+
+// A stream whose text the test reads back.
+class MemoryStream {
+ public:
+  MemoryStream() : file_(open_memstream(&text_, &size_)) {}
+  ~MemoryStream() {
+    std::fclose(file_);
+    std::free(text_);
+  }
+  MemoryStream(const MemoryStream&) = delete;
+  MemoryStream& operator=(const MemoryStream&) = delete;
+  std::FILE* file() const { return file_; }
+  std::string text() {
+    std::fflush(file_);
+    return std::string(text_, size_);
+  }
+
+ private:
+  char* text_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* file_;
+};
 
 TEST(ProgressBarTest, LineForEachStage) {
   EXPECT_EQ(cli::renderProgressBar(0, 1000, 10), "[>         ]   0%  0.0 kB / 1.0 kB");
@@ -19,16 +44,94 @@ TEST(ProgressBarTest, LineForEachStage) {
 }
 
 TEST(ProgressBarTest, DrawsNothingWhenNotATerminal) {
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
-  cli::ProgressBar bar(out, false);
+  MemoryStream out, err;
+  cli::Console console(false, out.file(), err.file());
+  cli::ProgressBar bar(console, false);
   bar.update(10, 100);
   bar.update(100, 100);
   bar.finish();
-  std::fclose(out);
-  EXPECT_EQ(size, 0u);
-  std::free(text);
+  EXPECT_EQ(out.text() + err.text(), "");
+}
+
+// Whatever comes after the bar (an error, a progress text, the result)
+// starts on a line of its own; the bar then starts a new line.
+TEST(ProgressBarTest, EndsItsLineBeforeTheNextMessage) {
+  MemoryStream out, err;
+  cli::Console console(false, out.file(), err.file());
+  cli::TerminalWindow window(true, console);
+  cli::TerminalPrompter prompter(true, {}, false, console);
+  const std::string bar = "\r" + cli::renderProgressBar(50, 100, 30) + "\033[K";
+  window.showProgress(50, 100);
+  prompter.message("Error occured\nInvalid response from device  ", "Error", prompts::Icon::Error,
+                   prompts::Buttons::Ok);
+  EXPECT_EQ(err.text(), bar + "\nError occured\nInvalid response from device\n");
+  window.showProgress(50, 100);
+  window.setMessageText("\nCopying file 1/2 :b.frq");
+  EXPECT_EQ(err.text(), bar + "\nError occured\nInvalid response from device\n" + bar +
+                            "\nCopying file 1/2 :b.frq\n");
+  window.showProgress(100, 100);
+  prompter.message("Done copying file(s)          ", " Done ", prompts::Icon::Information,
+                   prompts::Buttons::Ok);
+  EXPECT_EQ(console.finish(0), 0);
+  EXPECT_EQ(err.text().substr(err.text().size() - 1), "\n");
+  EXPECT_EQ(out.text(), "Done copying file(s)\n");
+}
+
+// Messages as JSON lines, the held result only when the command ended well,
+// and the error with the exit status last.
+TEST(ConsoleTest, OutputsWithAndWithoutJson) {
+  struct Case {
+    const char* name;
+    bool json;
+    int status;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"plain, done", false, 0, "Autorun deleted ok\n", "Cannot open a.frq\n"},
+      {"plain, failed", false, 4, "", "Cannot open a.frq\nAutorun deleted ok\n"},
+      {"json, done", true, 0, "{\"result\":\"Autorun deleted ok\"}\n",
+       "{\"message\":\"Cannot open a.frq\"}\n"},
+      {"json, failed", true, 4, "",
+       "{\"message\":\"Cannot open a.frq\"}\n{\"message\":\"Autorun deleted ok\"}\n"
+       "{\"error\":\"Cannot open a.frq\",\"exitStatus\":4}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryStream out, err;
+    cli::Console console(c.json, out.file(), err.file());
+    console.message("Cannot open a.frq");
+    console.result("Autorun deleted ok");
+    EXPECT_EQ(console.finish(c.status), c.status);
+    EXPECT_EQ(out.text(), c.out);
+    EXPECT_EQ(err.text(), c.err);
+  }
+  // A failure that told nothing says what its status means.
+  MemoryStream out, err;
+  cli::Console console(true, out.file(), err.file());
+  console.finish(6);
+  EXPECT_EQ(err.text(), "{\"error\":\"not confirmed\",\"exitStatus\":6}\n");
+}
+
+// Strings that are not UTF-8 (a lone byte, a cut sequence, an overlong form,
+// a surrogate) are read as Latin-1, keys as well; UTF-8 stays as it is.
+TEST(JsonTextTest, AnyBytesGiveJson) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "plain"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+      {"\xff", "\xc3\xbf"},
+      {"ab\xc3", "ab\xc3\x83"},
+      {"\xc0\x80", "\xc3\x80\xc2\x80"},
+      {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},
+  };
+  for (const auto& [bytes, text] : cases) {
+    SCOPED_TRACE(text);
+    const nlohmann::json j = {{"list", {bytes}}, {bytes, 1}};
+    const nlohmann::json back = nlohmann::json::parse(cli::jsonText(j));
+    EXPECT_EQ(back["list"][0], text);
+    EXPECT_EQ(back[text], 1);
+  }
+  EXPECT_EQ(cli::jsonText({{"a", 1}}, 2), "{\n  \"a\": 1\n}");
 }
 
 TEST(TerminalTextTest, WindowTextsWithoutTheirLineEndBlanks) {
@@ -113,17 +216,15 @@ TEST(TerminalPrompterTest, Confirmations) {
     SCOPED_TRACE(c.name);
     std::string typed = c.typed;
     std::FILE* in = fmemopen(typed.data(), typed.size() + 1, "r");
-    char* errText = nullptr;
-    std::size_t errSize = 0;
-    std::FILE* err = open_memstream(&errText, &errSize);
-    cli::TerminalPrompter prompter(c.assumeYes, {}, c.interactive, in, stdout, err);
+    MemoryStream out, err;
+    cli::Console console(false, out.file(), err.file());
+    cli::TerminalPrompter prompter(c.assumeYes, {}, c.interactive, console, in);
     EXPECT_EQ(prompter.message("Sure?     ", "Caution", prompts::Icon::Warning,
                                prompts::Buttons::OkCancel),
               c.answer);
-    std::fclose(err);
     std::fclose(in);
-    EXPECT_EQ(std::string(errText, errSize), c.asked);
-    std::free(errText);
+    EXPECT_EQ(err.text(), c.asked);
+    EXPECT_EQ(out.text(), "");
   }
 }
 

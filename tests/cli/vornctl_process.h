@@ -19,7 +19,8 @@ extern char** environ;
 namespace vornctltest {
 
 struct Result {
-  int exitCode = -1;  // -1: did not end in time (it was killed)
+  int exitCode = -1;  // -1: did not end in time (it was killed), or a signal ended it
+  int signal = 0;     // the signal that ended it, if one did
   std::string out;
   std::string err;
 };
@@ -108,6 +109,7 @@ class Process {
     ::waitpid(pid_, &status, 0);
     ended_ = true;
     result_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result_;
   }
 

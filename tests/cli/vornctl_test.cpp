@@ -122,6 +122,7 @@ TEST_F(VornctlTest, JsonGivesTheDecodedFields) {
   // The simulator's default keys: signal 500 + 10k, reference 520 + 10k, NDI k, status 1.
   EXPECT_EQ(k["keys"][3], (nlohmann::json{{"key", 3},
                                           {"status", 1},
+                                          {"statusHex", "1"},
                                           {"signal", 530},
                                           {"reference", 550},
                                           {"delta", 20},
@@ -220,7 +221,7 @@ TEST_F(VornctlTest, ExitStatusTellsHowTheCommandEnded) {
        nullptr,
        {"--serial", "QZ9999", "info"},
        3,
-       "No generator with the serial number QZ9999 is attached.\n",
+       nullptr,  // the message and where it looked: vornctl_output_test
        true},
       {"silence",
        [](VornctlTest& t) { t.sim.addFault(simline::fault(FaultKind::Silence, 0x08, -1)); },
@@ -238,12 +239,7 @@ TEST_F(VornctlTest, ExitStatusTellsHowTheCommandEnded) {
       {"missing program file", nullptr, {"run", "/nonexistent/x.frq"}, 1, nullptr, true},
       {"wrong command line", nullptr, {"frobnicate"}, 2, nullptr, true},
       // Last: the generator stays unplugged.
-      {"no generator",
-       [](VornctlTest& t) { t.sim.unplug(); },
-       {"info"},
-       3,
-       "Cannot open device file\n",
-       true},
+      {"no generator", [](VornctlTest& t) { t.sim.unplug(); }, {"info"}, 3, nullptr, true},
   };
   for (const ExitCase& c : cases) {
     SCOPED_TRACE(c.name);
