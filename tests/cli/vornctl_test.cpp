@@ -292,8 +292,13 @@ TEST_F(VornctlTest, SerialTooLongToHoldChoosesNoGenerator) {
 
   const Result result = vornctl({"--serial", longConfig.serial, "info"});
   EXPECT_EQ(result.exitCode, 3);
-  EXPECT_EQ(result.err, "No generator can be chosen by the serial number " + longConfig.serial +
-                            ": it must be letters and digits only, at most 31 of them.\n");
+  // The reason first, then where vornctl looked and the ways out.
+  EXPECT_EQ(
+      result.err.rfind("No generator can be chosen by the serial number " + longConfig.serial +
+                           ": it must be letters and digits only, at most 31 of them.\n",
+                       0),
+      0u)
+      << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(sim.received().empty());
   EXPECT_TRUE(longOne.received().empty());
