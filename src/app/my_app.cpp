@@ -2,6 +2,7 @@
 #include "app/my_app.h"
 
 #include "app/my_frame.h"
+#include "app/termination.h"
 #include "run/line_table.h"
 
 MyApp::~MyApp() = default;
@@ -11,5 +12,6 @@ bool MyApp::OnInit() {
   allocateLineTable();
   auto* frame = new MyFrame("Vorn", wxPoint(10, 30), wxSize(640, 600), wxDEFAULT_FRAME_STYLE);
   frame->Show(true);
+  installTermination(frame);
   return true;
 }
