@@ -5,6 +5,7 @@
 // handler so that the window and its text survive it.
 #include <wx/statusbr.h>
 
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 #include <string>

@@ -2,12 +2,11 @@
 // the recovery file when the process is told to end (a signal, a lost
 // display) or a command fails unexpectedly, and offered back at the next
 // start, together with the backups of saves that were cut short.
+#include <unistd.h>
 #include <wx/filename.h>
 
 #include <cstdio>
 #include <string>
-
-#include <unistd.h>
 
 #include "app/my_frame.h"
 #include "app/program_editor.h"
@@ -35,13 +34,13 @@ bool MyFrame::keepUnsavedText() {
 void MyFrame::offerRecovery() {
   const std::string folder = stateFolder();
   for (const InterruptedSave& save : findInterruptedSaves(folder)) {
-    const bool restore = prompts::confirm(
-        "Saving " + save.target +
-            " was cut short, so the file may hold only part of a text.\n"
-            "Its former text is kept in " +
-            save.backup + ".\n\nOK puts the former text back into " + save.target +
-            "; Cancel leaves both files as they are.",
-        "Save Cut Short", prompts::Icon::Warning);
+    const bool restore =
+        prompts::confirm("Saving " + save.target +
+                             " was cut short, so the file may hold only part of a text.\n"
+                             "Its former text is kept in " +
+                             save.backup + ".\n\nOK puts the former text back into " + save.target +
+                             "; Cancel leaves both files as they are.",
+                         "Save Cut Short", prompts::Icon::Warning);
     std::string error;
     if (restore && !restoreInterruptedSave(save, error)) {
       prompts::inform("Could not put the former text back into " + save.target + " (" + error +

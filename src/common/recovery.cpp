@@ -70,8 +70,8 @@ bool keepRecoveredText(const std::string& folder, RecoveredText text, std::strin
   const std::string path = oneLine(text.programPath) ? text.programPath : std::string();
   std::string bytes = HEADER;
   bytes += "path: " + path + "\n";
-  bytes += std::string("encoding: ") +
-           (text.encoding == TextEncoding::Latin1 ? "latin1" : "utf8") + "\n";
+  bytes += std::string("encoding: ") + (text.encoding == TextEncoding::Latin1 ? "latin1" : "utf8") +
+           "\n";
   bytes += "kept: " + text.keptAt + "\n\n";
   bytes += text.text;
   return writeFileBytes(recoveryFile(folder), bytes, error);

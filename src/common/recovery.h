@@ -16,10 +16,10 @@
 std::string stateFolder();
 
 struct RecoveredText {
-  std::string text;         // the editor's text, UTF-8
-  std::string programPath;  // the file it belongs to; empty for a new program
+  std::string text;                            // the editor's text, UTF-8
+  std::string programPath;                     // the file it belongs to; empty for a new program
   TextEncoding encoding = TextEncoding::Utf8;  // how Save would write it
-  std::string keptAt;       // when it was kept, local time "YYYY-MM-DD HH:MM"
+  std::string keptAt;                          // when it was kept, local time "YYYY-MM-DD HH:MM"
 };
 
 // The recovery file in folder.

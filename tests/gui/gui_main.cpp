@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "app/command_ids.h"
-#include "run/ser_poller.h"
 #include "gui_test.h"
+#include "run/ser_poller.h"
 
 namespace {
 
