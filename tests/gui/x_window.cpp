@@ -17,8 +17,8 @@ struct CloseDisplay {
 };
 using DisplayPtr = std::unique_ptr<Display, CloseDisplay>;
 
-DisplayPtr open() {
-  return DisplayPtr(XOpenDisplay(nullptr));
+DisplayPtr open(const std::string& name) {
+  return DisplayPtr(XOpenDisplay(name.empty() ? nullptr : name.c_str()));
 }
 
 std::string titleOf(Display* d, Window w) {
@@ -48,8 +48,8 @@ long pidOf(Display* d, Window w) {
 }
 
 template <typename Match>
-unsigned long find(Match match) {
-  const DisplayPtr d = open();
+unsigned long find(const std::string& display, Match match) {
+  const DisplayPtr d = open(display);
   if (!d) return 0;
   Window root = 0, parent = 0, *children = nullptr;
   unsigned int count = 0;
@@ -95,18 +95,18 @@ bool focus(Display* d, Window w) {
 
 }  // namespace
 
-unsigned long byTitle(const std::string& title) {
-  return find([&](Display* d, Window w) { return titleOf(d, w) == title; });
+unsigned long byTitle(const std::string& title, const std::string& display) {
+  return find(display, [&](Display* d, Window w) { return titleOf(d, w) == title; });
 }
 
-unsigned long byProcess(int pid, const std::string& part) {
-  return find([&](Display* d, Window w) {
+unsigned long byProcess(int pid, const std::string& part, const std::string& display) {
+  return find(display, [&](Display* d, Window w) {
     return pidOf(d, w) == pid && titleOf(d, w).find(part) != std::string::npos;
   });
 }
 
-bool requestClose(unsigned long window) {
-  const DisplayPtr d = open();
+bool requestClose(unsigned long window, const std::string& display) {
+  const DisplayPtr d = open(display);
   if (!d) return false;
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -120,8 +120,8 @@ bool requestClose(unsigned long window) {
   return true;
 }
 
-bool typeInto(unsigned long window, const std::string& text) {
-  const DisplayPtr d = open();
+bool typeInto(unsigned long window, const std::string& text, const std::string& display) {
+  const DisplayPtr d = open(display);
   if (!d || !focus(d.get(), window)) return false;
   for (const char c : text) {
     KeySym sym = 0;
@@ -140,8 +140,9 @@ bool typeInto(unsigned long window, const std::string& text) {
   return true;
 }
 
-bool pressKey(unsigned long window, const std::string& keysym, bool alt, bool control) {
-  const DisplayPtr d = open();
+bool pressKey(unsigned long window, const std::string& keysym, bool alt, bool control,
+              const std::string& display) {
+  const DisplayPtr d = open(display);
   if (!d || !focus(d.get(), window)) return false;
   const KeySym sym = XStringToKeysym(keysym.c_str());
   if (sym == NoSymbol) return false;
