@@ -123,12 +123,12 @@ std::string refusalFor(const struct stat& st) {
 
 std::string sizeText(unsigned long long bytes) {
   char text[64];
-  if (bytes < 1000) {
+  if (bytes < 1024) {
     std::snprintf(text, sizeof text, "%llu bytes", bytes);
-  } else if (bytes < 1000ull * 1000 * 1000) {
-    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  } else if (bytes < (1ull << 30)) {
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
   } else {
-    std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
+    std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / (1ull << 30));
   }
   return text;
 }

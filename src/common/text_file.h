@@ -47,7 +47,7 @@ struct FileStamp {
 };
 FileStamp stampOf(const std::string& path);
 
-// A size as people read it: "512 bytes", "3.4 MB", "2.9 GB".
+// A size as people read it, in units of 1024: "512 bytes", "3.4 MB", "2.9 GB".
 std::string sizeText(unsigned long long bytes);
 
 // Writes bytes to path so that a failure leaves an existing file as it was.
