@@ -93,6 +93,9 @@ class MyFrame : public wxFrame {
   std::string recoveryFileName() const;
   // At start-up: the saves cut short and the text kept by an earlier run.
   void offerRecovery();
+  // After an exception escaped a handler: tells the user, and keeps the
+  // editor's text in the recovery file as well.
+  void reportEscapedException(const std::string& what);
   // Keys that must reach their command before the menu bar takes them.
   void onCharHook(wxKeyEvent& event);
 
@@ -212,9 +215,6 @@ class MyFrame : public wxFrame {
   bool exiting = false;
   void holdClose();
   void carryOutHeldClose();
-  // After an exception escaped a command: tells the user, and keeps the
-  // editor's text in the recovery file as well.
-  void reportEscapedException(const std::string& what);
 
   wxDECLARE_EVENT_TABLE();
 };
