@@ -1,7 +1,10 @@
 // The program file commands of the main window: New, Open, Save, Save As and
 // Goto Line, and the loading and saving of the editor text.
 #include <wx/filename.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
 
+#include <memory>
 #include <string>
 
 #include "app/my_frame.h"
@@ -28,11 +31,41 @@ prompts::FileChoice askForProgramFile(const char* message, prompts::FileMode mod
   return prompts::current().chooseFiles(request);
 }
 
+// Past this size a load or a save can take a second or more: the window says
+// what it is doing and shows the busy pointer meanwhile.
+constexpr unsigned long long LONG_FILE_WORK_BYTES = 8ull << 20;
+
+// The busy pointer and a status text while a long load or save blocks the
+// window; both go when it ends.
+class LongFileWork {
+ public:
+  LongFileWork(wxFrame* frame, unsigned long long bytes, const std::string& what) {
+    if (bytes < LONG_FILE_WORK_BYTES || !frame->GetStatusBar()) return;
+    frame_ = frame;
+    busy_ = std::make_unique<wxBusyCursor>();
+    frame->SetStatusText(wxString::FromUTF8(what + " (" + sizeText(bytes) + ")..."), 0);
+    frame->GetStatusBar()->Update();
+  }
+  ~LongFileWork() {
+    if (frame_) frame_->SetStatusText(wxString(), 0);
+  }
+
+ private:
+  wxFrame* frame_ = nullptr;
+  std::unique_ptr<wxBusyCursor> busy_;
+};
+
+std::string nameOf(const wxString& path) {
+  return wxFileName(path).GetFullName().utf8_string();
+}
+
 }  // namespace
 
 bool MyFrame::loadProgram(const wxString& path) {
   LoadedText text;
   std::string error;
+  const FileStamp before = stampOf(path.utf8_string());
+  const LongFileWork work(this, before.size, "Opening " + nameOf(path));
   if (!readTextFile(path.utf8_string(), text, error)) {
     prompts::inform("Could not open the file " + path.utf8_string() + " (" + error + ").",
                     "Open File", prompts::Icon::Error);
@@ -59,13 +92,17 @@ bool MyFrame::loadProgram(const wxString& path) {
   }
   programEditor->DiscardEdits();
   programEncoding = text.encoding;
+  diskStamp = before;
   return true;
 }
 
 bool MyFrame::saveProgram(const wxString& path) {
+  const LongFileWork work(this, static_cast<unsigned long long>(programEditor->GetTextLength()),
+                          "Saving " + nameOf(path));
   TextEncoding used = programEncoding;
-  const std::string bytes =
-      encodeText(programEditor->GetValue().utf8_string(), programEncoding, &used);
+  // The editor's bytes as they are: a big text converted on its way would
+  // keep the window waiting before the file is even opened.
+  const std::string bytes = encodeText(programEditor->utf8Text(), programEncoding, &used);
   std::string error;
   if (!writeFileBytes(path.utf8_string(), bytes, error)) {
     prompts::inform("Could not save the file " + path.utf8_string() + " (" + error + ").",
@@ -74,6 +111,7 @@ bool MyFrame::saveProgram(const wxString& path) {
   }
   programEncoding = used;
   programEditor->DiscardEdits();
+  diskStamp = stampOf(path.utf8_string());
   return true;
 }
 
@@ -113,8 +151,18 @@ bool MyFrame::offerToSaveEdits(const char* title) {
 }
 
 bool MyFrame::saveEditorText() {
-  if (!programPath.empty()) return saveProgram(programPath);
-  return saveUnderChosenName();
+  if (programPath.empty()) return saveUnderChosenName();
+  // Another program may have changed or replaced the file since it was
+  // opened or saved here: Save would drop that without a word.
+  const FileStamp now = stampOf(programPath.utf8_string());
+  if (now.exists && now != diskStamp &&
+      !prompts::confirm("The file " + programPath.utf8_string() +
+                            " was changed on disk since Vorn opened or saved it.\n"
+                            "Save replaces that version with the text in the editor.",
+                        "Save File", prompts::Icon::Warning)) {
+    return false;
+  }
+  return saveProgram(programPath);
 }
 
 bool MyFrame::saveUnderChosenName() {

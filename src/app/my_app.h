@@ -7,4 +7,7 @@ class MyApp : public wxApp {
  public:
   ~MyApp() override;
   bool OnInit() override;
+  // An exception that escaped an event handler outside a command: reported
+  // by the main window, which keeps its text; the application goes on.
+  bool OnExceptionInMainLoop() override;
 };

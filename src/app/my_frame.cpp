@@ -27,6 +27,7 @@
 #include "app/wx_prompter.h"
 #include "common/app_paths.h"
 #include "common/prompts.h"
+#include "common/recovery.h"
 #include "run/frequency_plot_ui.h"
 #include "run/line_table.h"
 #include "run/ser_poller.h"
@@ -60,7 +61,12 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
   EVT_MENU(ID_GRS_HITS, MyFrame::onGrsHits)
   EVT_MENU(ID_SAVE_RUN_LOG, MyFrame::onSaveRunLog)
   EVT_MENU(ID_NO_ACTION, MyFrame::onNoAction)
-  EVT_UPDATE_UI_RANGE(ID_RUN_CONTROL6, ID_RUN_CONTROL4, MyFrame::onRunControlsUpdate)
+  // One entry per run control: a range from 9 to 13 would take Upgrade
+  // Firmware (11) too.
+  EVT_UPDATE_UI(ID_RUN_CONTROL4, MyFrame::onRunControlsUpdate)
+  EVT_UPDATE_UI(ID_RUN_CONTROL6, MyFrame::onRunControlsUpdate)
+  EVT_UPDATE_UI(ID_RUN_CONTROL7, MyFrame::onRunControlsUpdate)
+  EVT_UPDATE_UI_RANGE(ID_EXIT, ID_SAVE_RUN_LOG, MyFrame::onCommandUpdate)
   EVT_CLOSE(MyFrame::onClose)
   EVT_CHAR_HOOK(MyFrame::onCharHook)
 wxEND_EVENT_TABLE()
@@ -164,6 +170,12 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   poller->Run();
   // The first cycle stops whatever the generator may still be running.
   poller->stopRequest = 1;
+
+  // Saves rewritten in place leave a note of their backup until they finish;
+  // such notes and a text kept by an earlier run are offered once the window
+  // is up.
+  setSaveNoteFolder(stateFolder());
+  CallAfter(&MyFrame::offerRecovery);
 }
 
 MyFrame::~MyFrame() {
@@ -303,10 +315,17 @@ void MyFrame::refreshTitle() {
 std::unique_lock<std::timed_mutex> MyFrame::takeDevice(const char* refusal, const char* title) {
   std::unique_lock<std::timed_mutex> claim;
   if (!poller) return claim;
+  // A command reached from inside another one (through its question or its
+  // wait) must not take the device from under it.
+  if (commandHoldsDevice()) {
+    SetStatusText("Busy: another command is talking to the generator", 0);
+    return claim;
+  }
   claim = poller->claimDevice();
   if (claim.owns_lock() && poller->isRunning.load() == 0) {
     // What the poller handed over before it let go is shown first.
     applyDisplay();
+    if (commandDepth > 0) deviceClaimDepth = commandDepth;
     return claim;
   }
   // Not held while the message waits: the poller goes on polling.
@@ -321,9 +340,7 @@ bool MyFrame::refuseWhileRunning(const char* title) {
   return true;
 }
 
-void MyFrame::shutDown() {
-  if (shutDownDone) return;
-  shutDownDone = true;
+void MyFrame::stopPoller() {
   if (poller) {
     poller->stopRequest = 1;
     // The poller wakes every 250 ms: time to stop the generator.
@@ -337,6 +354,12 @@ void MyFrame::shutDown() {
     delete poller;
     poller = nullptr;
   }
+}
+
+void MyFrame::shutDown() {
+  if (shutDownDone) return;
+  shutDownDone = true;
+  stopPoller();
   closePort(device);
   freeLineTable();
   // The editor offers a selection (the executing line too) to the desktop as
@@ -370,11 +393,25 @@ void MyFrame::applyDisplay() {
 }
 
 void MyFrame::onExit(wxCommandEvent&) {
+  // Given inside another command: carried out when that one ends.
+  if (commandDepth > 1) {
+    holdClose();
+    return;
+  }
   if (!offerToSaveEdits("Exit")) return;
+  exiting = true;
   Close(true);
+  exiting = false;
 }
 
 void MyFrame::onClose(wxCloseEvent& event) {
+  // Closing now would wait for the poller, which may wait for the device
+  // that the running command holds: the request waits for the command.
+  if (commandDepth > 0 && !exiting) {
+    holdClose();
+    if (event.CanVeto()) event.Veto();
+    return;
+  }
   // The close box asks about unsaved edits as Exit does (Exit has asked already
   // and closes with force); a close that cannot be refused does not ask.
   if (event.CanVeto() && !offerToSaveEdits("Exit")) {

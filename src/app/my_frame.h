@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "common/text_file.h"
@@ -67,6 +68,34 @@ class MyFrame : public wxFrame {
   void onNoAction(wxCommandEvent& event);
   void onClose(wxCloseEvent& event);
   void onRunControlsUpdate(wxUpdateUIEvent& event);
+  // Greys the commands that would talk to the generator or replace the
+  // editor's text while another command holds the generator.
+  void onCommandUpdate(wxUpdateUIEvent& event);
+  // Every command passes here: a close request that comes while one runs
+  // (its waits keep the window painted and so let the request through) is
+  // held back until it ends, and an exception that escapes a handler is
+  // reported there instead of ending the program.
+  bool ProcessEvent(wxEvent& event) override;
+  // Whether a command is under way that holds the generator.
+  bool commandHoldsDevice() const { return deviceClaimDepth > 0; }
+
+  // The process is told to end (SIGTERM, SIGHUP, SIGINT): the unsaved text
+  // goes to the recovery file at once, then Exit's stop (after the command
+  // that holds the generator, if one does), then the process ends with
+  // 128 + signal.
+  void endOnSignal(int signal);
+  // The display is gone: the same without touching any window; the process
+  // ends with 1. Never returns.
+  [[noreturn]] void endOnLostDisplay();
+  // Keeps the editor's text in the recovery file when it has unsaved edits;
+  // true when it did.
+  bool keepUnsavedText();
+  std::string recoveryFileName() const;
+  // At start-up: the saves cut short and the text kept by an earlier run.
+  void offerRecovery();
+  // After an exception escaped a handler: tells the user, and keeps the
+  // editor's text in the recovery file as well.
+  void reportEscapedException(const std::string& what);
   // Keys that must reach their command before the menu bar takes them.
   void onCharHook(wxKeyEvent& event);
 
@@ -168,6 +197,24 @@ class MyFrame : public wxFrame {
   void shutDown();
 
   bool shutDownDone = false;
+  // Exit's stop: stop request, pause, the poller ended and joined. Touches no
+  // window.
+  void stopPoller();
+  int endingSignal = 0;
+  // The program file as it was on disk when loaded or last saved, to tell
+  // whether another program changed it since.
+  FileStamp diskStamp;
+  // How deeply command handlers are nested (a question or a wait inside one
+  // can let another through); the depth of the one that took the generator,
+  // 0 while none holds it.
+  int commandDepth = 0;
+  int deviceClaimDepth = 0;
+  // A close request held back until the running command ends; set while Exit
+  // closes, so that its own close is not held back.
+  bool closeHeld = false;
+  bool exiting = false;
+  void holdClose();
+  void carryOutHeldClose();
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -108,8 +108,13 @@ void MyFrame::showGrsHits() {
   if (!offerToSaveEdits("GRS Hits")) return;
   const std::string text = grsHitsText();
   programEditor->SetValue(wxString(text.data(), wxConvISO8859_1, text.size()));
-  // The hits are in no file yet: they count as unsaved edits.
+  // The hits are in no file yet: they count as unsaved edits, and Save asks
+  // for a name rather than overwrite the program they came from.
   programEditor->MarkDirty();
+  fileName.clear();
+  programPath.clear();
+  programEncoding = TextEncoding::Utf8;
+  showTitle("Vorn");
 }
 
 void MyFrame::logShownStatus() {

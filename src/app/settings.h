@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/app_paths.h"
@@ -16,6 +17,8 @@ class wxFileConfig;
 // The per-user settings folder of the toolkit.
 wxString userSettingsFolder();
 
+// Values are read from the files' lines that the toolkit's class can parse
+// (others are ignored), each cut to MAX_SETTINGS_VALUE_BYTES.
 class Settings {
  public:
   // An object for reading reads every file of settingsFilesToRead, a later
@@ -43,4 +46,9 @@ class Settings {
   // Looked up from the last: the first that has the key gives its value.
   std::vector<std::unique_ptr<wxFileConfig>> layers;
   bool writing = false;
+  // What write() was given, in order: only these keys are written, into the
+  // file as it is when this object goes away.
+  std::vector<std::pair<wxString, wxString>> changes;
+  // Where the changes go when the chosen file cannot be written.
+  std::string fallback;
 };

@@ -34,6 +34,7 @@ prompts::Answer WxPrompter::message(const std::string& text, const std::string& 
       style = wxOK | wxCANCEL;
       break;
     case prompts::Buttons::SaveDiscardCancel:
+    case prompts::Buttons::RestoreDiscardKeep:
       style = wxYES_NO | wxCANCEL;
       break;
   }
@@ -48,12 +49,18 @@ prompts::Answer WxPrompter::message(const std::string& text, const std::string& 
       style |= wxICON_ERROR;
       break;
   }
-  if (buttons == prompts::Buttons::SaveDiscardCancel) {
+  if (buttons == prompts::Buttons::SaveDiscardCancel ||
+      buttons == prompts::Buttons::RestoreDiscardKeep) {
+    const bool save = buttons == prompts::Buttons::SaveDiscardCancel;
     wxMessageDialog dialog(mainWindow(), fromUtf8(text), fromUtf8(title), style | wxCENTRE);
-    dialog.SetYesNoCancelLabels("&Save", "&Discard", "&Cancel");
+    if (save) {
+      dialog.SetYesNoCancelLabels("&Save", "&Discard", "&Cancel");
+    } else {
+      dialog.SetYesNoCancelLabels("&Restore", "&Discard", "&Keep for Later");
+    }
     switch (dialog.ShowModal()) {
       case wxID_YES:
-        return prompts::Answer::Save;
+        return save ? prompts::Answer::Save : prompts::Answer::Ok;
       case wxID_NO:
         return prompts::Answer::Discard;
       default:

@@ -106,8 +106,12 @@ std::vector<std::string> settingsFilesToRead(
   }
   // What was written to the per-user file because the primary one could not be
   // written lies over the primary one, which still gives every key it alone has.
-  const std::string written = chooseSettingsFile(appDir, userConfigDir, canWrite);
-  if (written != primary && isFile(written)) files.push_back(written);
+  // So is the per-user file while there is no primary one: a write that failed
+  // on a primary file that looked writable went there.
+  const std::string fallback = fallbackSettingsFile(userConfigDir);
+  const bool writtenThere = chooseSettingsFile(appDir, userConfigDir, canWrite) != primary;
+  if (fallback != primary && isFile(fallback) && (writtenThere || files.empty()))
+    files.push_back(fallback);
   return files;
 }
 

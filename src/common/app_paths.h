@@ -44,7 +44,8 @@ std::string chooseSettingsFile(
 
 // The existing files settings are read from, in order; a key in a later file
 // wins. First the primary file (under its old name while the new one is
-// absent), then, when writes go to the per-user file, that one.
+// absent), then the per-user one when writes go there or there is no
+// primary file.
 std::vector<std::string> settingsFilesToRead(
     const std::string& appDir, const std::string& userConfigDir,
     const std::function<bool(const std::string&)>& canWrite = canWriteFile);

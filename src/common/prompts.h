@@ -12,7 +12,10 @@ namespace prompts {
 enum class Icon { Information, Warning, Error };
 // SaveDiscardCancel: the three-way question about unsaved edits; its buttons
 // read "Save", "Discard" and "Cancel" and answer Save, Discard and Cancel.
-enum class Buttons { Ok, OkCancel, SaveDiscardCancel };
+// RestoreDiscardKeep: the question about text kept from an earlier run; its
+// buttons read "Restore", "Discard" and "Keep for Later" and answer Ok,
+// Discard and Cancel.
+enum class Buttons { Ok, OkCancel, SaveDiscardCancel, RestoreDiscardKeep };
 enum class Answer { Ok, Cancel, Save, Discard };
 enum class FileMode { Open, Save };
 

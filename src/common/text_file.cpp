@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 bool isValidUtf8(const std::string& bytes) {
@@ -119,7 +121,32 @@ std::string refusalFor(const struct stat& st) {
 
 }  // namespace
 
-bool readTextFile(const std::string& path, LoadedText& text, std::string& error) {
+std::string sizeText(unsigned long long bytes) {
+  char text[64];
+  if (bytes < 1024) {
+    std::snprintf(text, sizeof text, "%llu bytes", bytes);
+  } else if (bytes < (1ull << 30)) {
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
+  } else {
+    std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / (1ull << 30));
+  }
+  return text;
+}
+
+FileStamp stampOf(const std::string& path) {
+  FileStamp stamp;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = static_cast<unsigned long long>(st.st_size);
+  stamp.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+bool readTextFile(const std::string& path, LoadedText& text, std::string& error,
+                  std::size_t maxBytes) {
   // Only a regular file is read. A named pipe would block the open and the read
   // until a writer came, and a device node could have no end: checked before
   // the open, and again on what was opened (without blocking) in case the path
@@ -140,7 +167,15 @@ bool readTextFile(const std::string& path, LoadedText& text, std::string& error)
     ::close(fd);
     return false;
   }
+  // Checked before anything is allocated: a huge file would end the program.
+  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+    error = "it has " + sizeText(static_cast<unsigned long long>(st.st_size)) +
+            "; a program file can have at most " + sizeText(maxBytes);
+    ::close(fd);
+    return false;
+  }
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
   const bool ok = readAll(fd, bytes);
   if (!ok) error = std::strerror(errno);
   ::close(fd);
@@ -204,6 +239,27 @@ std::string writeBackup(const std::string& path, const std::string& old) {
   return name;
 }
 
+std::string saveNoteFolder;
+
+// A note naming the file rewritten in place and its backup, on disk before the
+// rewrite starts; "" when none could be written (the save goes on: the backup
+// is still there, only unnamed).
+std::string writeSaveNote(const std::string& path, const std::string& backup) {
+  if (saveNoteFolder.empty() || backup.empty()) return "";
+  std::error_code ignored;
+  std::filesystem::create_directories(saveNoteFolder, ignored);
+  std::string note;
+  const int fd = makeTemporary(saveNoteFolder + "/save-XXXXXX", note);
+  if (fd < 0) return "";
+  const std::string text = path + "\n" + backup + "\n";
+  const bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !ok) {
+    ::unlink(note.c_str());
+    return "";
+  }
+  return note;
+}
+
 // Writes the file in place, keeping its inode: its hard links, owner, group
 // and permission bits stay. A backup copy is made on disk first (it survives a
 // crash half-way). When the write fails the old text is put back; the backup
@@ -219,16 +275,23 @@ bool writeInPlace(const std::string& path, const std::string& bytes, std::string
   }
   ::close(in);
   const std::string backup = writeBackup(path, old);
+  const std::string note = writeSaveNote(path, backup);
+  // The backup goes first, then its note: a note never names a file that is gone.
+  const auto dropBackup = [&] {
+    if (backup.empty()) return;
+    ::unlink(backup.c_str());
+    if (!note.empty()) ::unlink(note.c_str());
+  };
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = std::strerror(errno);
-    if (!backup.empty()) ::unlink(backup.c_str());
+    dropBackup();
     return false;
   }
   if (overwrite(fd, bytes)) {
     const bool closed = ::close(fd) == 0;
     if (closed) {
-      if (!backup.empty()) ::unlink(backup.c_str());
+      dropBackup();
       return true;
     }
     error = std::strerror(errno);
@@ -239,7 +302,7 @@ bool writeInPlace(const std::string& path, const std::string& bytes, std::string
   const bool restored = overwrite(fd, old);
   ::close(fd);
   if (restored) {
-    if (!backup.empty()) ::unlink(backup.c_str());
+    dropBackup();
   } else if (!backup.empty()) {
     error += "; the former text is kept in " + backup;
   }
@@ -247,6 +310,10 @@ bool writeInPlace(const std::string& path, const std::string& bytes, std::string
 }
 
 }  // namespace
+
+void setSaveNoteFolder(const std::string& folder) {
+  saveNoteFolder = folder;
+}
 
 bool writeFileBytes(const std::string& givenPath, const std::string& bytes, std::string& error) {
   // A symbolic link is followed, so the file it names is replaced, not the link.

@@ -4,6 +4,7 @@
 // are left exactly as they are. No toolkit code here.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 enum class TextEncoding { Utf8, Latin1 };
@@ -22,10 +23,32 @@ LoadedText decodeText(const std::string& bytes);
 // is encoded as UTF-8 instead, so no character is lost; used says which one.
 std::string encodeText(const std::string& utf8, TextEncoding wanted, TextEncoding* used = nullptr);
 
-// Reads a whole regular file. Anything else (a folder, a named pipe, a device
+// The largest program file read: far beyond any frequency program, and what
+// the editor can hold with room to spare.
+constexpr std::size_t MAX_PROGRAM_FILE_BYTES = std::size_t{256} << 20;
+
+// Reads a whole regular file of at most maxBytes (a larger one is refused
+// before anything is read). Anything else (a folder, a named pipe, a device
 // node) is refused without blocking. On failure returns false and leaves a
 // reason in error.
-bool readTextFile(const std::string& path, LoadedText& text, std::string& error);
+bool readTextFile(const std::string& path, LoadedText& text, std::string& error,
+                  std::size_t maxBytes = MAX_PROGRAM_FILE_BYTES);
+
+// What a file was on disk at one moment, to tell whether it changed since.
+struct FileStamp {
+  bool exists = false;
+  unsigned long long device = 0, inode = 0, size = 0;
+  long long modifiedNs = 0;
+  bool operator==(const FileStamp& o) const {
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+           modifiedNs == o.modifiedNs;
+  }
+  bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+FileStamp stampOf(const std::string& path);
+
+// A size as people read it, in units of 1024: "512 bytes", "3.4 MB", "2.9 GB".
+std::string sizeText(unsigned long long bytes);
 
 // Writes bytes to path so that a failure leaves an existing file as it was.
 // A plain file is replaced: a temporary file in the same folder is written,
@@ -35,4 +58,9 @@ bool readTextFile(const std::string& path, LoadedText& text, std::string& error)
 // takes no new file, is written in place instead, after a backup copy: the
 // old text is put back when the write fails, and the copy goes once the file
 // holds a whole text. A path that is not a regular file is refused.
+// While a file is rewritten in place, a note naming it and its backup copy
+// waits in the folder of notes, so that a save cut short (the process killed,
+// the power gone) can be told about at the next start; the note goes with the
+// backup. Without a folder (the default) no note is kept.
 bool writeFileBytes(const std::string& path, const std::string& bytes, std::string& error);
+void setSaveNoteFolder(const std::string& folder);

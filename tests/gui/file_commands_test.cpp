@@ -143,6 +143,8 @@ TEST_F(FileCommandsTest, RoundTripKeepsTheBytes) {
     putFile(path, bytes);
     open(path);
     putFile(path, "overwritten");
+    // Changed on disk since it was opened: Save asks first.
+    prompter.answerMessage(prompts::Answer::Ok);
     sendCommand(frame, ID_SAVE);
     EXPECT_EQ(fileBytes(path), bytes);
   }
@@ -244,6 +246,7 @@ TEST_F(FileCommandsTest, LargeProgram) {
   EXPECT_EQ(frame->programPath, path);
   EXPECT_EQ(programEditor->GetLastPosition(), static_cast<long>(bytes.size()));
   putFile(path, "overwritten");
+  prompter.answerMessage(prompts::Answer::Ok);
   sendCommand(frame, ID_SAVE);
   EXPECT_TRUE(fileBytes(path) == bytes);
 

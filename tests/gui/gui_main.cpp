@@ -7,11 +7,12 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "app/command_ids.h"
-#include "run/ser_poller.h"
 #include "gui_test.h"
+#include "run/ser_poller.h"
 
 namespace {
 
@@ -75,6 +76,11 @@ void sendCommand(MyFrame* frame, int id) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Text kept for recovery and notes of saves cut short go to a folder of the
+  // program's own: the user's are never offered to a test window, and a
+  // test's never reach the user.
+  const TempFolder state;
+  ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
   wxApp::SetInstance(new TestApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
   wxSetAssertHandler(failOnAssert);

@@ -3,12 +3,15 @@
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
+#include <wx/log.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../shared/temp_folder.h"
+#include "common/settings_text.h"
 
 namespace {
 
@@ -87,6 +90,70 @@ TEST_F(SettingsTest, TheOldFileNameIsReadAndCarriedOver) {
   EXPECT_EQ(v.fontSize, 14);
   EXPECT_EQ(v.serial, "QZ0001");
   EXPECT_EQ(v.path, "/p.frq");
+}
+
+// A write reads the file afresh and changes only the keys written: what
+// another program put there while the settings were open stays.
+TEST_F(SettingsTest, AWriteKeepsWhatAnotherProgramWroteMeanwhile) {
+  putFile(primary, "usbserial=QZ0001\npath=/a.frq\n");
+  {
+    Settings settings(wxString::FromUTF8(app), true);
+    // Meanwhile (a choice dialog is up) another program changes the file.
+    putFile(primary, "usbserial=QZ0001\npath=/a.frq\neditfontsize=14\nother=kept\n");
+    settings.write("usbserial", "QZ0002");
+  }
+  EXPECT_EQ(fileBytes(primary), "usbserial=QZ0002\npath=/a.frq\neditfontsize=14\nother=kept\n");
+  // Nothing written: nothing changes.
+  putFile(primary, "by hand=1\n");
+  { Settings settings(wxString::FromUTF8(app), true); }
+  EXPECT_EQ(fileBytes(primary), "by hand=1\n");
+}
+
+// A file that looked writable and is not (here its folder is a regular file,
+// which fails for root too, as an immutable folder does): the choice goes to
+// the per-user file and is read from there, without a message.
+TEST_F(SettingsTest, AFailedWriteFallsBackToThePerUserFile) {
+  putFile(folder / "plain", "");
+  const std::string blocked = folder / "plain/app";
+  {
+    Settings settings(wxString::FromUTF8(blocked), true, [](const std::string&) { return true; });
+    settings.write("usbserial", "QZ0009");
+  }
+  EXPECT_EQ(fileBytes(user), "usbserial=QZ0009\n");
+  Settings settings(wxString::FromUTF8(blocked), false, [](const std::string&) { return true; });
+  wxString serial;
+  settings.read("usbSerial", serial);
+  EXPECT_EQ(serial, "QZ0009");
+}
+
+// Counts what the toolkit logs while it is installed.
+struct LogCounter : wxLog {
+  LogCounter() { previous = wxLog::SetActiveTarget(this); }
+  ~LogCounter() override { wxLog::SetActiveTarget(previous); }
+  void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override {
+    messages.push_back(text.utf8_string());
+  }
+  wxLog* previous = nullptr;
+  std::vector<std::string> messages;
+};
+
+// Lines the toolkit cannot parse are ignored without a word, and every value
+// is bounded: a 5 MB serial number costs nothing later.
+TEST_F(SettingsTest, MalformedLinesAreIgnoredAndValuesBounded) {
+  putFile(primary, "=====\npath=/a.frq\nnot a setting\n[broken\ndir=/d\nusbSerial=QZ" +
+                       std::string(5u << 20, '7') + "\n");
+  std::vector<std::string> logged;
+  Values v;
+  {
+    LogCounter log;
+    v = read(true);
+    logged = log.messages;
+  }
+  EXPECT_TRUE(logged.empty()) << logged.front();
+  EXPECT_EQ(v.path, "/a.frq");
+  EXPECT_EQ(v.dir, "/d");
+  EXPECT_EQ(v.serial.length(), MAX_SETTINGS_VALUE_BYTES);
+  EXPECT_TRUE(v.serial.StartsWith("QZ777"));
 }
 
 }  // namespace
