@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "cli/exit_codes.h"
 #include "cli/generator_access.h"
@@ -96,7 +97,11 @@ int infoCommand(const Context& context) {
   TerminalWindow window(false);
   DeviceInfo record;
   const CommandOutcome outcome = showDeviceInfo(device, window, &record);
-  if (outcome != CommandOutcome::Done) return exitCodeOf(outcome);
+  if (outcome != CommandOutcome::Done) {
+    // A record that is not valid is shown with the line that says so: not a result.
+    if (!window.messageText().empty()) std::fprintf(stderr, "%s\n", window.messageText().c_str());
+    return exitCodeOf(outcome);
+  }
   if (context.options.json) {
     printJson(deviceInfoJson(decodeDeviceInfo(record)));
   } else {
@@ -163,7 +168,10 @@ int deleteAutorunCommand(const Context& context) {
 int prepareFirmwareCommand(const Context& context) {
   TerminalPrompter prompter(context.options.yes, {}, context.interactive);
   PrompterScope scope(prompter);
-  return prepareFirmware(context.appDir) == PrepareResult::Done ? EXIT_DONE : EXIT_FAILED;
+  const PrepareOutcome outcome = prepareFirmware(context.appDir);
+  if (outcome.result != PrepareResult::Done) return EXIT_FAILED;
+  std::printf("%s\n", madeText(outcome).c_str());
+  return EXIT_DONE;
 }
 
 int upgradeCommand(const Context& context) {
@@ -172,10 +180,11 @@ int upgradeCommand(const Context& context) {
   TerminalPrompter prompter(context.options.yes, {}, context.interactive);
   PrompterScope scope(prompter);
   TerminalWindow window(context.progress);
-  const std::string image = context.options.image.empty()
-                                ? findDataFile(FIRMWARE_IMAGE_FILE, context.appDir)
-                                : context.options.image;
-  return exitCodeOf(upgradeFirmware(device, window, image));
+  if (!context.options.image.empty())
+    return exitCodeOf(upgradeFirmware(device, window, context.options.image));
+  // The image in the folder where prepare-firmware makes it.
+  const FirmwareFolder folder = findFirmwareFolder(context.appDir);
+  return exitCodeOf(upgradeFirmware(device, window, folder.imageFile(), {}, folder.searched));
 }
 
 int pathsCommand(const Context& context) {
@@ -184,8 +193,14 @@ int pathsCommand(const Context& context) {
   };
   show("program folder", context.appDir);
   show("help book", findDataFile("help/vorn.hhp", context.appDir));
-  show("firmware", findDataFile(RAW_FIRMWARE_FILE, context.appDir));
-  show("firmware image", findDataFile(FIRMWARE_IMAGE_FILE, context.appDir));
+  // Both from the one folder the firmware commands use.
+  const FirmwareFolder firmware = findFirmwareFolder(context.appDir);
+  const auto existing = [](const std::string& path) {
+    std::error_code failed;
+    return std::filesystem::is_regular_file(path, failed) ? path : std::string();
+  };
+  show("firmware", existing(firmware.rawFile()));
+  show("firmware image", existing(firmware.imageFile()));
   return EXIT_DONE;
 }
 
