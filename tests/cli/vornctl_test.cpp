@@ -108,7 +108,8 @@ TEST_F(VornctlTest, MaintenanceCommandsTellWhatTheyDidAndDidNot) {
   putFile(folder / "bin/firmware/vorn.b", "123456789");
   const Result prepared = vornctl({"prepare-firmware"});
   EXPECT_EQ(prepared.exitCode, 0) << prepared.err;
-  EXPECT_EQ(prepared.out, "Firmware image " + folder / "bin/firmware/vorn.bin" + " made (11 bytes)\n");
+  EXPECT_EQ(prepared.out,
+            "Firmware image " + folder / "bin/firmware/vorn.bin" + " made (11 bytes)\n");
   EXPECT_EQ(prepared.err, "");
 
   // Every byte of the record inverted: its magic number is wrong.
