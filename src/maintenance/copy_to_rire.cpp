@@ -188,7 +188,8 @@ class Copy {
   Copy(serDevice& device, MaintenanceWindow& window)
       : device_(device), window_(window), waiting_([&window] { window.keepAlive(); }) {}
 
-  // Steps 4 to 9 on the open device; the caller closes it afterwards.
+  // From the stop sequence to the update, on the open device; the caller
+  // closes it afterwards.
   CommandOutcome run(const std::string& programDir) {
     const std::vector<unsigned char> stop(STOP_LENGTH, STOP_BYTE);
     if (writeBytes(device_, stop.data(), stop.size()) != 0) {
@@ -221,7 +222,7 @@ class Copy {
   }
 
  private:
-  // Step 8. False when the first file's name ends the command without the
+  // The file loop. False when the first file's name ends the command without the
   // file-system update; true when the loop went through or stopped early.
   bool copyFiles() {
     for (std::size_t i = 0; i < files_.size(); ++i) {
@@ -313,7 +314,7 @@ class Copy {
     return true;
   }
 
-  // Step 3's skip: a line in the skip list on the "Error messages" page.
+  // A skipped file: its line in the skip list on the "Error messages" page.
   void skip(FileOutcome& file, const char* line, const char* why) {
     file.state = FileOutcome::State::Skipped;
     file.detail = why;
@@ -354,7 +355,7 @@ class Copy {
     return true;
   }
 
-  // Step 9: one update whether all files went through or the loop stopped;
+  // One update whether all files went through or the loop stopped;
   // the closing message tells which files were stored and which were not.
   void updateAtTheEnd() {
     window_.setMessageText(CAUTION + std::string("Updating file system..."));
