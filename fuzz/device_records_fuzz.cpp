@@ -57,10 +57,18 @@ void checkDeviceInfo(const unsigned char* b) {
   const std::uint32_t model = bigEndian(b, 0, 4);
   FUZZ_CHECK(lines[0] == std::string("Model:  ") + (model < 5 ? MODELS[model] : "Unknown"));
   if (bigEndian(b, 4, 4) != 0x19051966) {
-    FUZZ_CHECK(lines.size() == 2);
+    // The two lines, then the line that says the record is not valid.
+    FUZZ_CHECK(!record.valid());
+    FUZZ_CHECK(lines.size() == 4 && lines[2].empty());
     FUZZ_CHECK(labelled(lines[1], "Last error:  ", 10) == bigEndian(b, 16, 2));
+    const std::string notValid = "Not a valid device information record: its magic number is ";
+    FUZZ_CHECK(lines[3].compare(0, notValid.size(), notValid) == 0);
+    FUZZ_CHECK(lines[3].size() == notValid.size() + 8 + std::string(", not 19051966.").size());
+    FUZZ_CHECK(number(lines[3].substr(notValid.size(), 8), 16) == bigEndian(b, 4, 4));
+    FUZZ_CHECK(lines[3].compare(notValid.size() + 8, std::string::npos, ", not 19051966.") == 0);
     return;
   }
+  FUZZ_CHECK(record.valid());
   FUZZ_CHECK(lines.size() == 12);
   FUZZ_CHECK(labelled(lines[1], "Firmware Ver: ", 10) == b[35]);
   FUZZ_CHECK(labelled(lines[2], "BIOS Ver:", 10) == b[34]);

@@ -78,10 +78,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     FUZZ_CHECK(name.verdict != FlashName::Verdict::Ok);
   }
+  // A message shows any name without a control byte in it.
+  for (const char c : visibleName(name.text))
+    FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
   if (name.verdict == FlashName::Verdict::Ok) {
     // One byte per character, and the same characters as the text the user reads.
     FUZZ_CHECK(name.bytes.size() <= MAX_FLASH_NAME_LENGTH);
     FUZZ_CHECK(latin1ToUtf8(name.bytes) == name.text);
+    // Every character can be shown, and no blank stands at either end.
+    for (const char c : name.bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      FUZZ_CHECK(byte >= 0x20 && !(byte >= 0x7F && byte <= 0x9F));
+    }
+    if (!name.bytes.empty()) {
+      for (const char end : {name.bytes.front(), name.bytes.back()})
+        FUZZ_CHECK(end != ' ' && static_cast<unsigned char>(end) != 0xA0);
+    }
     checkRecord(name.bytes);
   } else {
     FUZZ_CHECK(name.bytes.empty());

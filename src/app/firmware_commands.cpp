@@ -4,22 +4,25 @@
 #include <wx/utils.h>
 
 #include "app/my_frame.h"
-#include "common/app_paths.h"
 #include "maintenance/firmware_image.h"
 #include "maintenance/firmware_upgrade.h"
 #include "run/ser_poller.h"
 
 void MyFrame::onPrepareFirmware(wxCommandEvent&) {
-  // Silent while a program runs, as on success.
+  // Silent while a program runs.
   if (poller && poller->isRunning.load() != 0) return;
   const wxBusyCursor busy;
-  prepareFirmware(appDir.utf8_string());
+  const PrepareOutcome outcome = prepareFirmware(appDir.utf8_string());
+  // What was made, where the user looks without a box to close.
+  if (outcome.result == PrepareResult::Done)
+    SetStatusText(wxString::FromUTF8(madeText(outcome)), 0);
 }
 
 void MyFrame::onUpgradeFirmware(wxCommandEvent&) {
   const wxBusyCursor busy;
   const auto claim = takeDevice("Not available while running", "Upgrade firmware");
   if (!claim.owns_lock()) return;
-  noteOutcome(upgradeFirmware(device, maintenanceWindow,
-                              findDataFile(FIRMWARE_IMAGE_FILE, appDir.utf8_string())));
+  // The image in the folder where Prepare Firmware makes it.
+  const FirmwareFolder folder = findFirmwareFolder(appDir.utf8_string());
+  noteOutcome(upgradeFirmware(device, maintenanceWindow, folder.imageFile(), {}, folder.searched));
 }

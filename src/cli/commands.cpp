@@ -2,7 +2,6 @@
 // delete-autorun, prepare-firmware, upgrade and paths.
 #include "cli/commands.h"
 
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -171,7 +170,11 @@ int infoCommand(const Context& context) {
   TerminalWindow window(false);
   DeviceInfo record;
   const CommandOutcome outcome = showDeviceInfo(device, window, &record);
-  if (outcome != CommandOutcome::Done) return exitCodeOf(outcome);
+  if (outcome != CommandOutcome::Done) {
+    // A record that is not valid is shown with the line that says so: not a result.
+    if (!window.messageText().empty()) console().message(window.messageText());
+    return exitCodeOf(outcome);
+  }
   if (context.options.json) {
     console().print(deviceInfoJson(decodeDeviceInfo(record)));
   } else {
@@ -239,23 +242,12 @@ int deleteAutorunCommand(const Context& context) {
 int prepareFirmwareCommand(const Context& context) {
   TerminalPrompter prompter(context.options.yes, {}, context.interactive);
   PrompterScope scope(prompter);
-  // The image is written as vorn.bin beside the raw file that is found.
-  const std::string raw = findDataFile(RAW_FIRMWARE_FILE, context.appDir);
-  const std::string folder = pathOnly(raw);
-  const std::string image = folder.empty() ? std::string("vorn.bin") : folder + "/vorn.bin";
-  if (prepareFirmware(context.appDir) != PrepareResult::Done) return EXIT_FAILED;
-  std::error_code error;
-  const std::string path = std::filesystem::absolute(image, error).string();
-  struct stat info {};
-  if (::stat(image.c_str(), &info) != 0) {
-    console().message("The firmware image " + path + " is gone again.");
-    return EXIT_FAILED;
-  }
-  const auto size = static_cast<unsigned long long>(info.st_size);
+  const PrepareOutcome outcome = prepareFirmware(context.appDir);
+  if (outcome.result != PrepareResult::Done) return EXIT_FAILED;
   if (context.options.json) {
-    console().print(nlohmann::json{{"image", path}, {"size", size}});
+    console().print(nlohmann::json{{"image", outcome.imagePath}, {"size", outcome.imageSize}});
   } else {
-    console().print("Firmware image made: " + path + " (" + std::to_string(size) + " bytes)");
+    console().print(madeText(outcome));
   }
   return EXIT_DONE;
 }
@@ -267,18 +259,25 @@ int upgradeCommand(const Context& context) {
   PrompterScope scope(prompter);
   InterruptNotice notice(console(), UPGRADE_NOT_STARTED);
   UpgradeWindow window(context.progress, notice);
-  const std::string image = context.options.image.empty()
-                                ? findDataFile(FIRMWARE_IMAGE_FILE, context.appDir)
-                                : context.options.image;
-  return exitCodeOf(upgradeFirmware(device, window, image));
+  if (!context.options.image.empty())
+    return exitCodeOf(upgradeFirmware(device, window, context.options.image));
+  // The image in the folder where prepare-firmware makes it.
+  const FirmwareFolder folder = findFirmwareFolder(context.appDir);
+  return exitCodeOf(upgradeFirmware(device, window, folder.imageFile(), {}, folder.searched));
 }
 
 int pathsCommand(const Context& context) {
+  // Both firmware files from the one folder the firmware commands use.
+  const FirmwareFolder firmware = findFirmwareFolder(context.appDir);
+  const auto existing = [](const std::string& path) {
+    std::error_code failed;
+    return std::filesystem::is_regular_file(path, failed) ? path : std::string();
+  };
   const std::pair<const char*, std::string> paths[] = {
       {"program folder", context.appDir},
       {"help book", findDataFile("help/vorn.hhp", context.appDir)},
-      {"firmware", findDataFile(RAW_FIRMWARE_FILE, context.appDir)},
-      {"firmware image", findDataFile(FIRMWARE_IMAGE_FILE, context.appDir)},
+      {"firmware", existing(firmware.rawFile())},
+      {"firmware image", existing(firmware.imageFile())},
   };
   if (context.options.json) {
     const char* const keys[] = {"programFolder", "helpBook", "firmware", "firmwareImage"};

@@ -13,6 +13,13 @@ bool isFile(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+// Only a regular file (or a link to one) is data: a named pipe would block its
+// reader, a device node would be read as if it were the file.
+bool isRegularFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string joined(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   if (folder.back() == '/') return folder + name;
@@ -49,12 +56,19 @@ std::string findAppDir(const std::string& invocationName, const std::string& pat
   return {};
 }
 
+std::vector<std::string> dataFileCandidates(const std::string& relative,
+                                            const std::string& appDir) {
+  std::vector<std::string> candidates = {relative};
+  if (!appDir.empty()) {
+    candidates.push_back(joined(appDir, relative));
+    candidates.push_back(joined(appDir, "../share/vorn/" + relative));
+  }
+  return candidates;
+}
+
 std::string findDataFile(const std::string& relative, const std::string& appDir) {
-  if (isFile(relative)) return relative;
-  if (appDir.empty()) return {};
-  for (const std::string& candidate :
-       {joined(appDir, relative), joined(appDir, "../share/vorn/" + relative)}) {
-    if (isFile(candidate)) return candidate;
+  for (const std::string& candidate : dataFileCandidates(relative, appDir)) {
+    if (isRegularFile(candidate)) return candidate;
   }
   return {};
 }

@@ -18,8 +18,13 @@ std::string pathOnly(const std::string& path);
 // name in the colon-separated folder list pathList; else empty.
 std::string findAppDir(const std::string& invocationName, const std::string& pathList);
 
-// The first of: relative (from the current folder), <appDir>/relative,
-// <appDir>/../share/vorn/relative that names an existing file; empty if none.
+// Where a data file is looked for, in order: relative (from the current
+// folder), <appDir>/relative, <appDir>/../share/vorn/relative (the last two
+// only with an appDir).
+std::vector<std::string> dataFileCandidates(const std::string& relative, const std::string& appDir);
+
+// The first of dataFileCandidates that names a regular file (or a link to
+// one); empty if none. A named pipe, a device node or a folder is passed by.
 std::string findDataFile(const std::string& relative, const std::string& appDir);
 
 // The settings files. The primary one is vorn.cfg in the application folder;

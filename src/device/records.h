@@ -4,14 +4,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 constexpr std::size_t DEVICE_INFO_SIZE = 36;    // first 36 bytes of the 62-byte answer to 0x05
 constexpr std::size_t INFO_REPLY_SIZE = 62;
 constexpr std::size_t KEYPAD_STATUS_SIZE = 100; // answer to 0x0F
+// Every device information record of the generator carries it at offset 4.
+constexpr std::uint32_t DEVICE_INFO_MAGIC = 0x19051966;
 
 struct DeviceInfo {
   unsigned char bytes[DEVICE_INFO_SIZE] = {};
   unsigned char firmwareVersion() const { return bytes[35]; }
+  std::uint32_t magicNumber() const {
+    return std::uint32_t{bytes[4]} << 24 | std::uint32_t{bytes[5]} << 16 |
+           std::uint32_t{bytes[6]} << 8 | bytes[7];
+  }
+  // A record with another magic number is not the generator's answer (a
+  // garbled line, another device): none of its fields can be trusted.
+  bool valid() const { return magicNumber() == DEVICE_INFO_MAGIC; }
 };
 
 struct KeypadStatus {

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <thread>
@@ -20,7 +22,7 @@
 #include "device/exchange.h"
 #include "maintenance/flash_name.h"
 #include "maintenance/flash_store.h"
-#include "run/run_program.h"
+#include "run/program_text.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ const char* const CAUTION =
     "\nCAUTION!\n\n-DO NOT DISCONNECT USB CABLE, DO NOT TURN OFF POWER\n"
     "-DO NOT INTERRUPT THIS PROCESS UNTIL YOU GET A MESSAGE IT IS DONE.\n\n";
 const char* const SKIPPING = "Skipping empty file:";
+const char* const SKIPPING_COMMENTS = "Skipping file with only comments:";
+const char* const SKIPPING_BLANK = "Skipping blank file:";
 const char* const WILDCARD =
     "Program Files(*.frq)|*.frq|Text Files(*.txt)|*.txt|All files(*.*)|*.*";
 constexpr unsigned char STOP_BYTE = 0x02;
@@ -42,6 +46,9 @@ constexpr std::size_t STOP_LENGTH = 10;
 constexpr int MESSAGE_FONT_POINTS = 10;
 // Room the file buffer has beyond the file's bytes (the zero byte after them).
 constexpr std::size_t BUFFER_SLACK = 10;
+// The longest file a program block can carry: its length field counts the
+// text and the zero after it in 32 bits.
+constexpr std::size_t MAX_PROGRAM_FILE_SIZE = 0xFFFFFFFEu;
 
 void pauseMs(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -110,21 +117,79 @@ void refuseName(const FlashName& name) {
   if (name.verdict == FlashName::Verdict::TooLong) {
     prompts::inform("File name too long. Maximum is 32 characters:     \n\n  " + name.text,
                     "Name too long", prompts::Icon::Warning);
-  } else {
+  } else if (name.verdict == FlashName::Verdict::NotSingleByte) {
     prompts::inform(
         "File name holds a character that the generator cannot take (only single-byte "
         "characters can be stored):     \n\n  " +
             name.text,
         "Name not allowed", prompts::Icon::Warning);
+  } else {
+    prompts::inform(
+        "File name cannot be shown by the generator: it holds a control character, or begins "
+        "or ends with a blank:     \n\n  " +
+            visibleName(name.text),
+        "Name not allowed", prompts::Icon::Warning);
   }
 }
+
+std::string nameRefusal(const FlashName& name) {
+  return name.verdict == FlashName::Verdict::TooLong ? "its name is too long"
+                                                     : "its name is not allowed";
+}
+
+// What went wrong in an acknowledged exchange, as the user reads it.
+std::string programFailure(int result) {
+  switch (result) {
+    case LINK_REFUSED:
+      return "the generator refused the program";
+    case LINK_NO_ATTENTION:
+      return "the generator does not respond";
+    case LINK_WRITE_FAILED:
+      return "writing to the generator failed";
+    default:
+      return "no valid answer from the generator to the program";
+  }
+}
+
+std::string storeFailure(int result) {
+  switch (result) {
+    case LINK_REFUSED:
+      return "the generator refused to store it";
+    case LINK_NO_ATTENTION:
+      return "the generator does not respond";
+    case LINK_WRITE_FAILED:
+      return "writing to the generator failed";
+    default:
+      return "no valid answer from the generator";
+  }
+}
+
+// True when the prepared payload holds something besides blanks and line
+// ends: a program the generator can be given.
+bool holdsProgram(const PreparedProgram& prepared) {
+  if (prepared.outcome != PreparedProgram::Outcome::Send) return false;
+  const unsigned char* text = prepared.buffer.get() + PROGRAM_HEADER_ROOM;
+  for (std::uint32_t i = 0; i + 1 < prepared.payloadLength; ++i) {
+    if (!std::isspace(text[i])) return true;
+  }
+  return false;
+}
+
+// What became of one chosen file.
+struct FileOutcome {
+  enum class State { NotTried, Stored, Skipped, NotStored };
+  std::string path;
+  State state = State::NotTried;
+  std::string detail;  // Stored: the flash name; otherwise why
+};
 
 class Copy {
  public:
   Copy(serDevice& device, MaintenanceWindow& window)
       : device_(device), window_(window), waiting_([&window] { window.keepAlive(); }) {}
 
-  // Steps 4 to 9 on the open device; the caller closes it afterwards.
+  // From the stop sequence to the update, on the open device; the caller
+  // closes it afterwards.
   CommandOutcome run(const std::string& programDir) {
     const std::vector<unsigned char> stop(STOP_LENGTH, STOP_BYTE);
     if (writeBytes(device_, stop.data(), stop.size()) != 0) {
@@ -146,104 +211,186 @@ class Copy {
 
     window_.setMessageFont(MESSAGE_FONT_POINTS);
     window_.showPage(MESSAGE_PAGE);
-    if (!copyFiles(choice.paths)) return CommandOutcome::Failed;
+    for (const std::string& path : choice.paths) {
+      FileOutcome file;
+      file.path = path;
+      files_.push_back(file);
+    }
+    if (!copyFiles()) return CommandOutcome::Failed;
     updateAtTheEnd();
     return outcome_;
   }
 
  private:
-  // Step 8. False when the first file's name ends the command without the
+  // The file loop. False when the first file's name ends the command without the
   // file-system update; true when the loop went through or stopped early.
-  bool copyFiles(const std::vector<std::string>& paths) {
-    std::string skipList;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      const std::string& path = paths[i];
-      const std::string bareName = bareFileName(path);
-      const FlashName name = flashNameOf(bareName);
-      if (name.verdict != FlashName::Verdict::Ok) {
-        refuseName(name);
-        failed(CommandOutcome::Failed);
-        return i != 0;
-      }
-      FileHandle file(openRegularFile(path));
-      if (file.fd() < 0) {
-        prompts::inform("Cannot open " + bareName, "Error", prompts::Icon::Error);
-        failed(CommandOutcome::Failed);
-        return true;
-      }
-      const std::size_t length = fileLength(file.fd());
-      if (length == 0) {
-        file.close();
-        skipList += SKIPPING + path + "\n";
-        window_.setErrorText(skipList);
-        window_.setMessageText(CAUTION + (SKIPPING + path));
-        window_.repaintNow();
-        continue;
-      }
-      window_.setMessageText(CAUTION + ("Copying file " + std::to_string(i) + "/" +
-                                        std::to_string(paths.size()) + " :" + path));
-      window_.showPage(MESSAGE_PAGE);
-      window_.repaintNow();
-
-      std::unique_ptr<char[]> buffer;
-      if (length <= SIZE_MAX - BUFFER_SLACK)
-        buffer.reset(new (std::nothrow) char[length + BUFFER_SLACK]);
-      if (!buffer) {
-        failed(CommandOutcome::Failed);
-        return true;
-      }
-      std::size_t got = 0;
-      const bool read = readFile(file.fd(), buffer.get(), length, got);
-      file.close();
-      if (!read) {
-        prompts::inform("Cannot open " + bareName, "Error", prompts::Icon::Error);
-        failed(CommandOutcome::Failed);
-        return true;
-      }
-      buffer[got] = '\0';
-      int sent = LINK_OK;
-      if (sendProgramText(device_, buffer.get(), got, &sent) == 0) {
-        failed(sent == LINK_OK ? CommandOutcome::Failed : outcomeOfLinkResult(sent));
-        pauseMs(100);
-        return true;
-      }
-      buffer.reset();
-      const int stored = storeFlashName(device_, name.bytes.c_str(), waiting_);
-      if (stored != LINK_OK) {
-        failed(outcomeOfLinkResult(stored));
-        error("Could not write to flash     ");
-        pauseMs(100);
-        return true;
-      }
+  bool copyFiles() {
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      if (!copyFile(i)) return !firstNameRefused_;
     }
     return true;
   }
 
-  // Step 9: one update whether all files went through or the loop stopped.
+  // One file; false when the loop ends with it.
+  bool copyFile(std::size_t i) {
+    FileOutcome& file = files_[i];
+    const std::string& path = file.path;
+    const std::string bareName = bareFileName(path);
+    const FlashName name = flashNameOf(bareName);
+    if (name.verdict != FlashName::Verdict::Ok) {
+      refuseName(name);
+      firstNameRefused_ = i == 0;
+      return notStored(file, nameRefusal(name), CommandOutcome::Failed);
+    }
+    FileHandle handle(openRegularFile(path));
+    if (handle.fd() < 0) {
+      prompts::inform("Cannot open " + bareName, "Error", prompts::Icon::Error);
+      return notStored(file, "it cannot be opened", CommandOutcome::Failed);
+    }
+    const std::size_t length = fileLength(handle.fd());
+    if (length == 0) {
+      handle.close();
+      skip(file, SKIPPING, "empty");
+      return true;
+    }
+    // A program block announces its text and the zero after it in 32 bits:
+    // a longer file can never be sent, and is not read.
+    if (length > MAX_PROGRAM_FILE_SIZE) {
+      return notStored(file,
+                       "it is too large (" + std::to_string(length) + " bytes; at most " +
+                           std::to_string(MAX_PROGRAM_FILE_SIZE) + ")",
+                       CommandOutcome::Failed);
+    }
+    window_.setMessageText(CAUTION + ("Copying file " + std::to_string(i) + "/" +
+                                      std::to_string(files_.size()) + " :" + path));
+    window_.showPage(MESSAGE_PAGE);
+    window_.repaintNow();
+
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[length + BUFFER_SLACK]);
+    if (!buffer) {
+      return notStored(file, "not enough memory for its " + std::to_string(length) + " bytes",
+                       CommandOutcome::Failed);
+    }
+    std::size_t got = 0;
+    const bool read = readFile(handle.fd(), buffer.get(), length, got);
+    handle.close();
+    if (!read) {
+      prompts::inform("Cannot open " + bareName, "Error", prompts::Icon::Error);
+      return notStored(file, "it cannot be read", CommandOutcome::Failed);
+    }
+    buffer[got] = '\0';
+    PreparedProgram prepared = prepareProgramText(buffer.get(), got);
+    if (prepared.outcome == PreparedProgram::Outcome::Failed) {
+      // prepareProgramText has told why.
+      pauseMs(100);
+      return notStored(file, "it could not be prepared", CommandOutcome::Failed);
+    }
+    if (!holdsProgram(prepared)) {
+      // Nothing to send: a store-name record now would file the program
+      // the generator received last under this file's name.
+      const bool comments = std::memchr(buffer.get(), '#', got) != nullptr;
+      skip(file, comments ? SKIPPING_COMMENTS : SKIPPING_BLANK,
+           comments ? "only comments" : "only blanks");
+      return true;
+    }
+    buffer.reset();
+    const int sent = sendProgramBlock(device_, prepared.buffer.get(), prepared.payloadLength);
+    prepared.buffer.reset();
+    if (sent != LINK_OK) {
+      error(sent == LINK_WRITE_FAILED
+                ? std::string("Error writing USB      ")
+                : "Could not copy " + bareName + ":\n" + programFailure(sent) + "     ");
+      pauseMs(100);
+      return notStored(file, programFailure(sent), outcomeOfLinkResult(sent));
+    }
+    const int stored = storeFlashName(device_, name.bytes.c_str(), waiting_);
+    if (stored != LINK_OK) {
+      error("Could not write to flash     \n" + bareName + ": " + storeFailure(stored));
+      pauseMs(100);
+      return notStored(file, storeFailure(stored), outcomeOfLinkResult(stored));
+    }
+    file.state = FileOutcome::State::Stored;
+    file.detail = name.text;
+    return true;
+  }
+
+  // A skipped file: its line in the skip list on the "Error messages" page.
+  void skip(FileOutcome& file, const char* line, const char* why) {
+    file.state = FileOutcome::State::Skipped;
+    file.detail = why;
+    skipList_ += line + file.path + "\n";
+    window_.setErrorText(skipList_);
+    window_.setMessageText(CAUTION + (line + file.path));
+    window_.repaintNow();
+  }
+
+  // Always false: the loop ends with this file.
+  bool notStored(FileOutcome& file, const std::string& why, CommandOutcome outcome) {
+    file.state = FileOutcome::State::NotStored;
+    file.detail = why;
+    if (outcome_ == CommandOutcome::Done) outcome_ = outcome;
+    return false;
+  }
+
+  // The files in state, one indented line each, under heading; empty when none.
+  std::string listOf(FileOutcome::State state, const std::string& heading) const {
+    std::string list;
+    for (const FileOutcome& file : files_) {
+      if (file.state != state) continue;
+      list += "\n  " + file.path;
+      if (state == FileOutcome::State::Stored) {
+        list += " as " + visibleName(file.detail);
+      } else if (state != FileOutcome::State::NotTried) {
+        list += ": " + file.detail;
+      }
+    }
+    return list.empty() ? list : "\n\n" + heading + list;
+  }
+
+  bool allStored() const {
+    for (const FileOutcome& file : files_) {
+      if (file.state != FileOutcome::State::Stored && file.state != FileOutcome::State::Skipped)
+        return false;
+    }
+    return true;
+  }
+
+  // One update whether all files went through or the loop stopped;
+  // the closing message tells which files were stored and which were not.
   void updateAtTheEnd() {
     window_.setMessageText(CAUTION + std::string("Updating file system..."));
     window_.repaintNow();
     const int updated = updateFileSystem(device_, waiting_);
-    if (updated == LINK_OK) {
+    const std::string notStored = listOf(FileOutcome::State::NotStored, "Not stored:") +
+                                  listOf(FileOutcome::State::NotTried, "Not tried:") +
+                                  listOf(FileOutcome::State::Skipped, "Skipped:");
+    if (updated != LINK_OK) {
+      if (outcome_ == CommandOutcome::Done) outcome_ = outcomeOfLinkResult(updated);
+      error("Could not update file system     " +
+            listOf(FileOutcome::State::Stored,
+                   "Sent, but the generator may not keep them without the update:") +
+            notStored);
+    } else if (allStored()) {
       window_.setMessageText("\nDone copying files");
       window_.showPage(MESSAGE_PAGE);
       window_.repaintNow();
-      prompts::inform("Done copying file(s)          ", " Done ");
+      prompts::inform("Done copying file(s)          " + notStored, " Done ");
     } else {
-      failed(outcomeOfLinkResult(updated));
-      error("Could not update file system     ");
+      window_.setMessageText("\nNot every file was copied");
+      window_.showPage(MESSAGE_PAGE);
+      window_.repaintNow();
+      error("Not every file was copied.     " + listOf(FileOutcome::State::Stored, "Stored:") +
+            notStored + "\n\nThe file system was brought up to date.");
     }
     pauseMs(100);
-  }
-
-  // Keeps the first failure: it says best what went wrong.
-  void failed(CommandOutcome outcome) {
-    if (outcome_ == CommandOutcome::Done) outcome_ = outcome;
   }
 
   serDevice& device_;
   MaintenanceWindow& window_;
   const WaitingHook waiting_;
+  std::vector<FileOutcome> files_;
+  std::string skipList_;
+  bool firstNameRefused_ = false;
   CommandOutcome outcome_ = CommandOutcome::Done;
 };
 

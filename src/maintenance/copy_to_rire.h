@@ -14,7 +14,10 @@
 // polled): opens the device, stops the generator, lets the user choose the
 // files (starting in programDir, UTF-8), copies them one by one with progress
 // on the "Status messages" page, and closes the device on every path.
-// Done when every chosen file was stored (empty ones skipped) and the file
-// system brought up to date; otherwise the first failure.
+// A file with nothing to store (empty, or only comments and blanks) is
+// skipped with a line on the "Error messages" page. The closing message names
+// the files stored and those not stored, with the reason. Done when every
+// other chosen file was stored and the file system brought up to date;
+// otherwise the first failure.
 CommandOutcome copyToRire(serDevice& device, MaintenanceWindow& window,
                           const std::string& programDir);

@@ -49,7 +49,9 @@ CommandOutcome showDeviceInfo(serDevice& device, MaintenanceWindow& window, Devi
   window.setMessageText(deviceInfoText(decodeDeviceInfo(record)));
   window.showPage(MESSAGE_PAGE);
   if (shown) *shown = record;
-  return CommandOutcome::Done;
+  // Shown as it came, with the line that says it is not valid; but it is no
+  // valid answer, and the caller must not take it for one.
+  return record.valid() ? CommandOutcome::Done : CommandOutcome::NoAnswer;
 }
 
 CommandOutcome showKeypadStatus(serDevice& device, MaintenanceWindow& window, KeypadStatus* shown) {

@@ -13,7 +13,9 @@ constexpr int INSPECTION_TRIES = 10;
 
 // Label font 10 points, then the exchange; messages through the question seam.
 // The device is closed when it returns. record, when given, receives the
-// record that was shown. Done, NoDevice or NoAnswer.
+// record that was shown. Done, NoDevice or NoAnswer; NoAnswer also for a
+// record whose magic number is wrong, which is still shown with a line that
+// says it is not valid.
 CommandOutcome showDeviceInfo(serDevice& device, MaintenanceWindow& window,
                               DeviceInfo* record = nullptr);
 

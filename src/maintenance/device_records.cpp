@@ -75,7 +75,17 @@ std::string deviceInfoText(const DeviceInfoFields& info) {
   } else {
     std::snprintf(text, sizeof text, "Model:  %s\nLast error:  %u", modelName(info.modelCode),
                   unsigned{info.lastError});
+    // What the short form shows may be noise: the user is told so.
+    return text + ("\n\n" + invalidDeviceInfoText(info.magicNumber));
   }
+  return text;
+}
+
+std::string invalidDeviceInfoText(std::uint32_t magicNumber) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "Not a valid device information record: its magic number is %08x, not %08x.",
+                unsigned{magicNumber}, unsigned{DEVICE_INFO_MAGIC});
   return text;
 }
 

@@ -8,7 +8,6 @@
 
 #include "device/records.h"
 
-constexpr std::uint32_t DEVICE_INFO_MAGIC = 0x19051966;  // the long form is shown only with it
 constexpr int KEYPAD_KEYS = 16;
 constexpr std::uint32_t KEYPAD_ERROR_MASK = 0xFFF8F8FC;
 constexpr unsigned KEY_STATUS_MASK = 0x17;
@@ -47,8 +46,12 @@ KeypadFields decodeKeypadStatus(const KeypadStatus& record);
 const char* modelName(std::uint32_t modelCode);
 
 // The long form (every shown field) when the magic number is right, else the
-// two lines "Model:" and "Last error:".
+// two lines "Model:" and "Last error:" followed by a line that tells the
+// record is not valid.
 std::string deviceInfoText(const DeviceInfoFields& info);
+
+// The line that says a record with this magic number is not valid.
+std::string invalidDeviceInfoText(std::uint32_t magicNumber);
 
 // A header and one row per key: masked error word, masked status bits,
 // signal, reference, reference minus signal (signed) and NDI value.

@@ -1,4 +1,5 @@
-// The firmware image format and its preparation from the raw firmware.
+// The firmware image format, the firmware folder and the image's preparation
+// from the raw firmware.
 #include "maintenance/firmware_image.h"
 
 #include <fcntl.h>
@@ -6,12 +7,109 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <new>
 
 #include "common/app_paths.h"
 #include "common/prompts.h"
 #include "common/text_file.h"
 #include "device/crc16.h"
+
+namespace {
+
+bool isRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string tooLargeText(std::uint64_t size, std::uint64_t maxSize) {
+  return "too large for a firmware image (" + std::to_string(size) + " bytes; at most " +
+         std::to_string(maxSize) + ")";
+}
+
+}  // namespace
+
+std::string absolutePath(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code failed;
+  const std::filesystem::path full = std::filesystem::absolute(path, failed);
+  return failed ? path : full.string();
+}
+
+std::string FirmwareFolder::rawFile() const {
+  return path.empty() ? std::string() : path + "/" + RAW_FIRMWARE_NAME;
+}
+
+std::string FirmwareFolder::imageFile() const {
+  return path.empty() ? std::string() : path + "/" + FIRMWARE_IMAGE_NAME;
+}
+
+FirmwareFolder findFirmwareFolder(const std::string& appDir) {
+  FirmwareFolder folder;
+  for (const std::string& candidate : dataFileCandidates("firmware", appDir)) {
+    const std::string full = absolutePath(candidate);
+    folder.searched.push_back(full);
+    if (isRegularFile(full + "/" + RAW_FIRMWARE_NAME) ||
+        isRegularFile(full + "/" + FIRMWARE_IMAGE_NAME)) {
+      folder.path = full;
+      break;
+    }
+  }
+  return folder;
+}
+
+std::string notFoundText(const std::string& name, const std::vector<std::string>& searched) {
+  std::string text = "Looked for " + name + " in:";
+  for (const std::string& folder : searched) text += "\n  " + folder;
+  return text;
+}
+
+int openFirmwareFile(const std::string& path, std::uint64_t maxSize, std::uint64_t& size,
+                     std::string& error) {
+  size = 0;
+  // Not blocking: opening a named pipe for reading would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    ::close(fd);
+    return -1;
+  }
+  size = static_cast<std::uint64_t>(st.st_size);
+  // Told before any buffer is asked for: a sparse file can claim any size.
+  if (size > maxSize) {
+    error = tooLargeText(size, maxSize);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool readFirmwareBytes(int fd, unsigned char* bytes, std::size_t size, std::size_t& got,
+                       std::string& error) {
+  got = 0;
+  while (got < size) {
+    const ssize_t count = ::read(fd, bytes + got, size - got);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  return true;
+}
 
 std::string makeFirmwareImage(const std::string& raw) {
   const std::uint16_t crc = crc16(raw.data(), raw.size());
@@ -31,56 +129,71 @@ bool firmwareImageValid(const std::string& image) {
   return crc16(image.data() + 2, image.size() - 2) == stored;
 }
 
-bool readFileBytes(const std::string& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+PrepareOutcome writeFirmwareImage(const std::string& rawPath, const std::string& imagePath) {
+  PrepareOutcome outcome;
+  outcome.rawPath = rawPath;
+  outcome.imagePath = imagePath;
+  std::uint64_t size = 0;
+  const int fd = openFirmwareFile(rawPath, MAX_FIRMWARE_BODY, size, outcome.error);
+  if (fd < 0) return outcome;
+  // The image is built in place: two bytes of checksum, then the raw bytes.
+  std::string image;
+  try {
+    image.resize(static_cast<std::size_t>(size) + 2);
+  } catch (const std::bad_alloc&) {
     ::close(fd);
-    return false;
+    outcome.error = "not enough memory for its " + std::to_string(size) + " bytes";
+    return outcome;
   }
-  std::string read;
-  if (st.st_size > 0) read.reserve(static_cast<std::size_t>(st.st_size));
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    read.append(chunk, static_cast<std::size_t>(got));
-  }
+  std::size_t got = 0;
+  const bool read = readFirmwareBytes(fd, reinterpret_cast<unsigned char*>(&image[2]),
+                                      static_cast<std::size_t>(size), got, outcome.error);
   ::close(fd);
-  bytes.swap(read);
-  return true;
+  if (!read) return outcome;
+  // A file that shrank while it was read gives the image of what was read.
+  image.resize(got + 2);
+  const std::uint16_t crc = crc16(image.data() + 2, got);
+  image[0] = static_cast<char>(crc & 0xFF);
+  image[1] = static_cast<char>(crc >> 8);
+  if (!writeFileBytes(imagePath, image, outcome.error)) {
+    outcome.result = PrepareResult::ImageNotWritten;
+    return outcome;
+  }
+  outcome.error.clear();
+  outcome.result = PrepareResult::Done;
+  outcome.imageSize = image.size();
+  return outcome;
 }
 
-PrepareResult writeFirmwareImage(const std::string& rawPath, const std::string& imagePath) {
-  std::string raw;
-  if (rawPath.empty() || !readFileBytes(rawPath, raw)) return PrepareResult::NoRawFile;
-  std::string error;
-  if (!writeFileBytes(imagePath, makeFirmwareImage(raw), error))
-    return PrepareResult::ImageNotWritten;
-  return PrepareResult::Done;
-}
-
-PrepareResult prepareFirmware(const std::string& appDir) {
-  const std::string rawPath = findDataFile(RAW_FIRMWARE_FILE, appDir);
-  const std::string folder = pathOnly(rawPath);
-  const std::string imagePath = folder.empty() ? std::string("vorn.bin") : folder + "/vorn.bin";
-  const PrepareResult result = writeFirmwareImage(rawPath, imagePath);
-  switch (result) {
+PrepareOutcome prepareFirmware(const std::string& appDir) {
+  const FirmwareFolder folder = findFirmwareFolder(appDir);
+  PrepareOutcome outcome;
+  if (folder.path.empty()) {
+    outcome.error = notFoundText(RAW_FIRMWARE_FILE, folder.searched);
+  } else {
+    outcome = writeFirmwareImage(folder.rawFile(), folder.imageFile());
+    if (!outcome.error.empty()) {
+      outcome.error =
+          (outcome.result == PrepareResult::NoRawFile ? outcome.rawPath : outcome.imagePath) +
+          ": " + outcome.error;
+    }
+  }
+  switch (outcome.result) {
     case PrepareResult::NoRawFile:
-      prompts::inform("Cannot open vorn.b\nMake sure the file exists", "Error",
+      prompts::inform("Cannot open vorn.b\nMake sure the file exists\n" + outcome.error, "Error",
                       prompts::Icon::Error);
       break;
     case PrepareResult::ImageNotWritten:
-      prompts::inform("Cannot open outfile vorn.bin     ", "Error", prompts::Icon::Error);
+      prompts::inform("Cannot open outfile vorn.bin     \n" + outcome.error, "Error",
+                      prompts::Icon::Error);
       break;
     case PrepareResult::Done:
       break;
   }
-  return result;
+  return outcome;
+}
+
+std::string madeText(const PrepareOutcome& outcome) {
+  return "Firmware image " + outcome.imagePath + " made (" + std::to_string(outcome.imageSize) +
+         " bytes)";
 }

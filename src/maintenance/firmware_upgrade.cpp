@@ -17,6 +17,8 @@
 #include "common/prompts.h"
 #include "device/crc16.h"
 #include "device/exchange.h"
+#include "maintenance/firmware_image.h"
+#include "maintenance/flash_name.h"
 
 namespace {
 
@@ -76,34 +78,26 @@ struct ImageBuffer {
   std::size_t fileSize = 0;
 };
 
-enum class ImageRead { Done, CannotOpen, NoBuffer };
-
-ImageRead readImage(const std::string& path, ImageBuffer& image) {
-  const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ImageRead::CannotOpen;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return ImageRead::CannotOpen;
-  }
-  const auto size = static_cast<std::size_t>(st.st_size);
+// Reads the image at path into image; false with the reason in error. A
+// named pipe or a device node is refused without blocking, and a file whose
+// body the frame cannot announce is refused before any buffer is asked for.
+bool readImage(const std::string& path, ImageBuffer& image, std::string& error) {
+  std::uint64_t size = 0;
+  const int fd = openFirmwareFile(path, MAX_FIRMWARE_BODY + 2, size, error);
+  if (fd < 0) return false;
   constexpr std::size_t at = FIRMWARE_HEADER_SIZE - 2;
   image.bytes.reset(new (std::nothrow) unsigned char[size + FIRMWARE_HEADER_SIZE]);
   if (!image.bytes) {
     ::close(fd);
-    return ImageRead::NoBuffer;
+    error = "not enough memory for its " + std::to_string(size) + " bytes";
+    return false;
   }
   std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::read(fd, image.bytes.get() + at + done, size - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
+  const bool read = readFirmwareBytes(fd, image.bytes.get() + at, size, done, error);
   ::close(fd);
   // A file that shrank while it was read holds what was read.
   image.fileSize = done;
-  return ImageRead::Done;
+  return read;
 }
 
 // Writes the frame in pieces, moving the progress bar after each. Stops at a
@@ -158,7 +152,8 @@ void putFirmwareHeader(unsigned char* frame, std::uint32_t n) {
 }
 
 CommandOutcome upgradeFirmware(serDevice& device, MaintenanceWindow& window,
-                               const std::string& imagePath, const FirmwareUpgradeTiming& timing) {
+                               const std::string& imagePath, const FirmwareUpgradeTiming& timing,
+                               const std::vector<std::string>& searched) {
   window.setMessageText("");
   window.showPage(MESSAGE_PAGE);
   window.repaintNow();
@@ -178,14 +173,17 @@ CommandOutcome upgradeFirmware(serDevice& device, MaintenanceWindow& window,
                                                   STOP_BYTE, STOP_BYTE};
   writeBytes(device, stop, sizeof stop);
 
+  // The image is named as it was given (the default one is vorn.bin), and
+  // by its full path.
+  const std::string name =
+      imagePath.empty() ? std::string(FIRMWARE_IMAGE_NAME) : bareFileName(imagePath);
+  const std::string fullPath = absolutePath(imagePath);
   ImageBuffer image;
-  const ImageRead loaded = readImage(imagePath, image);
-  if (loaded == ImageRead::CannotOpen) {
-    error("Cannot open vorn.bin     \nMake sure the file exists     ");
-    closePort(device);
-    return CommandOutcome::Failed;
-  }
-  if (loaded == ImageRead::NoBuffer) {
+  std::string why;
+  if (imagePath.empty() || !readImage(imagePath, image, why)) {
+    error(
+        "Cannot open " + name + "     \nMake sure the file exists     \n" +
+        (imagePath.empty() ? notFoundText(FIRMWARE_IMAGE_FILE, searched) : fullPath + ": " + why));
     closePort(device);
     return CommandOutcome::Failed;
   }
@@ -202,15 +200,15 @@ CommandOutcome upgradeFirmware(serDevice& device, MaintenanceWindow& window,
                 "CAUTION!\n-DO NOT DISCONNECT USB CABLE and\n-DO NOT TURN OFF POWER to the "
                 "generator until I tell you to.",
                 n);
-  window.setMessageText(progress);
+  window.setMessageText(progress + ("\n\nImage: " + fullPath));
   window.showPage(MESSAGE_PAGE);
   window.repaintNow();
 
   // The frame's length field holds 32 bits; a longer body cannot be sent.
   const bool fits = n <= 0xFFFFFFFFu;
   if (!holdsChecksum || !fits || crc16(frame + FIRMWARE_HEADER_SIZE, n) != stored) {
-    error(std::string("File vorn.bin is corrupted     \nPlease download it from:     \n") +
-          FIRMWARE_DOWNLOAD_ADDRESS);
+    error("File " + name + " is corrupted     \nPlease download it from:     \n" +
+          FIRMWARE_DOWNLOAD_ADDRESS + "\n\nImage: " + fullPath);
     closePort(device);
     image.bytes.reset();
     clearLabel(window);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "device/command_outcome.h"
 #include "device/ser_device.h"
@@ -45,8 +46,11 @@ void putFirmwareHeader(unsigned char* frame, std::uint32_t n);
 
 // The whole command once the device belongs to the caller: confirmations,
 // stop sequence, image check, attention, frame, reply and message. imagePath
-// is where the image was found (empty when it was not). The device is closed
-// on every path. Done when the generator accepted the frame.
+// is the image to send (empty when none was found; searched then names the
+// folders looked in). Its messages name the image as given and its full path.
+// The device is closed on every path. Done when the generator accepted the
+// frame.
 CommandOutcome upgradeFirmware(serDevice& device, MaintenanceWindow& window,
                                const std::string& imagePath,
-                               const FirmwareUpgradeTiming& timing = {});
+                               const FirmwareUpgradeTiming& timing = {},
+                               const std::vector<std::string>& searched = {});

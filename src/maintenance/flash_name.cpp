@@ -35,7 +35,43 @@ bool nextCharacter(const std::string& text, std::size_t& i, char32_t& character)
   return true;
 }
 
+// Characters the generator's display cannot show: they would be stored as
+// they are and the name could not be read back or told apart.
+bool isControl(char32_t character) {
+  return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+}
+
+// A blank at either end of a name cannot be seen on the display.
+bool isBlank(unsigned char byte) {
+  return byte == 0x20 || byte == 0xA0;
+}
+
 }  // namespace
+
+std::string visibleName(const std::string& text) {
+  static const char digits[] = "0123456789abcdef";
+  std::string shown = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    // U+0080 to U+009F, in UTF-8 0xC2 and a second byte of that value.
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80;
+    if (byte == '\t') {
+      shown += "\\t";
+    } else if (byte == '\n') {
+      shown += "\\n";
+    } else if (byte == '\r') {
+      shown += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F || c1) {
+      const auto value = c1 ? static_cast<unsigned char>(text[++i]) : byte;
+      shown += {'\\', 'x', digits[value >> 4], digits[value & 15]};
+    } else {
+      shown += text[i];
+    }
+  }
+  return shown + "\"";
+}
 
 std::string bareFileName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -51,6 +87,7 @@ FlashName flashNameOf(const std::string& bareName) {
 
   std::size_t characters = 0;
   bool singleByte = true;
+  bool printable = true;
   for (std::size_t i = 0; i < name.text.size();) {
     char32_t character = 0;
     if (!nextCharacter(name.text, i, character)) {
@@ -60,14 +97,20 @@ FlashName flashNameOf(const std::string& bareName) {
     } else if (character > 0xFF) {
       singleByte = false;
     } else {
+      if (isControl(character)) printable = false;
       name.bytes += static_cast<char>(character);
     }
     ++characters;
   }
+  if (!name.bytes.empty() && (isBlank(static_cast<unsigned char>(name.bytes.front())) ||
+                              isBlank(static_cast<unsigned char>(name.bytes.back()))))
+    printable = false;
   if (characters > MAX_FLASH_NAME_LENGTH) {
     name.verdict = FlashName::Verdict::TooLong;
   } else if (!singleByte) {
     name.verdict = FlashName::Verdict::NotSingleByte;
+  } else if (!printable) {
+    name.verdict = FlashName::Verdict::NotPrintable;
   }
   if (name.verdict != FlashName::Verdict::Ok) name.bytes.clear();
   return name;

@@ -2,6 +2,7 @@
 #include "run/run_program.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "common/prompts.h"
@@ -68,6 +69,17 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
   if (!answered) {
     // The failed query has closed the device.
     prompts::inform(linkFailureMessage(device), "Device Info");
+    return CommandOutcome::NoAnswer;
+  }
+  if (!poller.deviceInfo.valid()) {
+    // Its firmware version byte is noise: no reply length can be chosen from it.
+    closePort(device);
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "No valid answer: the device information record is not valid (magic number "
+                  "%08x).     ",
+                  unsigned{poller.deviceInfo.magicNumber()});
+    prompts::inform(text, "Device Info");
     return CommandOutcome::NoAnswer;
   }
   poller.replyLength = poller.deviceInfo.firmwareVersion() <= LAST_SHORT_REPLY_VERSION ? 62 : 92;

@@ -4,7 +4,9 @@
 // the exit statuses for no generator, silence, refusal and the rest.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -98,6 +100,61 @@ TEST_F(VornctlTest, ResultsOnStdoutAsTheWindowShowsThem) {
   EXPECT_EQ(upgraded.out.rfind("Firmware upgrade, part#2:\n\n!!!!!! CAUTION: TO COMPLETE", 0), 0u)
       << upgraded.out;
   EXPECT_EQ(upgraded.err, "");
+}
+
+// What the maintenance commands made or could not do: results on stdout,
+// failures on stderr, and an exit status that is not 0 for any failure.
+TEST_F(VornctlTest, MaintenanceCommandsTellWhatTheyDidAndDidNot) {
+  putFile(folder / "bin/firmware/vorn.b", "123456789");
+  const Result prepared = vornctl({"prepare-firmware"});
+  EXPECT_EQ(prepared.exitCode, 0) << prepared.err;
+  EXPECT_EQ(prepared.out,
+            "Firmware image " + folder / "bin/firmware/vorn.bin" + " made (11 bytes)\n");
+  EXPECT_EQ(prepared.err, "");
+
+  // Every byte of the record inverted: its magic number is wrong.
+  sim.addFault(simline::fault(FaultKind::GarbledReply, 0x05));
+  const Result info = vornctl({"info"});
+  EXPECT_EQ(info.exitCode, 4);
+  EXPECT_EQ(info.out, "");
+  EXPECT_EQ(info.err,
+            "Model:  Unknown\nLast error:  65535\n\nNot a valid device information record: its "
+            "magic number is e6fae699, not 19051966.\n");
+
+  // A file of comments only is skipped, and nothing is stored under its name.
+  const std::string notes = file("notes.frq", "# nothing to run\n");
+  sim.clearReceived();
+  const Result skipped = vornctl({"copy", "--yes", notes});
+  EXPECT_EQ(skipped.exitCode, 0) << skipped.err;
+  EXPECT_EQ(skipped.out, "Done copying file(s)\n\nSkipped:\n  " + notes + ": only comments\n");
+  EXPECT_EQ(skipped.err, "Skipping file with only comments:" + notes + "\n");
+  const Bytes sent = wire(16);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), 0x0E), 0);
+  EXPECT_TRUE(sim.flashFiles().empty());
+
+  // The generator refuses the program: not stored, and the status says so.
+  sim.addFault(simline::fault(FaultKind::Refuse, 0x0D));
+  const std::string tone = file("tone.frq", "1000\n");
+  const Result refused = vornctl({"copy", "--yes", tone});
+  EXPECT_EQ(refused.exitCode, 5);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "Could not copy tone.frq:\nthe generator refused the program\nNot every file was "
+            "copied.\n\nNot stored:\n  " +
+                tone +
+                ": the generator refused the program\n\nThe file system was brought up to "
+                "date.\n");
+
+  // An image no firmware frame can carry: told before anything is allocated.
+  const std::string huge = folder / "huge.bin";
+  putFile(huge, "");
+  ASSERT_EQ(::truncate(huge.c_str(), 200LL << 30), 0);
+  const Result upgrade = vornctl({"upgrade", "--yes", huge});
+  EXPECT_EQ(upgrade.exitCode, 1);
+  EXPECT_EQ(upgrade.out, "");
+  EXPECT_EQ(upgrade.err, "Cannot open huge.bin\nMake sure the file exists\n" + huge +
+                             ": too large for a firmware image (214748364800 bytes; at most "
+                             "4294967297)\n");
 }
 
 TEST_F(VornctlTest, JsonGivesTheDecodedFields) {

@@ -53,6 +53,21 @@ TEST(AppPaths, DataFileFromCurrentFolderThenBesideTheApplication) {
   EXPECT_EQ(findDataFile("firmware/vorn.bin", appDir), "");
   EXPECT_EQ(findDataFile("firmware/vorn.bin", ""), "");
 
+  // A named pipe or a device node in an earlier place is passed by: reading
+  // it would block, or read what is not the file.
+  std::filesystem::create_directories(folder / "firmware");
+  std::filesystem::create_directories(appDir + "/firmware");
+  ASSERT_EQ(::mkfifo((folder / "firmware/vorn.bin").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", appDir + "/firmware/vorn.bin");
+  EXPECT_EQ(findDataFile("firmware/vorn.bin", appDir), "");
+  std::filesystem::create_directories(folder / "prefix/share/vorn/firmware");
+  putFile(folder / "prefix/share/vorn/firmware/vorn.bin", "image");
+  EXPECT_EQ(findDataFile("firmware/vorn.bin", appDir), appDir + "/../share/vorn/firmware/vorn.bin");
+  EXPECT_EQ(dataFileCandidates("firmware", appDir),
+            (std::vector<std::string>{"firmware", appDir + "/firmware",
+                                      appDir + "/../share/vorn/firmware"}));
+  EXPECT_EQ(dataFileCandidates("firmware", ""), std::vector<std::string>{"firmware"});
+
   std::filesystem::current_path(cwd);
 }
 

@@ -3,9 +3,9 @@
 // their flash names, with what the "Status messages" and "Error messages"
 // pages show; refused while a monitored run is polled.
 #include <gtest/gtest.h>
-#include <wx/statusbr.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -64,7 +64,8 @@ TEST_F(CopyCommandsTest, TwoFilesReachTheFlashUnderTheirNames) {
     ASSERT_EQ(answers.asked.size(), 3u);
     EXPECT_EQ(answers.asked[0].title, "Attention");
     EXPECT_EQ(answers.asked[1].files.folder, frame->programDir.utf8_string());
-    expectMessage(answers.asked[2], "Done copying file(s)          ", " Done ",
+    expectMessage(answers.asked[2],
+                  "Done copying file(s)          \n\nSkipped:\n  " + empty + ": empty", " Done ",
                   prompts::Icon::Information);
     EXPECT_EQ(answers.busy, (std::vector<bool>{true, true}));
   }
@@ -92,6 +93,55 @@ TEST_F(CopyCommandsTest, TwoFilesReachTheFlashUnderTheirNames) {
             wxString::FromUTF8("Skipping empty file:" + empty + "\n"));
   EXPECT_EQ(frame->device.isOpen, 0);
   EXPECT_FALSE(wxIsBusy());
+}
+
+// The generator refuses the second program: the copy stops there, the file
+// system is brought up to date, and the closing box says which files were
+// stored and which were not. A file of comments only sends nothing.
+TEST_F(CopyCommandsTest, FailureAndCommentOnlyFileAreToldInTheClosingBox) {
+  const std::string first = folder / "first.frq";
+  const std::string notes = folder / "notes.frq";
+  const std::string second = folder / "second.frq";
+  const std::string third = folder / "third.frq";
+  putFile(first, "1000\n");
+  putFile(notes, "# only\n# comments\n");
+  putFile(second, "2000\n");
+  putFile(third, "3000\n");
+  vornsim::Fault pass{};
+  pass.kind = vornsim::FaultKind::SlowReply;
+  pass.command = 0x0D;
+  pass.times = 1;
+  vornsim::Fault refuse = pass;
+  refuse.kind = vornsim::FaultKind::Refuse;
+  sim.addFault(pass);
+  sim.addFault(refuse);
+  sim.clearReceived();
+  prompter.answerMessage(prompts::Answer::Ok);
+  prompter.answerFiles({first, notes, second, third});
+  sendCommand(frame, ID_COPY_TO_RIRE);
+
+  const Bytes expected = WAKE_UP + Bytes(10, 0x02) + programBlock("1000\n") + storeName("first") +
+                         programBlock("2000\n") + Bytes{0x11};
+  EXPECT_EQ(wire(expected.size()), expected);
+  ASSERT_EQ(prompter.asked.size(), 4u);
+  expectMessage(prompter.asked[2],
+                "Could not copy second.frq:\nthe generator refused the program     ", "Error",
+                prompts::Icon::Information);
+  expectMessage(prompter.asked[3],
+                "Not every file was copied.     \n\nStored:\n  " + first +
+                    " as \"first\"\n\nNot stored:\n  " + second +
+                    ": the generator refused the program\n\nNot tried:\n  " + third +
+                    "\n\nSkipped:\n  " + notes +
+                    ": only comments\n\nThe file system was brought up to date.",
+                "Error", prompts::Icon::Information);
+  const auto files = sim.flashFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].name, "first");
+  EXPECT_EQ(frame->errorLabel->GetLabel(),
+            wxString::FromUTF8("Skipping file with only comments:" + notes + "\n"));
+  EXPECT_TRUE(frame->messageLabel->GetLabel().EndsWith("\nNot every file was copied"))
+      << frame->messageLabel->GetLabel();
+  EXPECT_EQ(frame->device.isOpen, 0);
 }
 
 TEST_F(CopyCommandsTest, RefusedWhileAMonitoredRunIsPolled) {

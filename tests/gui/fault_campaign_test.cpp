@@ -419,8 +419,12 @@ TEST_F(FaultCampaignTest, RunStandAlone) {
               READ_MS + 200 + 100, started(false)},
              {"short reply", {fault(FaultKind::ShortReply, 0x05, 1, 61)}, {},
               "query tried again, run started", READ_MS + 200 + 100, started(false)},
-             {"garbage", {fault(FaultKind::GarbledReply, 0x05)}, {},
-              "inverted record taken as it is (not checked), run started", 100, started(false)},
+             {"garbage", {fault(FaultKind::GarbledReply, 0x05)},
+              {{"No valid answer: the device information record is not valid (magic number "
+                "e6fae699).     ",
+                "Device Info"}},
+              "inverted record: its magic number is wrong; nothing sent, run refused", 100,
+              notStarted()},
              {"slow reply", {fault(FaultKind::SlowReply, 0x0D, 1, 0, DELAY_MS)}, {},
               "run started", DELAY_MS + 100, started(false)},
              {"late reply", {passOnce(0x08), fault(FaultKind::SlowReply, 0x08, 1, 0, LATE_MS)},
@@ -470,8 +474,9 @@ TEST_F(FaultCampaignTest, DeviceInfo) {
               {{"USB: Could not read all bytes.   Status:0     ", "Device Info"}},
               "10 queries fail, link failure message", 10 * (READ_MS + 200), keptEarlier},
              {"garbage", {fault(FaultKind::GarbledReply, 0x05)}, {},
-              "inverted record shown as it is (short form)", 100,
-              shown("Model:  Unknown\nLast error:  65535")},
+              "inverted record shown as it is (short form), told not valid", 100,
+              shown("Model:  Unknown\nLast error:  65535\n\nNot a valid device information "
+                    "record: its magic number is e6fae699, not 19051966.")},
              {"slow reply", {fault(FaultKind::SlowReply, 0x05, 1, 0, DELAY_MS)}, {},
               "information shown", 2 * DELAY_MS + 100, shown("Model:  Drin\nFirmware Ver: 18")},
              {"late reply", {fault(FaultKind::SlowReply, 0x05, 1, 0, READ_MS + 200)}, {},
@@ -554,8 +559,17 @@ TEST_F(FaultCampaignTest, DeleteAutorun) {
 // Copy To RIre of one file: confirmation, stop sequence, file choice, program
 // block, store-name record, file-system update.
 TEST_F(FaultCampaignTest, CopyToRire) {
-  const Message done{DONE_COPYING, " Done "};
-  const Message flash{"Could not write to flash     ", "Error"};
+  // The closing message: the file was not stored, and why.
+  const auto notStored = [this](const std::string& why) {
+    return Message{"Not every file was copied.     \n\nNot stored:\n  " + programFile + ": " + why +
+                       "\n\nThe file system was brought up to date.",
+                   "Error"};
+  };
+  const Message noResponse{"Could not copy tone.frq:\nthe generator does not respond     ",
+                           "Error"};
+  const auto flash = [](const std::string& why) {
+    return Message{"Could not write to flash     \ntone.frq: " + why, "Error"};
+  };
   const auto stored = [this](bool yes) {
     return [this, yes] { EXPECT_EQ(sim.flashFiles().size(), yes ? 1u : 0u); };
   };
@@ -565,28 +579,36 @@ TEST_F(FaultCampaignTest, CopyToRire) {
            timing.answerFiles({programFile});
          },
          {
-             {"silence", {fault(FaultKind::Silence, 0x08)}, {{ERROR_WRITING, "Error"}, done},
+             {"silence", {fault(FaultKind::Silence, 0x08)},
+              {noResponse, notStored("the generator does not respond")},
               "no attention before the block; the file-system update still follows",
               READ_MS + 200, stored(false)},
              {"wrong attention", {fault(FaultKind::WrongAttention, 0x08)},
-              {{ERROR_WRITING, "Error"}, done},
+              {noResponse, notStored("the generator does not respond")},
               "no attention before the block; the file-system update still follows", 200,
               stored(false)},
-             {"refusal", {fault(FaultKind::Refuse, 0x0E)}, {flash, done},
+             {"refusal", {fault(FaultKind::Refuse, 0x0E)},
+              {flash("the generator refused to store it"),
+               notStored("the generator refused to store it")},
               "store refused; the update still follows", 200, stored(false)},
              {"short reply", {}, {}, "", 0, nullptr,
               "one-byte replies only: cut short is no reply (40 reads of 500 ms); "
               "maintenance tests cover it"},
-             {"garbage", {fault(FaultKind::GarbledReply, 0x0E, 1, 0, 0, 0x4D)}, {flash, done},
+             {"garbage", {fault(FaultKind::GarbledReply, 0x0E, 1, 0, 0, 0x4D)},
+              {flash("no valid answer from the generator"),
+               notStored("no valid answer from the generator")},
               "store reply 0x4D; the update still follows (only the reply was garbled)", 200,
               nullptr},
-             {"slow reply", {fault(FaultKind::SlowReply, 0x0E, 1, 0, DELAY_MS)}, {done},
-              "stored", DELAY_MS + 200, stored(true)},
+             {"slow reply", {fault(FaultKind::SlowReply, 0x0E, 1, 0, DELAY_MS)},
+              {{DONE_COPYING, " Done "}}, "stored", DELAY_MS + 200, stored(true)},
              {"late reply", {}, {}, "", 0, nullptr,
               "the late answer would race the update's own reply here; the flash store "
               "test covers it"},
              {"unplug", {fault(FaultKind::Unplug, 0x0E)},
-              {flash, {"Could not update file system     ", "Error"}},
+              {flash("no valid answer from the generator"),
+               {"Could not update file system     \n\nNot stored:\n  " + programFile +
+                    ": no valid answer from the generator",
+                "Error"}},
               "no store reply (line gone); the update cannot be written", 200, nullptr},
          });
 }

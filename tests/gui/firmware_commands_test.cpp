@@ -6,6 +6,7 @@
 #include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
@@ -81,7 +82,8 @@ TEST_F(FirmwareCommandsTest, UpgradeSendsTheImageBesideTheApplication) {
   EXPECT_EQ(watcher.seen[2].label,
             "\nUpgrading firmware (20000 bytes).  \nThis will take from 20-30 seconds...\n\n"
             "CAUTION!\n-DO NOT DISCONNECT USB CABLE and\n-DO NOT TURN OFF POWER to the "
-            "generator until I tell you to.");
+            "generator until I tell you to.\n\nImage: " +
+                folder / "bin/firmware/vorn.bin");
   EXPECT_TRUE(watcher.seen[2].progressShown);
   EXPECT_EQ(watcher.seen[2].progress, watcher.frame->messageProgress->GetRange());
   // Afterwards: a single blank, no bar, the page still in front.
@@ -127,7 +129,9 @@ TEST_F(FirmwareCommandsTest, UpgradeRefusedWhileARunIsPolled) {
   EXPECT_TRUE(WaitFor([&] { return frame->poller->isRunning.load() == 0; }));
 }
 
-TEST_F(FirmwareCommandsTest, PrepareFromTheToolBarMakesTheImageSilently) {
+// Prepare tells what it made in the status bar, without a box; Upgrade then
+// sends that image.
+TEST_F(FirmwareCommandsTest, PrepareTellsWhatItMadeAndUpgradeSendsIt) {
   putFile(folder / "bin/firmware/vorn.b", "123456789");
   const wxToolBarToolBase* tool = frame->GetToolBar()->FindById(ID_PREPARE_FIRMWARE);
   ASSERT_NE(tool, nullptr);
@@ -135,10 +139,36 @@ TEST_F(FirmwareCommandsTest, PrepareFromTheToolBarMakesTheImageSilently) {
             "Make the firmware image firmware/vorn.bin from the raw firmware firmware/vorn.b");
   sendCommand(frame, ID_PREPARE_FIRMWARE);
   EXPECT_TRUE(watcher.asked.empty());
-  EXPECT_EQ(fileBytes(folder / "bin/firmware/vorn.bin"),
+  const std::string image = folder / "bin/firmware/vorn.bin";
+  EXPECT_EQ(fileBytes(image),
             "\xC3\x31"
             "123456789");
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0),
+            wxString::FromUTF8("Firmware image " + image + " made (11 bytes)"));
   EXPECT_TRUE(wire(0).empty());
+
+  watcher.answerMessage(prompts::Answer::Ok);
+  watcher.answerMessage(prompts::Answer::Ok);
+  sendCommand(frame, ID_UPGRADE_FIRMWARE);
+  ASSERT_EQ(watcher.asked.size(), 3u);
+  EXPECT_EQ(watcher.asked[2].title, "First Part Done");
+  const std::string body = "123456789";
+  EXPECT_EQ(sim.lastFirmwareBody(), Bytes(body.begin(), body.end()));
+}
+
+// A raw file that cannot be read is told with where it was looked for.
+TEST_F(FirmwareCommandsTest, PrepareWithoutARawFileNamesThePlacesLookedIn) {
+  std::filesystem::remove_all(folder / "bin/firmware");
+  const wxString before = frame->GetStatusBar()->GetStatusText(0);
+  sendCommand(frame, ID_PREPARE_FIRMWARE);
+  ASSERT_EQ(watcher.asked.size(), 1u);
+  const std::string where = std::filesystem::current_path().string() + "/firmware\n  " +
+                            folder / "bin/firmware\n  " + folder / "bin/../share/vorn/firmware";
+  expectMessage(
+      watcher.asked[0],
+      "Cannot open vorn.b\nMake sure the file exists\nLooked for firmware/vorn.b in:\n  " + where,
+      "Error", prompts::Icon::Error);
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), before);
 }
 
 }  // namespace

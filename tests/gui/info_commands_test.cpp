@@ -51,6 +51,21 @@ TEST_F(InfoCommandsTest, DeviceInfoShowsTheLongFormOnTheStatusMessagesPage) {
   EXPECT_EQ(frame->device.isOpen, 0);
 }
 
+TEST_F(InfoCommandsTest, DeviceInfoTellsARecordThatIsNotValid) {
+  vornsim::Fault garbled{};
+  garbled.kind = vornsim::FaultKind::GarbledReply;
+  garbled.command = 0x05;
+  garbled.times = 1;
+  sim.addFault(garbled);
+  sendCommand(frame, ID_DEVICE_INFO);
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(messageText(),
+            "Model:  Unknown\nLast error:  65535\n\nNot a valid device information record: its "
+            "magic number is e6fae699, not 19051966.");
+  EXPECT_EQ(frame->notebook->GetSelection(), MESSAGE_PAGE);
+  EXPECT_EQ(frame->device.isOpen, 0);
+}
+
 TEST_F(InfoCommandsTest, KeypadStatusShowsTheTableInEightPoints) {
   sim.clearReceived();
   sendCommand(frame, ID_KEYPAD_STATUS);

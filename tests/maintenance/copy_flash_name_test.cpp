@@ -80,6 +80,36 @@ TEST(FlashName, CharacterWithoutSingleByteForm) {
   EXPECT_EQ(flashNameOf(std::string(33, 'a') + "\xE2\x82\xAC").verdict, Verdict::TooLong);
 }
 
+TEST(FlashName, ControlCharactersAndBlanksAtEitherEndAreRefused) {
+  const struct {
+    std::string bare;
+    Verdict verdict;
+    const char* visible;
+  } cases[] = {
+      {"a\tb.frq", Verdict::NotPrintable, "\"a\\tb\""},
+      {"x\n.frq", Verdict::NotPrintable, "\"x\\n\""},
+      {" .frq", Verdict::NotPrintable, "\" \""},
+      {"   ", Verdict::NotPrintable, "\"   \""},
+      {" lead.frq", Verdict::NotPrintable, "\" lead\""},
+      {"trail .frq", Verdict::NotPrintable, "\"trail \""},
+      {"nbsp\xC2\xA0.frq", Verdict::NotPrintable, "\"nbsp\xC2\xA0\""},
+      {"bell\x07.frq", Verdict::NotPrintable, "\"bell\\x07\""},
+      {"del\x7F.frq", Verdict::NotPrintable, "\"del\\x7f\""},
+      {"c1\xC2\x85.frq", Verdict::NotPrintable, "\"c1\\x85\""},
+      {"cr\r.frq", Verdict::NotPrintable, "\"cr\\r\""},
+      // A blank inside a name is shown like any other character.
+      {"my tune.frq", Verdict::Ok, "\"my tune\""},
+      {"caf\xC3\xA9.frq", Verdict::Ok, "\"caf\xC3\xA9\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.visible);
+    const FlashName name = flashNameOf(c.bare);
+    EXPECT_EQ(name.verdict, c.verdict);
+    EXPECT_EQ(name.bytes.empty(), c.verdict != Verdict::Ok);
+    EXPECT_EQ(visibleName(name.text), c.visible);
+  }
+}
+
 TEST(BareFileName, WhatFollowsTheLastSlash) {
   EXPECT_EQ(bareFileName("/home/u/progs/Program.FRQ"), "Program.FRQ");
   EXPECT_EQ(bareFileName("Program.FRQ"), "Program.FRQ");

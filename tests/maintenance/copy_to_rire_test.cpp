@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -74,10 +75,10 @@ struct CopyTest : ::testing::Test {
     return path;
   }
   // Confirms, chooses paths, and runs the command.
-  void copy(const std::vector<std::string>& paths) {
+  CommandOutcome copy(const std::vector<std::string>& paths) {
     prompter.answerMessage(prompts::Answer::Ok);
     prompter.answerFiles(paths);
-    copyToRire(line.device, window, folder.path());
+    return copyToRire(line.device, window, folder.path());
   }
   // The messages after the confirmation.
   std::vector<Question> messages() const {
@@ -106,6 +107,13 @@ struct CopyTest : ::testing::Test {
 };
 
 const std::vector<std::string> DONE_MESSAGE = {"Done copying file(s)          ", " Done ", "info"};
+
+// The closing message of a copy that stopped before every file was stored:
+// the lists (each beginning "\n\n") of what was stored and what was not.
+std::vector<std::string> notEveryFile(const std::string& lists) {
+  return {"Not every file was copied.     " + lists + "\n\nThe file system was brought up to date.",
+          "Error", "info"};
+}
 
 TEST_F(CopyTest, CancelledConfirmationSendsNothing) {
   prompter.answerMessage(prompts::Answer::Cancel);
@@ -182,7 +190,7 @@ TEST_F(CopyTest, ThreeFilesCountFromZeroAndAreStoredUnderTheirFlashNames) {
 TEST_F(CopyTest, EmptyFilesAreSkippedAndListed) {
   const std::vector<std::string> paths = {file("none.frq", ""), file("one.frq", "1\n"),
                                           file("zero.frq", ""), file("two.frq", "2\n")};
-  copy(paths);
+  EXPECT_EQ(copy(paths), CommandOutcome::Done);
   const Bytes expected = START + programBlock("1\n") + storeName("one") + programBlock("2\n") +
                          storeName("two") + UPDATE;
   EXPECT_EQ(line.wire(expected), expected);
@@ -192,8 +200,39 @@ TEST_F(CopyTest, EmptyFilesAreSkippedAndListed) {
                                                       copying(1, 4, paths[1]),
                                                       CAUTION + "Skipping empty file:" + paths[2],
                                                       copying(3, 4, paths[3]), UPDATING, DONE}));
-  expectMessages({DONE_MESSAGE});
+  expectMessages({{"Done copying file(s)          \n\nSkipped:\n  " + paths[0] + ": empty\n  " +
+                       paths[2] + ": empty",
+                   " Done ", "info"}});
   EXPECT_EQ(flashNames(), (std::vector<std::string>{"one", "two"}));
+}
+
+// A file with nothing to send is skipped like an empty one: a store-name
+// record without its program block would file the program the generator
+// received last under the file's name.
+TEST_F(CopyTest, FilesWithOnlyCommentsOrBlanksAreSkippedAndListed) {
+  const std::vector<std::string> paths = {file("first.frq", "1\n"),
+                                          file("notes.frq", "# only a comment"),
+                                          file("more.frq", "# one\n  # two\r\n\n"),
+                                          file("blank.frq", " \n\t\n"), file("last.frq", "2\n")};
+  EXPECT_EQ(copy(paths), CommandOutcome::Done);
+  const Bytes expected = START + programBlock("1\n") + storeName("first") + programBlock("2\n") +
+                         storeName("last") + UPDATE;
+  EXPECT_EQ(line.wire(expected), expected);
+  EXPECT_EQ(flashNames(), (std::vector<std::string>{"first", "last"}));
+  EXPECT_EQ(window.errorText, "Skipping file with only comments:" + paths[1] +
+                                  "\nSkipping file with only comments:" + paths[2] +
+                                  "\nSkipping blank file:" + paths[3] + "\n");
+  EXPECT_EQ(
+      window.painted,
+      (std::vector<std::string>{
+          copying(0, 5, paths[0]), copying(1, 5, paths[1]),
+          CAUTION + "Skipping file with only comments:" + paths[1], copying(2, 5, paths[2]),
+          CAUTION + "Skipping file with only comments:" + paths[2], copying(3, 5, paths[3]),
+          CAUTION + "Skipping blank file:" + paths[3], copying(4, 5, paths[4]), UPDATING, DONE}));
+  expectMessages(
+      {{"Done copying file(s)          \n\nSkipped:\n  " + paths[1] + ": only comments\n  " +
+            paths[2] + ": only comments\n  " + paths[3] + ": only blanks",
+        " Done ", "info"}});
 }
 
 TEST_F(CopyTest, RefusedNameOnTheFirstFileEndsWithoutUpdate) {
@@ -231,24 +270,49 @@ TEST_F(CopyTest, RefusedNameOnALaterFileKeepsTheFirstAndUpdates) {
   const std::vector<std::string> paths = {file(longest + ".frq", "1\n"),
                                           file("\xE2\x82\xAC.frq", "2\n"),
                                           file(longest + "x.frq", "3\n")};
-  copy(paths);
+  EXPECT_EQ(copy(paths), CommandOutcome::Failed);
   const Bytes expected = START + programBlock("1\n") + storeName(longest) + UPDATE;
   EXPECT_EQ(line.wire(expected), expected);
-  expectMessages({{"File name holds a character that the generator cannot take (only single-byte "
-                   "characters can be stored):     \n\n  \xE2\x82\xAC",
-                   "Name not allowed", "warning"},
-                  DONE_MESSAGE});
+  expectMessages(
+      {{"File name holds a character that the generator cannot take (only single-byte "
+        "characters can be stored):     \n\n  \xE2\x82\xAC",
+        "Name not allowed", "warning"},
+       notEveryFile("\n\nStored:\n  " + paths[0] + " as \"" + longest + "\"\n\nNot stored:\n  " +
+                    paths[1] + ": its name is not allowed\n\nNot tried:\n  " + paths[2])});
   EXPECT_EQ(flashNames(), std::vector<std::string>{longest});
-  EXPECT_EQ(window.painted.back(), DONE);
+  EXPECT_EQ(window.painted.back(), "\nNot every file was copied");
 
-  // And the same for a name that is too long.
-  line.sim.clearReceived();
-  prompter.asked.clear();
-  copy({paths[0], paths[2]});
-  EXPECT_EQ(line.wire(expected), expected);
-  expectMessages({{"File name too long. Maximum is 32 characters:     \n\n  " + longest + "x",
-                   "Name too long", "warning"},
-                  DONE_MESSAGE});
+  // And the same for a name that is too long, or one the display cannot show.
+  const struct {
+    std::string bareName;
+    std::vector<std::string> refusal;
+    const char* why;
+  } cases[] = {
+      {longest + "x.frq",
+       {"File name too long. Maximum is 32 characters:     \n\n  " + longest + "x", "Name too long",
+        "warning"},
+       "its name is too long"},
+      {"a\tb.frq",
+       {"File name cannot be shown by the generator: it holds a control character, or begins "
+        "or ends with a blank:     \n\n  \"a\\tb\"",
+        "Name not allowed", "warning"},
+       "its name is not allowed"},
+      {" .frq",
+       {"File name cannot be shown by the generator: it holds a control character, or begins "
+        "or ends with a blank:     \n\n  \" \"",
+        "Name not allowed", "warning"},
+       "its name is not allowed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bareName);
+    line.sim.clearReceived();
+    prompter.asked.clear();
+    const std::string refused = file(c.bareName, "3\n");
+    copy({paths[0], refused});
+    EXPECT_EQ(line.wire(expected), expected);
+    expectMessages({c.refusal, notEveryFile("\n\nStored:\n  " + paths[0] + " as \"" + longest +
+                                            "\"\n\nNot stored:\n  " + refused + ": " + c.why)});
+  }
 }
 
 TEST_F(CopyTest, FileThatCannotBeOpenedStopsTheLoopButNotTheUpdate) {
@@ -272,7 +336,9 @@ TEST_F(CopyTest, FileThatCannotBeOpenedStopsTheLoopButNotTheUpdate) {
     prompter.asked.clear();
     copy({c.path, regular});
     EXPECT_EQ(line.wire(START + UPDATE), START + UPDATE);
-    expectMessages({{"Cannot open " + c.bareName, "Error", "error"}, DONE_MESSAGE});
+    expectMessages({{"Cannot open " + c.bareName, "Error", "error"},
+                    notEveryFile("\n\nNot stored:\n  " + c.path +
+                                 ": it cannot be opened\n\nNot tried:\n  " + regular)});
     EXPECT_EQ(line.device.isOpen, 0);
 
     // As the second file: the first stays stored.
@@ -281,46 +347,117 @@ TEST_F(CopyTest, FileThatCannotBeOpenedStopsTheLoopButNotTheUpdate) {
     copy({regular, c.path, regular});
     const Bytes expected = START + programBlock("1\n") + storeName("plain") + UPDATE;
     EXPECT_EQ(line.wire(expected), expected);
-    expectMessages({{"Cannot open " + c.bareName, "Error", "error"}, DONE_MESSAGE});
+    expectMessages({{"Cannot open " + c.bareName, "Error", "error"},
+                    notEveryFile("\n\nStored:\n  " + regular + " as \"plain\"\n\nNot stored:\n  " +
+                                 c.path + ": it cannot be opened\n\nNot tried:\n  " + regular)});
   }
 }
 
-TEST_F(CopyTest, RefusedStoreNameEndsTheLoopAndUpdates) {
-  line.sim.addFault(fault(FaultKind::Refuse, 0x0E));
-  copy({file("first.frq", "1\n"), file("second.frq", "2\n")});
+// A file that no program block can carry is told before anything is read
+// or allocated for it; the copy stops there and says so at its end.
+TEST_F(CopyTest, FileTooLargeForAProgramBlockEndsTheLoop) {
+  const std::string first = file("first.frq", "1\n");
+  const std::string huge = file("huge.frq", "");
+  // Sparse: it claims 5 GB and takes no room.
+  ASSERT_EQ(::truncate(huge.c_str(), 5LL << 30), 0);
+  const std::string last = file("last.frq", "2\n");
+  EXPECT_EQ(copy({first, huge, last}), CommandOutcome::Failed);
   const Bytes expected = START + programBlock("1\n") + storeName("first") + UPDATE;
   EXPECT_EQ(line.wire(expected), expected);
-  expectMessages({{"Could not write to flash     ", "Error", "info"}, DONE_MESSAGE});
+  expectMessages(
+      {notEveryFile("\n\nStored:\n  " + first + " as \"first\"\n\nNot stored:\n  " + huge +
+                    ": it is too large (5368709120 bytes; at most 4294967294)"
+                    "\n\nNot tried:\n  " +
+                    last)});
+  EXPECT_EQ(flashNames(), std::vector<std::string>{"first"});
+}
+
+// A failed exchange ends the loop; its message says what happened, the
+// file-system update follows, and the closing message lists every file.
+TEST_F(CopyTest, FailedExchangeEndsTheLoopAndIsToldAsItHappened) {
+  line.device.readTimeoutMs = 20;
+  const std::string first = file("first.frq", "1\n");
+  const std::string second = file("second.frq", "2\n");
+  const Bytes firstBlock = programBlock("1\n");
+  const struct {
+    const char* what;
+    vornsim::Fault fault;
+    Bytes wire;  // after START, before the update
+    std::string message;
+    std::string why;
+    CommandOutcome outcome;
+  } cases[] = {
+      {"program refused", fault(FaultKind::Refuse, 0x0D), firstBlock,
+       "Could not copy first.frq:\nthe generator refused the program     ",
+       "the generator refused the program", CommandOutcome::Refused},
+      {"no attention before the program",
+       fault(FaultKind::Silence, 0x08),
+       {0x08},
+       "Could not copy first.frq:\nthe generator does not respond     ",
+       "the generator does not respond",
+       CommandOutcome::NoAnswer},
+      {"no answer to the program", fault(FaultKind::Silence, 0x0D), firstBlock,
+       "Could not copy first.frq:\nno valid answer from the generator to the program     ",
+       "no valid answer from the generator to the program", CommandOutcome::NoAnswer},
+      {"store refused", fault(FaultKind::Refuse, 0x0E), firstBlock + storeName("first"),
+       "Could not write to flash     \nfirst.frq: the generator refused to store it",
+       "the generator refused to store it", CommandOutcome::Refused},
+      {"no answer to the store", fault(FaultKind::Silence, 0x0E), firstBlock + storeName("first"),
+       "Could not write to flash     \nfirst.frq: no valid answer from the generator",
+       "no valid answer from the generator", CommandOutcome::NoAnswer},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    line.sim.clearReceived();
+    line.sim.clearFaults();
+    prompter.asked.clear();
+    line.sim.addFault(c.fault);
+    prompter.answerMessage(prompts::Answer::Ok);
+    prompter.answerFiles({first, second});
+    EXPECT_EQ(copyToRire(line.device, window, folder.path()), c.outcome);
+    // A late byte must not be read as the update's answer: none comes.
+    const Bytes expected = START + c.wire + UPDATE;
+    EXPECT_EQ(line.wire(expected), expected);
+    expectMessages({{c.message, "Error", "info"},
+                    notEveryFile("\n\nNot stored:\n  " + first + ": " + c.why +
+                                 "\n\nNot tried:\n  " + second)});
+    EXPECT_TRUE(flashNames().empty());
+    EXPECT_EQ(line.device.isOpen, 0);
+  }
+}
+
+TEST_F(CopyTest, GeneratorGoneDuringTheProgramIsToldForTheFile) {
+  // The line goes once the attention before the program block is answered.
+  line.sim.addFault(fault(FaultKind::Unplug, 0x08, 1, 1));
+  const std::string first = file("first.frq", "1\n");
+  EXPECT_NE(copy({first}), CommandOutcome::Done);
+  // The program's failure, then the update that cannot be written either.
+  const auto shown = messages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(
+      shown[1].text.rfind("Could not update file system     \n\nNot stored:\n  " + first + ": ", 0),
+      0u)
+      << shown[1].text;
   EXPECT_TRUE(flashNames().empty());
   EXPECT_EQ(line.device.isOpen, 0);
-}
-
-TEST_F(CopyTest, CommentOnlyFileSendsNoBlockButItsName) {
-  copy({file("first.frq", "1\n"), file("notes.frq", "# only a comment")});
-  const Bytes expected =
-      START + programBlock("1\n") + storeName("first") + storeName("notes") + UPDATE;
-  EXPECT_EQ(line.wire(expected), expected);
-  expectMessages({DONE_MESSAGE});
-}
-
-TEST_F(CopyTest, RefusedProgramBlockEndsTheLoopAndUpdates) {
-  line.sim.addFault(fault(FaultKind::Refuse, 0x0D));
-  copy({file("first.frq", "1\n"), file("second.frq", "2\n")});
-  const Bytes expected = START + programBlock("1\n") + UPDATE;
-  EXPECT_EQ(line.wire(expected), expected);
-  expectMessages({{"Error writing USB      ", "Error", "info"}, DONE_MESSAGE});
-  EXPECT_TRUE(flashNames().empty());
 }
 
 TEST_F(CopyTest, UpdateWithoutAnswer) {
   line.device.readTimeoutMs = 10;
   line.sim.addFault(fault(FaultKind::Silence, 0x11));
   const std::string path = file("first.frq", "1\n");
-  copy({path});
+  EXPECT_EQ(copy({path, file("empty.frq", "")}), CommandOutcome::NoAnswer);
   const Bytes expected = START + programBlock("1\n") + storeName("first") + UPDATE;
   EXPECT_EQ(line.wire(expected), expected);
-  expectMessages({{"Could not update file system     ", "Error", "info"}});
-  EXPECT_EQ(window.painted, (std::vector<std::string>{copying(0, 1, path), UPDATING}));
+  expectMessages(
+      {{"Could not update file system     \n\nSent, but the generator may not keep "
+        "them without the update:\n  " +
+            path + " as \"first\"\n\nSkipped:\n  " + folder / "empty.frq" + ": empty",
+        "Error", "info"}});
+  EXPECT_EQ(
+      window.painted,
+      (std::vector<std::string>{
+          copying(0, 2, path), CAUTION + "Skipping empty file:" + folder / "empty.frq", UPDATING}));
   EXPECT_EQ(window.keepAlives, 39);  // painted between the 40 reads
   EXPECT_EQ(line.device.isOpen, 0);
 }

@@ -34,7 +34,7 @@ struct InspectionTest : ::testing::Test {
 };
 
 TEST_F(InspectionTest, DeviceInfoStopsQueriesAndShowsTheLongForm) {
-  showDeviceInfo(line.device, window);
+  EXPECT_EQ(showDeviceInfo(line.device, window), CommandOutcome::Done);
   const Bytes expected = WAKE_UP + STOP + Bytes{0x08, 0x05};
   EXPECT_EQ(line.wire(expected), expected);
   EXPECT_TRUE(prompter.asked.empty());
@@ -44,6 +44,22 @@ TEST_F(InspectionTest, DeviceInfoStopsQueriesAndShowsTheLongForm) {
             "Model:  Drin\nFirmware Ver: 18\nBIOS Ver:3\nLast error:  0\nFlash errors: 0\n"
             "USB errors: 0\nMagic number: 19051966\nSerial: 1234\nFirmware CRC: beef\n"
             "Firmware size: 123456\nNum files: 0\nFree pages: 2000");
+  EXPECT_EQ(line.device.isOpen, 0);
+}
+
+TEST_F(InspectionTest, GarbledRecordIsShownAsNotValidAndIsNoAnswer) {
+  // Every byte inverted: the magic number is e6fae699.
+  line.sim.addFault(fault(FaultKind::GarbledReply, 0x05));
+  DeviceInfo record;
+  EXPECT_EQ(showDeviceInfo(line.device, window, &record), CommandOutcome::NoAnswer);
+  const Bytes expected = WAKE_UP + STOP + Bytes{0x08, 0x05};
+  EXPECT_EQ(line.wire(expected), expected);  // one query: it was answered
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(window.log, (std::vector<std::string>{"font 10", "text", "page 2"}));
+  EXPECT_EQ(window.messageText,
+            "Model:  Unknown\nLast error:  65535\n\nNot a valid device information record: its "
+            "magic number is e6fae699, not 19051966.");
+  EXPECT_FALSE(record.valid());
   EXPECT_EQ(line.device.isOpen, 0);
 }
 
@@ -101,11 +117,18 @@ struct NoAttentionCase {
 
 TEST_F(InspectionTest, EveryAttentionFailingGivesTheLinkFailureMessage) {
   const NoAttentionCase cases[] = {
-      {"Device Info", [](serDevice& d, MaintenanceWindow& w) { return showDeviceInfo(d, w); },
-       {0x08}, {0x08}, "Device Info", "font 10"},
+      {"Device Info",
+       [](serDevice& d, MaintenanceWindow& w) { return showDeviceInfo(d, w); },
+       {0x08},
+       {0x08},
+       "Device Info",
+       "font 10"},
       {"Key pad status",
        [](serDevice& d, MaintenanceWindow& w) { return showKeypadStatus(d, w); },
-       {0x02, 0x08}, {0x02, 0x08}, "Key pad status", "font 8"},
+       {0x02, 0x08},
+       {0x02, 0x08},
+       "Key pad status",
+       "font 8"},
   };
   for (const NoAttentionCase& c : cases) {
     SCOPED_TRACE(c.name);

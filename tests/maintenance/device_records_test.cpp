@@ -60,14 +60,23 @@ TEST(DeviceRecords, LongFormShowsEveryFieldInItsPlace) {
             "Firmware size: 16909060\nNum files: 515\nFree pages: 1029");
 }
 
-TEST(DeviceRecords, ShortFormWhenTheMagicNumberDiffers) {
-  for (uint32_t magic : {0u, 0x66190519u, 0x19051967u}) {
+TEST(DeviceRecords, ShortFormAndItsInvalidLineWhenTheMagicNumberDiffers) {
+  const struct {
+    std::uint32_t magic;
+    const char* shown;
+  } cases[] = {{0u, "00000000"}, {0x66190519u, "66190519"}, {0x19051967u, "19051967"}};
+  for (const auto& c : cases) {
     vornsim::Config config = distinctInfo();
-    config.magic = magic;
-    EXPECT_EQ(deviceInfoText(decodeDeviceInfo(infoRecord(config, 1, 2))),
-              "Model:  Pask\nLast error:  258")
-        << std::hex << magic;
+    config.magic = c.magic;
+    const DeviceInfo record = infoRecord(config, 1, 2);
+    EXPECT_FALSE(record.valid());
+    EXPECT_EQ(deviceInfoText(decodeDeviceInfo(record)),
+              std::string("Model:  Pask\nLast error:  258\n\nNot a valid device information "
+                          "record: its magic number is ") +
+                  c.shown + ", not 19051966.")
+        << c.shown;
   }
+  EXPECT_TRUE(infoRecord(distinctInfo(), 1, 2).valid());
 }
 
 TEST(DeviceRecords, ModelTable) {

@@ -2,11 +2,19 @@
 // messages, including the failures that must leave an old image as it was.
 #include "maintenance/firmware_image.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
+#include <vector>
 
 #include "../gui/scripted_prompter.h"
 #include "../shared/temp_folder.h"
@@ -51,72 +59,228 @@ TEST(FirmwareImage, AnyChangedBodyByteOrTooShortFailsTheCheck) {
   EXPECT_FALSE(firmwareImageValid(std::string(1, '\0')));
 }
 
+// Runs step in a thread and waits up to five seconds for it. A step that
+// blocks on a named pipe is set free by opening the pipe's other end, and
+// the test fails: nothing may wait on a pipe.
+bool endsWithoutBlocking(const std::function<void()>& step, const std::vector<std::string>& pipes) {
+  auto done = std::async(std::launch::async, step);
+  if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return true;
+  for (const std::string& pipe : pipes) {
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  done.wait();
+  return false;
+}
+
 struct PrepareTest : ::testing::Test {
-  void SetUp() override { std::filesystem::create_directory(folder / "firmware"); }
-  std::string raw() const { return folder / "firmware/vorn.b"; }
-  std::string image() const { return folder / "firmware/vorn.bin"; }
+  void SetUp() override {
+    std::filesystem::create_directories(app + "/firmware");
+    // An empty current folder: the folder beside the application is the one used.
+    std::filesystem::current_path(work.path());
+  }
+  void TearDown() override { std::filesystem::current_path(before); }
+  std::string raw() const { return app + "/firmware/vorn.b"; }
+  std::string image() const { return app + "/firmware/vorn.bin"; }
   void expectError(const std::string& text) {
     ASSERT_EQ(prompter.asked.size(), 1u);
     expectMessage(prompter.asked[0], text, "Error", prompts::Icon::Error);
   }
+  // Every folder looked in, in order, for a look-up that found nothing.
+  std::string searched() const {
+    return work / "firmware" + "\n  " + app + "/firmware\n  " + app + "/../share/vorn/firmware";
+  }
 
+  const std::filesystem::path before = std::filesystem::current_path();
   TempFolder folder;
+  const std::string app = folder / "bin";  // the application's folder
+  TempFolder work;                         // the current folder
   ScriptedPrompter prompter;
 };
 
+const char* const NO_RAW = "Cannot open vorn.b\nMake sure the file exists\n";
+const char* const NO_OUTFILE = "Cannot open outfile vorn.bin     \n";
+
 TEST_F(PrepareTest, ImageBesideTheRawFileSilentlyAndTheSameTwice) {
   putFile(raw(), "123456789");
-  prepareFirmware(folder.path());
+  const PrepareOutcome made = prepareFirmware(app);
   EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(made.result, PrepareResult::Done);
+  EXPECT_EQ(made.imagePath, image());
+  EXPECT_EQ(made.imageSize, 11u);
+  EXPECT_EQ(madeText(made), "Firmware image " + image() + " made (11 bytes)");
   const std::string first = fileBytes(image());
   EXPECT_EQ(hex(first), hex("\xC3\x31"
                             "123456789"));
-  prepareFirmware(folder.path());
+  prepareFirmware(app);
   EXPECT_EQ(fileBytes(image()), first);
   EXPECT_TRUE(prompter.asked.empty());
 }
 
 TEST_F(PrepareTest, CurrentFolderComesFirstAndGetsTheImage) {
-  TempFolder work;
   std::filesystem::create_directory(work / "firmware");
   putFile(work / "firmware/vorn.b", "");
   putFile(raw(), "beside the application");
-  const std::string before = std::filesystem::current_path().string();
-  ASSERT_EQ(::chdir(work.path().c_str()), 0);
-  prepareFirmware(folder.path());
-  ASSERT_EQ(::chdir(before.c_str()), 0);
+  const PrepareOutcome made = prepareFirmware(app);
+  EXPECT_EQ(made.imagePath, work / "firmware/vorn.bin");
   EXPECT_EQ(fileBytes(work / "firmware/vorn.bin"), std::string(2, '\0'));
+  EXPECT_FALSE(std::filesystem::exists(image()));
+}
+
+// Prepare and Upgrade use one folder: the first that holds either file. An
+// image alone in an earlier folder is the one Upgrade would send, so Prepare
+// does not make its image elsewhere; it says where it looked.
+TEST_F(PrepareTest, OneFolderForBothFirmwareCommands) {
+  const struct {
+    const char* what;
+    std::vector<std::string> files;  // relative to the current folder or the application's
+    std::string folderFound;
+  } cases[] = {
+      {"raw file beside the application", {"app:firmware/vorn.b"}, app + "/firmware"},
+      {"image alone in the current folder",
+       {"cwd:firmware/vorn.bin", "app:firmware/vorn.b"},
+       work / "firmware"},
+      {"image in the installed data folder",
+       {"app:../share/vorn/firmware/vorn.bin"},
+       app + "/../share/vorn/firmware"},
+      {"nothing", {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(work / "firmware");
+    std::filesystem::remove_all(app + "/firmware");
+    std::filesystem::remove_all(folder / "share");
+    for (const std::string& file : c.files) {
+      const std::string path =
+          (file.rfind("app:", 0) == 0 ? app : work.path()) + "/" + file.substr(4);
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+      putFile(path, "x");
+    }
+    const FirmwareFolder found = findFirmwareFolder(app);
+    EXPECT_EQ(found.path, c.folderFound);
+    EXPECT_EQ(found.imageFile(), c.folderFound.empty() ? "" : c.folderFound + "/vorn.bin");
+    EXPECT_EQ(found.rawFile(), c.folderFound.empty() ? "" : c.folderFound + "/vorn.b");
+  }
+  // The image alone in the current folder: Prepare names the raw file it lacks.
+  std::filesystem::create_directories(work / "firmware");
+  std::filesystem::create_directories(app + "/firmware");
+  putFile(work / "firmware/vorn.bin", "old image");
+  putFile(raw(), "new");
+  EXPECT_EQ(prepareFirmware(app).result, PrepareResult::NoRawFile);
+  expectError(NO_RAW + work / "firmware/vorn.b: No such file or directory");
+  EXPECT_EQ(fileBytes(work / "firmware/vorn.bin"), "old image");
   EXPECT_FALSE(std::filesystem::exists(image()));
 }
 
 TEST_F(PrepareTest, MissingRawFileIsToldAndLeavesTheImage) {
   putFile(image(), "old image");
-  prepareFirmware(folder.path());
-  expectError("Cannot open vorn.b\nMake sure the file exists");
+  prepareFirmware(app);
+  expectError(NO_RAW + raw() + ": No such file or directory");
   EXPECT_EQ(fileBytes(image()), "old image");
+
+  // Neither file anywhere: every folder looked in is named.
+  std::filesystem::remove(image());
+  prompter.asked.clear();
+  prepareFirmware(app);
+  expectError(NO_RAW + ("Looked for firmware/vorn.b in:\n  " + searched()));
 }
 
-TEST_F(PrepareTest, ImageThatCannotBeWrittenIsTold) {
+TEST_F(PrepareTest, ImageThatCannotBeWrittenIsToldWithTheReason) {
   // A folder in the image's place cannot be replaced by a file, even by root.
   putFile(raw(), "new");
   std::filesystem::create_directory(image());
-  prepareFirmware(folder.path());
-  expectError("Cannot open outfile vorn.bin     ");
+  prepareFirmware(app);
+  expectError(NO_OUTFILE + image() + ": Is a directory");
   EXPECT_TRUE(std::filesystem::is_directory(image()));
+}
+
+TEST_F(PrepareTest, FullDiskIsToldWithTheReasonAndLeavesTheOldImage) {
+  // Writes beyond the file size limit fail as on a full disk, for root too.
+  putFile(raw(), std::string(64 * 1024, 'f'));
+  putFile(image(), "old image");
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = limit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const PrepareOutcome made = prepareFirmware(app);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  ::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(made.result, PrepareResult::ImageNotWritten);
+  expectError(NO_OUTFILE + image() + ": File too large");
+  EXPECT_EQ(fileBytes(image()), "old image");
+}
+
+TEST_F(PrepareTest, FilesThatAreNotRegularAreNeitherWaitedOnNorRead) {
+  const std::string pipe = app + "/firmware/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::function<void()> place;  // puts the files in the firmware folder
+    std::string message;
+  } cases[] = {
+      {"raw file a pipe, no image: the folder is passed by",
+       [&] { std::filesystem::create_symlink(pipe, raw()); },
+       NO_RAW + ("Looked for firmware/vorn.b in:\n  " + searched())},
+      {"raw file a pipe beside an image",
+       [&] {
+         std::filesystem::create_symlink(pipe, raw());
+         putFile(image(), "old image");
+       },
+       NO_RAW + raw() + ": not a regular file"},
+      {"raw file the null device beside an image",
+       [&] {
+         std::filesystem::create_symlink("/dev/null", raw());
+         putFile(image(), "old image");
+       },
+       NO_RAW + raw() + ": not a regular file"},
+      {"image a pipe",
+       [&] {
+         putFile(raw(), "new");
+         std::filesystem::create_symlink(pipe, image());
+       },
+       NO_OUTFILE + image() + ": not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(raw());
+    std::filesystem::remove(image());
+    prompter.asked.clear();
+    c.place();
+    EXPECT_TRUE(endsWithoutBlocking([&] { prepareFirmware(app); }, {pipe}));
+    expectError(c.message);
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  }
+}
+
+TEST_F(PrepareTest, RawFileBeyondWhatAFrameCarriesIsRefusedBeforeReading) {
+  // Sparse: it claims 100 GB and takes no room; nothing is allocated for it.
+  putFile(raw(), "");
+  ASSERT_EQ(::truncate(raw().c_str(), 100LL << 30), 0);
+  putFile(image(), "old image");
+  EXPECT_EQ(prepareFirmware(app).result, PrepareResult::NoRawFile);
+  expectError(NO_RAW + raw() +
+              ": too large for a firmware image (107374182400 bytes; at most 4294967295)");
+  EXPECT_EQ(fileBytes(image()), "old image");
 }
 
 TEST_F(PrepareTest, FailedWriteLeavesNothingBehind) {
   putFile(raw(), "new");
-  putFile(folder / "plain", "a file, not a folder");
+  putFile(app + "/plain", "a file, not a folder");
   // A path that runs through a regular file fails for root too.
-  EXPECT_EQ(writeFirmwareImage(raw(), folder / "plain/vorn.bin"), PrepareResult::ImageNotWritten);
-  EXPECT_EQ(fileBytes(folder / "plain"), "a file, not a folder");
-  EXPECT_EQ(writeFirmwareImage(folder / "none.b", image()), PrepareResult::NoRawFile);
+  const PrepareOutcome through = writeFirmwareImage(raw(), app + "/plain/vorn.bin");
+  EXPECT_EQ(through.result, PrepareResult::ImageNotWritten);
+  EXPECT_EQ(through.error, "Not a directory");
+  EXPECT_EQ(fileBytes(app + "/plain"), "a file, not a folder");
+  const PrepareOutcome none = writeFirmwareImage(app + "/none.b", image());
+  EXPECT_EQ(none.result, PrepareResult::NoRawFile);
+  EXPECT_EQ(none.error, "No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(image()));
-  EXPECT_EQ(writeFirmwareImage(raw(), image()), PrepareResult::Done);
+  EXPECT_EQ(writeFirmwareImage(raw(), image()).result, PrepareResult::Done);
   EXPECT_EQ(fileBytes(image()), makeFirmwareImage("new"));
   // The temporary file is gone once renamed.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "firmware"),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(app + "/firmware"),
                           std::filesystem::directory_iterator()),
             2);
 }

@@ -4,8 +4,11 @@
 #include "maintenance/firmware_upgrade.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "../gui/scripted_prompter.h"
 #include "../shared/temp_folder.h"
 #include "../time_bounds.h"
+#include "maintenance/flash_name.h"
 
 namespace {
 
@@ -60,10 +64,12 @@ const char* const PART_TWO =
     "UPGRADE TO COMPLETE    \n\nFOR Drin USERS, WAIT AT LEAST 30 SECONDS FOR THIS PART TO "
     "COMPLETE BEFORE USING THE GENERATOR     ";
 
-std::string progressText(std::size_t n) {
+// The progress text, with the image it sends.
+std::string progressText(std::size_t n, const std::string& image) {
   return "\nUpgrading firmware (" + std::to_string(n) +
          " bytes).  \nThis will take from 20-30 seconds...\n\nCAUTION!\n-DO NOT DISCONNECT USB "
-         "CABLE and\n-DO NOT TURN OFF POWER to the generator until I tell you to.";
+         "CABLE and\n-DO NOT TURN OFF POWER to the generator until I tell you to.\n\nImage: " +
+         image;
 }
 
 Bytes bodyOf(std::size_t size) {
@@ -134,7 +140,7 @@ TEST_F(UpgradeTest, ImageGoesOutAsOneFrameInPiecesAndPartOneIsDone) {
   EXPECT_EQ(line.sim.lastFirmwareBody(), body);
   expectConfirmedThen(PART_TWO, "First Part Done", prompts::Icon::Information);
   // The body is counted, not the file; the label ends as a single blank.
-  EXPECT_EQ(window.texts, (std::vector<std::string>{"", progressText(4998), " "}));
+  EXPECT_EQ(window.texts, (std::vector<std::string>{"", progressText(4998, image()), " "}));
   EXPECT_EQ(window.page, MESSAGE_PAGE);
   // 5007 frame bytes in pieces of 1000: the bar moves after each, then goes.
   const std::vector<std::pair<std::size_t, std::size_t>> progress = {
@@ -151,7 +157,7 @@ TEST_F(UpgradeTest, TwoByteImageIsANineByteFrame) {
   const Bytes expected = WAKE_UP + STOP + Bytes{0x08, 0x55, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(line.wire(expected), expected);
   expectConfirmedThen(PART_TWO, "First Part Done", prompts::Icon::Information);
-  EXPECT_EQ(window.texts[1], progressText(0));
+  EXPECT_EQ(window.texts[1], progressText(0, image()));
 }
 
 TEST_F(UpgradeTest, CancelledConfirmationSendsOnlyTheWakeUp) {
@@ -173,8 +179,9 @@ TEST_F(UpgradeTest, MissingImageIsToldAfterTheStopSequence) {
   confirmBoth();
   upgrade();
   EXPECT_EQ(line.wire(WAKE_UP + STOP), WAKE_UP + STOP);
-  expectConfirmedThen("Cannot open vorn.bin     \nMake sure the file exists     ", "Error",
-                      prompts::Icon::Error);
+  expectConfirmedThen("Cannot open vorn.bin     \nMake sure the file exists     \n" + image() +
+                          ": No such file or directory",
+                      "Error", prompts::Icon::Error);
   EXPECT_EQ(window.texts, std::vector<std::string>{""});
   EXPECT_EQ(window.page, MESSAGE_PAGE);
   EXPECT_EQ(line.device.isOpen, 0);
@@ -201,11 +208,80 @@ TEST_F(UpgradeTest, CorruptedImageSendsNoAttentionAndNoFrame) {
     EXPECT_EQ(line.wire(WAKE_UP + STOP), WAKE_UP + STOP) << c.name;
     expectConfirmedThen(std::string("File vorn.bin is corrupted     \nPlease download it "
                                     "from:     \n") +
-                            FIRMWARE_DOWNLOAD_ADDRESS,
+                            FIRMWARE_DOWNLOAD_ADDRESS + "\n\nImage: " + image(),
                         "Error", prompts::Icon::Error);
-    EXPECT_EQ(window.texts, (std::vector<std::string>{"", progressText(c.shown), " "})) << c.name;
+    EXPECT_EQ(window.texts, (std::vector<std::string>{"", progressText(c.shown, image()), " "}))
+        << c.name;
     EXPECT_EQ(window.page, OUTPUT_PAGE) << c.name;
     EXPECT_EQ(line.device.isOpen, 0) << c.name;
+  }
+}
+
+// The image as it was given is named in every message, by its name and its
+// full path; a missing default image names the folders looked in.
+TEST_F(UpgradeTest, MessagesNameTheImageUsed) {
+  const std::string other = folder / "other.img";
+  std::string damaged = imageOf(bodyOf(10));
+  damaged[5] ^= 0x01;
+  putFile(other, damaged);
+  confirmBoth();
+  upgradeFirmware(line.device, window, other, timing);
+  expectConfirmedThen(
+      std::string("File other.img is corrupted     \nPlease download it from:     \n") +
+          FIRMWARE_DOWNLOAD_ADDRESS + "\n\nImage: " + other,
+      "Error", prompts::Icon::Error);
+  EXPECT_EQ(window.texts[1], progressText(10, other));
+
+  // Given relative to the current folder: the full path is named.
+  prompter.asked.clear();
+  confirmBoth();
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  upgradeFirmware(line.device, window, "gone.img", timing);
+  std::filesystem::current_path(before);
+  expectConfirmedThen("Cannot open gone.img     \nMake sure the file exists     \n" +
+                          folder / "gone.img" + ": No such file or directory",
+                      "Error", prompts::Icon::Error);
+
+  prompter.asked.clear();
+  confirmBoth();
+  EXPECT_EQ(upgradeFirmware(line.device, window, "", timing, {"/a/firmware", "/b/firmware"}),
+            CommandOutcome::Failed);
+  expectConfirmedThen(
+      "Cannot open vorn.bin     \nMake sure the file exists     \nLooked for firmware/vorn.bin "
+      "in:\n  /a/firmware\n  /b/firmware",
+      "Error", prompts::Icon::Error);
+}
+
+TEST_F(UpgradeTest, ImagesThatAreNotRegularFilesOrTooLargeAreRefusedAtOnce) {
+  const std::string pipe = folder / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string huge = folder / "huge.bin";
+  // Sparse: it claims 200 GB and takes no room; nothing is allocated for it.
+  putFile(huge, "");
+  ASSERT_EQ(::truncate(huge.c_str(), 200LL << 30), 0);
+  std::filesystem::create_symlink("/dev/null", folder / "null.bin");
+  const struct {
+    std::string path;
+    std::string why;
+  } cases[] = {
+      {pipe, "not a regular file"},
+      {folder / "null.bin", "not a regular file"},
+      {huge, "too large for a firmware image (214748364800 bytes; at most 4294967297)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    line.sim.clearReceived();
+    prompter.asked.clear();
+    confirmBoth();
+    const auto start = Clock::now();
+    EXPECT_EQ(upgradeFirmware(line.device, window, c.path, timing), CommandOutcome::Failed);
+    EXPECT_LT(Clock::now() - start, timebound::upTo(std::chrono::seconds(2)));
+    EXPECT_EQ(line.wire(WAKE_UP + STOP), WAKE_UP + STOP);
+    expectConfirmedThen("Cannot open " + bareFileName(c.path) +
+                            "     \nMake sure the file exists     \n" + c.path + ": " + c.why,
+                        "Error", prompts::Icon::Error);
+    EXPECT_EQ(line.device.isOpen, 0);
   }
 }
 

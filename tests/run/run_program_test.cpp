@@ -162,6 +162,24 @@ TEST_F(RunTest, SilentGeneratorIsAskedTenTimes) {
   EXPECT_TRUE(editor.editable);
 }
 
+TEST_F(RunTest, DeviceInformationThatIsNotValidIsNoAnswer) {
+  // Inverted bytes: magic number e6fae699, and a firmware version byte (0xED)
+  // that would choose the long status reply.
+  line.sim.addFault(fault(FaultKind::GarbledReply, 0x05));
+  poller.replyLength = 62;
+  FakeEditor editor("100\n");
+  run(editor);
+  const Bytes expected = WAKE_UP + repeat(0x02, 7) + infoQuery();
+  EXPECT_EQ(line.wire(expected), expected);  // no program block, no start byte
+  expectOnlyMessage(
+      "No valid answer: the device information record is not valid (magic number e6fae699).     ",
+      "Device Info");
+  EXPECT_EQ(poller.replyLength.load(), 62);
+  EXPECT_EQ(poller.isRunning.load(), 0);
+  EXPECT_TRUE(editor.editable);
+  EXPECT_EQ(line.device.isOpen, 0);
+}
+
 TEST_F(RunTest, NoGeneratorOrARunningOne) {
   poller.isRunning = 1;
   FakeEditor editor("100\n");
