@@ -251,7 +251,7 @@ TEST_F(OutputTest, PrepareFirmwareTellsWhatItMade) {
   const std::string image = folder / "bin/firmware/vorn.bin";
   const Result made = vornctl({"prepare-firmware"});
   EXPECT_EQ(made.exitCode, 0) << made.err;
-  EXPECT_EQ(made.out, "Firmware image made: " + image + " (11 bytes)\n");
+  EXPECT_EQ(made.out, "Firmware image " + image + " made (11 bytes)\n");
   EXPECT_EQ(fileBytes(image).size(), 11u);
   const Result json = vornctl({"prepare-firmware", "--json"});
   EXPECT_EQ(nlohmann::json::parse(json.out), (nlohmann::json{{"image", image}, {"size", 11}}));
