@@ -66,6 +66,9 @@ struct Generator::Impl {
   Clock::time_point inLineFree{};
   Clock::time_point outLineFree{};
   bool inBacklog = false;
+  // A WriteFailure: the computer's writes take no byte until then.
+  bool stalled = false;
+  Clock::time_point stalledUntil{};
   FaultQueue faults;
   CommandParser parser;
   GeneratorState state;
@@ -163,6 +166,7 @@ struct Generator::Impl {
 
   void doUnplug() {
     // Called with mu held.
+    stalled = false;
     port.close();
     parser.reset();
     state.attention = false;
@@ -176,6 +180,12 @@ struct Generator::Impl {
       if (half < o.bytes.size()) {
         if (!pause(o.delayMiddleMs)) return;
         if (!writeAll(o.bytes.data() + half, o.bytes.size() - half)) return;
+      }
+      if (o.stallAfterMs > 0) {
+        std::lock_guard<std::mutex> lock(mu);
+        port.holdPeerWrites(true);
+        stalled = true;
+        stalledUntil = Clock::now() + std::chrono::milliseconds(o.stallAfterMs);
       }
       if (o.unplugAfter) {
         // A hang-up discards what the other side has not read yet: let the
@@ -202,6 +212,10 @@ struct Generator::Impl {
           doUnplug();
           unplugRequest = false;
           cv.notify_all();
+        }
+        if (stalled && Clock::now() >= stalledUntil) {
+          port.holdPeerWrites(false);
+          stalled = false;
         }
         fd = port.master();
       }
