@@ -92,7 +92,7 @@ const char* faultOptionHelp() {
          "                           (one-byte answers: B; records: every byte inverted),\n"
          "                           slow (MS=delay before the answer and between its halves),\n"
          "                           unplug (keep bytes, then the line drops and the link goes),\n"
-         "                           write-fail (after the answer the line takes no byte from\n"
+         "                           write-fail (from the answer on the line takes no byte from\n"
          "                           the computer for MS=delay, default 3000: its writes stall\n"
          "                           and, past their own bound, fail).\n"
          "                           command=C: only that command's exchange (default: the next\n"

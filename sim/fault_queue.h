@@ -19,7 +19,7 @@ struct Outgoing {
   int delayBeforeMs = 0;
   int delayMiddleMs = 0;  // between the two halves
   bool unplugAfter = false;
-  // After the reply the line takes no byte from the computer for so long:
+  // From the reply on, the line takes no byte from the computer for so long:
   // its writes stall and, past their own bound, fail.
   int stallAfterMs = 0;
 };

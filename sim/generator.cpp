@@ -175,17 +175,19 @@ struct Generator::Impl {
   void send(std::vector<Outgoing>& out) {
     for (Outgoing& o : out) {
       if (!pause(o.delayBeforeMs)) return;
+      if (o.stallAfterMs > 0) {
+        // In place before the answer goes out: whatever the computer writes
+        // once it has read the answer meets a line that takes nothing.
+        std::lock_guard<std::mutex> lock(mu);
+        port.holdPeerWrites(true);
+        stalled = true;
+        stalledUntil = Clock::now() + std::chrono::milliseconds(o.stallAfterMs);
+      }
       size_t half = o.delayMiddleMs > 0 ? o.bytes.size() / 2 : o.bytes.size();
       if (!writeAll(o.bytes.data(), half)) return;
       if (half < o.bytes.size()) {
         if (!pause(o.delayMiddleMs)) return;
         if (!writeAll(o.bytes.data() + half, o.bytes.size() - half)) return;
-      }
-      if (o.stallAfterMs > 0) {
-        std::lock_guard<std::mutex> lock(mu);
-        port.holdPeerWrites(true);
-        stalled = true;
-        stalledUntil = Clock::now() + std::chrono::milliseconds(o.stallAfterMs);
       }
       if (o.unplugAfter) {
         // A hang-up discards what the other side has not read yet: let the
