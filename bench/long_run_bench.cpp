@@ -1,9 +1,10 @@
 // The window's memory over a one-hour monitored run, time-scaled: the 14,400
 // polls of an hour (one each 250 ms) go through the real main window against
 // the simulated generator with a 5 ms cycle instead, and every reply changes
-// rows A and B, so that the run log and the plot take a point from each.
-// Prints the resident memory before the run, after it, and their difference,
-// with the log's entries and the plot's points. Needs a display:
+// rows A and B, so that the run's record (the run log) and the plot take a
+// point from each. Prints the resident memory before the run, after it, and
+// their difference, with the record's samples and the plot's points, and the
+// time the plot takes to redraw at the end. Needs a display:
 //
 //   xvfb-run -a build/bench/long_run_bench [POLLS]   (default 14400)
 #include <stdlib.h>
@@ -120,11 +121,21 @@ class BenchApp : public wxApp {
       wxYield();
     }
     const double endMb = residentMb("VmRSS:");
+    // The plot drawn anew, as the hour's points stand, while the run goes on.
+    constexpr int REDRAWS = 50;
+    const auto redrawStart = Clock::now();
+    for (int i = 0; i < REDRAWS; ++i) {
+      frame->frequencyPlot->Refresh(false);
+      frame->frequencyPlot->Update();
+    }
+    const double redrawMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - redrawStart).count() / REDRAWS;
     std::printf(
         "polls %zu in %.1f s: resident %.1f MB before the run, %.1f MB after (%+.1f MB, "
-        "peak %.1f MB); run log %zu entries, plot %zu points\n",
+        "peak %.1f MB); run record %zu samples, plot %zu points, redrawn in %.2f ms\n",
         countPolls() - firstPoll, wall, startMb, endMb, endMb - startMb, residentMb("VmHWM:"),
-        frame->runLog.entries().size(), frame->frequencyPlot->trace().points().size());
+        frame->monitoredRun ? frame->monitoredRun->samples().size() : std::size_t{0},
+        frame->frequencyPlot->trace().points().size(), redrawMs);
     std::fflush(stdout);
     wxCommandEvent stop(wxEVT_MENU, ID_STOP);
     frame->ProcessWindowEvent(stop);

@@ -7,14 +7,15 @@
 namespace cli {
 
 enum ExitCode : int {
-  EXIT_DONE = 0,               // done; a monitored run: the generator stopped its program
-  EXIT_FAILED = 1,             // failed otherwise (a write, a file, an invalid reply)
-  EXIT_USAGE = 2,              // the command line was wrong
-  EXIT_NO_GENERATOR = 3,       // no generator found, or its node did not open
-  EXIT_NO_ANSWER = 4,          // the generator stayed silent or gave no valid answer
-  EXIT_REFUSED = 5,            // the generator refused the command
-  EXIT_CANCELLED = 6,          // a confirmation was declined (or could not be asked)
-  EXIT_SYNTAX_ERROR = 7,       // run: the generator found a syntax error in the program
+  EXIT_DONE = 0,          // done; a monitored run: the generator stopped its program
+  EXIT_FAILED = 1,        // failed otherwise (a write, a file, an invalid reply)
+  EXIT_USAGE = 2,         // the command line was wrong
+  EXIT_NO_GENERATOR = 3,  // no generator found, or its node did not open (run: for too long)
+  EXIT_NO_ANSWER = 4,     // the generator stayed silent or gave no valid answer (run: for too long)
+  EXIT_REFUSED = 5,       // the generator refused the command
+  EXIT_CANCELLED = 6,     // a confirmation was declined (or could not be asked)
+  EXIT_SYNTAX_ERROR = 7,  // run: the generator found a syntax error in the program
+  EXIT_AFTER_OUTAGE = 8,  // run: it stopped, but the generator was lost and came back meanwhile
   EXIT_STOPPED_BY_USER = 130,  // run: Ctrl-C (SIGTERM, SIGHUP, a lost reader) stopped the program
 };
 
@@ -42,11 +43,16 @@ inline const char* exitCodeTable() {
          "  0    done (run: the generator reported that its program stopped)\n"
          "  1    failed (a write to the line, a file, an invalid reply)\n"
          "  2    wrong command line\n"
-         "  3    no generator attached, or its device node did not open\n"
-         "  4    the generator did not answer, or gave no valid answer\n"
+         "  3    no generator attached, or its device node did not open (run: for\n"
+         "       longer than --timeout; the run was given up)\n"
+         "  4    the generator did not answer, or gave no valid answer (run: for\n"
+         "       longer than --timeout; the stop was sent and the run given up)\n"
          "  5    the generator refused the command\n"
          "  6    not confirmed (declined, or no terminal to ask and no --yes)\n"
-         "  7    run: syntax error in the program (line and text on stderr)\n"
+         "  7    run: syntax error in the program (FILE:LINE: syntax error: TEXT on\n"
+         "       stderr)\n"
+         "  8    run: the program stopped, but the generator was lost during the run\n"
+         "       and answered again: what it ran meanwhile is not known\n"
          "  130  run: stopped by the user (Ctrl-C, SIGTERM, SIGHUP, or the reader of\n"
          "       its output went away); the stop went out first\n";
 }

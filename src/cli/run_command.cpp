@@ -2,10 +2,16 @@
 // run, the poll cycle every 250 ms with one line per changed status, until
 // the generator stops the program or the user does (Ctrl-C, SIGTERM,
 // SIGHUP, or the reader of the status lines goes away), in which case the
-// stop sequence goes out before vornctl ends.
+// stop sequence goes out before vornctl ends. A generator that gives no
+// valid answer for longer than the bound (--timeout) is stopped and the run
+// given up; one that comes back after an outage is watched on, and the exit
+// status says that what it ran meanwhile is not known.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -16,6 +22,7 @@
 #include "cli/terminal_prompter.h"
 #include "common/text_file.h"
 #include "run/poll_cycle.h"
+#include "run/program_text.h"
 #include "run/run_program.h"
 
 namespace cli {
@@ -58,6 +65,15 @@ struct FileEditor : RunEditor {
 // Loads the program as the window's Open does: UTF-8 or Latin-1, refused
 // when the editor could not hold it whole (a zero byte).
 bool loadProgram(const std::string& path, std::string& utf8) {
+  // Too large a file is refused before it is read.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    const std::string tooLarge = programSizeProblem(static_cast<std::uint64_t>(status.st_size));
+    if (!tooLarge.empty()) {
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), tooLarge.c_str());
+      return false;
+    }
+  }
   LoadedText text;
   std::string error;
   if (!readTextFile(path, text, error)) {
@@ -89,6 +105,24 @@ int stopByUser(serDevice& device, PollCycle& poller) {
   return EXIT_STOPPED_BY_USER;
 }
 
+// No valid answer for longer than the bound: the stop is sent, if the
+// generator can take it, and the run is given up.
+int giveUp(serDevice& device, PollCycle& poller, const TerminalStatusSink& sink, double bound) {
+  const bool gone = sink.generatorGone();
+  std::fprintf(stderr, "%s for %g s: the run is given up.\n",
+               gone ? "No generator found" : "No valid answer from the generator", bound);
+  setErrorText(device, "");
+  poller.stopRequest = 1;
+  poller.runCycle();
+  closePort(device);
+  if (device.errorText[0] != '\0') {
+    std::fprintf(stderr, "The stop could not be sent (%s).\n", device.errorText);
+  } else {
+    std::fprintf(stderr, "The stop was sent.\n");
+  }
+  return gone ? EXIT_NO_GENERATOR : EXIT_NO_ANSWER;
+}
+
 }  // namespace
 
 void blockStopSignals() {
@@ -106,35 +140,39 @@ int runCommand(const Context& context) {
   TerminalPrompter prompter(context.options.yes, {}, context.interactive);
   PrompterScope scope(prompter);
 
-  TerminalStatusSink sink(context.options.json);
+  TerminalStatusSink sink(context.options.json, context.options.file);
   PollCycle poller(&device, &sink);
   poller.beginPolling();
   FileEditor editor(program);
-  const CommandOutcome started = runProgram(device, poller, editor, context.options.standAlone);
-  // A stop signal that came while the program was being sent.
-  const bool stopAsked = waitForStopSignal(0);
+  // A stop signal that came while the program was being sent keeps it from
+  // starting at all.
+  bool stopAsked = false;
+  const auto mayStart = [&stopAsked] {
+    stopAsked = waitForStopSignal(0);
+    return !stopAsked;
+  };
+  const CommandOutcome started =
+      runProgram(device, poller, editor, context.options.standAlone, mayStart);
+  if (stopAsked) {
+    std::fprintf(stderr, "Stopped by the user: the program was sent, not started.\n");
+    return EXIT_STOPPED_BY_USER;
+  }
   if (started != CommandOutcome::Done) return exitCodeOf(started);
-  if (stopAsked) return stopByUser(device, poller);
   if (context.options.standAlone) return EXIT_DONE;
 
+  const auto bound = std::chrono::duration<double>(context.options.runTimeout);
   while (poller.isRunning.load() == 1) {
     // Nobody reads the status any more (a pipe's reader ended): nobody
     // watches the run either, so it is stopped as by Ctrl-C.
     if (waitForStopSignal(POLL_PERIOD_MS) || sink.outputLost()) return stopByUser(device, poller);
     poller.runCycle();
+    const auto failingSince = sink.failingSince();
+    if (failingSince && std::chrono::steady_clock::now() - *failingSince >= bound)
+      return giveUp(device, poller, sink, context.options.runTimeout);
   }
   closePort(device);
-  if (const auto& error = sink.syntaxError()) {
-    if (context.options.json) {
-      const SyntaxError parsed = parseSyntaxError(*error);
-      const nlohmann::json j{
-          {"syntaxError", {{"line", parsed.line}, {"message", parsed.description}}}};
-      std::printf("%s\n", j.dump().c_str());
-    }
-    std::fprintf(stderr, "%s\n", terminalText(*error).c_str());
-    return EXIT_SYNTAX_ERROR;
-  }
-  return EXIT_DONE;
+  if (sink.sawSyntaxError()) return EXIT_SYNTAX_ERROR;
+  return sink.hadOutage() ? EXIT_AFTER_OUTAGE : EXIT_DONE;
 }
 
 }  // namespace cli

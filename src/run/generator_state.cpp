@@ -1,7 +1,9 @@
 // Status bar texts of the generator's state.
 #include "run/generator_state.h"
 
-std::string generatorStateText(const GeneratorState& state) {
+namespace {
+
+std::string kindText(const GeneratorState& state) {
   switch (state.kind) {
     case GeneratorState::Kind::NotFound:
       return "No generator found";
@@ -13,10 +15,26 @@ std::string generatorStateText(const GeneratorState& state) {
       return "Stand-alone run";
     case GeneratorState::Kind::Stopped:
       return "Stopped";
+    case GeneratorState::Kind::Paused:
+      return "Paused";
+    case GeneratorState::Kind::Hold:
+      return "Hold";
+    case GeneratorState::Kind::ProgPause:
+      return "Prog Pause";
+    case GeneratorState::Kind::NoAnswer:
+      return "No valid answer";
     case GeneratorState::Kind::Unknown:
       break;
   }
   return std::string();
+}
+
+}  // namespace
+
+std::string generatorStateText(const GeneratorState& state) {
+  std::string text = kindText(state);
+  if (state.afterOutage && !text.empty()) text += " after an outage";
+  return text;
 }
 
 std::string serialOfNodeName(const std::string& name) {
