@@ -106,7 +106,10 @@ class BenchApp : public wxApp {
     firstPoll = countPolls();
     startedAt = Clock::now();
     frame->poller->cycleMilliseconds = 5;
-    programEditor->SetValue("dwell 3600\n1000\n");
+    // The replies report lines 2 to 51: the program has them all.
+    wxString program = "dwell 3600\n";
+    for (int line = 2; line <= 51; ++line) program += "1000\n";
+    programEditor->SetValue(program);
     wxCommandEvent run(wxEVT_MENU, ID_RUN);
     frame->ProcessWindowEvent(run);
     timer.StartOnce(500);
@@ -130,12 +133,19 @@ class BenchApp : public wxApp {
     }
     const double redrawMs =
         std::chrono::duration<double, std::milli>(Clock::now() - redrawStart).count() / REDRAWS;
+    // The simulated generator in this process frees its scripted hour of
+    // replies as it answers them, so the resident memory alone understates
+    // what the window keeps: the record's and the plot's own size beside it.
+    const std::size_t samples = frame->monitoredRun ? frame->monitoredRun->samples().size() : 0;
+    const std::size_t points = frame->frequencyPlot->trace().points().size();
+    const double keptMb =
+        static_cast<double>(samples * sizeof(RunSample) + points * sizeof(PlotPoint)) / (1 << 20);
     std::printf(
         "polls %zu in %.1f s: resident %.1f MB before the run, %.1f MB after (%+.1f MB, "
-        "peak %.1f MB); run record %zu samples, plot %zu points, redrawn in %.2f ms\n",
+        "peak %.1f MB); run record %zu samples and plot %zu points (%.1f MB), plot redrawn "
+        "in %.2f ms\n",
         countPolls() - firstPoll, wall, startMb, endMb, endMb - startMb, residentMb("VmHWM:"),
-        frame->monitoredRun ? frame->monitoredRun->samples().size() : std::size_t{0},
-        frame->frequencyPlot->trace().points().size(), redrawMs);
+        samples, points, keptMb, redrawMs);
     std::fflush(stdout);
     wxCommandEvent stop(wxEVT_MENU, ID_STOP);
     frame->ProcessWindowEvent(stop);
