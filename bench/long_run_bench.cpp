@@ -1,9 +1,10 @@
 // The window's memory over a one-hour monitored run, time-scaled: the 14,400
 // polls of an hour (one each 250 ms) go through the real main window against
 // the simulated generator with a 5 ms cycle instead, and every reply changes
-// rows A and B, so that the run log and the plot take a point from each.
-// Prints the resident memory before the run, after it, and their difference,
-// with the log's entries and the plot's points. Needs a display:
+// rows A and B, so that the run's record (the run log) and the plot take a
+// point from each. Prints the resident memory before the run, after it, and
+// their difference, with the record's samples and the plot's points, and the
+// time the plot takes to redraw at the end. Needs a display:
 //
 //   xvfb-run -a build/bench/long_run_bench [POLLS]   (default 14400)
 #include <stdlib.h>
@@ -105,7 +106,10 @@ class BenchApp : public wxApp {
     firstPoll = countPolls();
     startedAt = Clock::now();
     frame->poller->cycleMilliseconds = 5;
-    programEditor->SetValue("dwell 3600\n1000\n");
+    // The replies report lines 2 to 51: the program has them all.
+    wxString program = "dwell 3600\n";
+    for (int line = 2; line <= 51; ++line) program += "1000\n";
+    programEditor->SetValue(program);
     wxCommandEvent run(wxEVT_MENU, ID_RUN);
     frame->ProcessWindowEvent(run);
     timer.StartOnce(500);
@@ -120,11 +124,28 @@ class BenchApp : public wxApp {
       wxYield();
     }
     const double endMb = residentMb("VmRSS:");
+    // The plot drawn anew, as the hour's points stand, while the run goes on.
+    constexpr int REDRAWS = 50;
+    const auto redrawStart = Clock::now();
+    for (int i = 0; i < REDRAWS; ++i) {
+      frame->frequencyPlot->Refresh(false);
+      frame->frequencyPlot->Update();
+    }
+    const double redrawMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - redrawStart).count() / REDRAWS;
+    // The simulated generator in this process frees its scripted hour of
+    // replies as it answers them, so the resident memory alone understates
+    // what the window keeps: the record's and the plot's own size beside it.
+    const std::size_t samples = frame->monitoredRun ? frame->monitoredRun->samples().size() : 0;
+    const std::size_t points = frame->frequencyPlot->trace().points().size();
+    const double keptMb =
+        static_cast<double>(samples * sizeof(RunSample) + points * sizeof(PlotPoint)) / (1 << 20);
     std::printf(
         "polls %zu in %.1f s: resident %.1f MB before the run, %.1f MB after (%+.1f MB, "
-        "peak %.1f MB); run log %zu entries, plot %zu points\n",
+        "peak %.1f MB); run record %zu samples and plot %zu points (%.1f MB), plot redrawn "
+        "in %.2f ms\n",
         countPolls() - firstPoll, wall, startMb, endMb, endMb - startMb, residentMb("VmHWM:"),
-        frame->runLog.entries().size(), frame->frequencyPlot->trace().points().size());
+        samples, points, keptMb, redrawMs);
     std::fflush(stdout);
     wxCommandEvent stop(wxEVT_MENU, ID_STOP);
     frame->ProcessWindowEvent(stop);

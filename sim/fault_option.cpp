@@ -14,7 +14,7 @@ const std::pair<const char*, FaultKind> KINDS[] = {
     {"silence", FaultKind::Silence},     {"wrong-attention", FaultKind::WrongAttention},
     {"refuse", FaultKind::Refuse},       {"short", FaultKind::ShortReply},
     {"garbled", FaultKind::GarbledReply}, {"slow", FaultKind::SlowReply},
-    {"unplug", FaultKind::Unplug},
+    {"unplug", FaultKind::Unplug},       {"write-fail", FaultKind::WriteFailure},
 };
 
 // A whole number in decimal or 0x hexadecimal within [min, max].
@@ -91,7 +91,10 @@ const char* faultOptionHelp() {
          "                           the answer), short (only the first N=keep bytes), garbled\n"
          "                           (one-byte answers: B; records: every byte inverted),\n"
          "                           slow (MS=delay before the answer and between its halves),\n"
-         "                           unplug (keep bytes, then the line drops and the link goes).\n"
+         "                           unplug (keep bytes, then the line drops and the link goes),\n"
+         "                           write-fail (from the answer on the line takes no byte from\n"
+         "                           the computer for MS=delay, default 3000: its writes stall\n"
+         "                           and, past their own bound, fail).\n"
          "                           command=C: only that command's exchange (default: the next\n"
          "                           exchange of any command); times=N: hits (default 1, -1 for\n"
          "                           ever). C and B in decimal or 0x hexadecimal.\n"

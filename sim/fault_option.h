@@ -1,6 +1,7 @@
 // The text form of a fault, as vorn-sim takes it on its command line:
 //   KIND[,command=C][,times=N][,keep=N][,delay=MS][,byte=B]
-// KIND is silence, wrong-attention, refuse, short, garbled, slow or unplug;
+// KIND is silence, wrong-attention, refuse, short, garbled, slow, unplug or
+// write-fail;
 // C and B are bytes in decimal or 0x hexadecimal.
 #pragma once
 

@@ -62,6 +62,9 @@ bool FaultQueue::reply(uint8_t command, std::vector<uint8_t> bytes, int delayMs,
       bytes.resize(std::min(bytes.size(), fault.keepBytes));
       o.unplugAfter = true;
       break;
+    case FaultKind::WriteFailure:
+      o.stallAfterMs = fault.delayMs > 0 ? fault.delayMs : kDefaultStallMs;
+      break;
   }
   o.bytes = std::move(bytes);
   out.push_back(std::move(o));

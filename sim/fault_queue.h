@@ -10,12 +10,18 @@
 
 namespace vornsim {
 
+// How long a WriteFailure without a delay of its own stalls the line.
+constexpr int kDefaultStallMs = 3000;
+
 // One reply as it is to go out on the line.
 struct Outgoing {
   std::vector<uint8_t> bytes;
   int delayBeforeMs = 0;
   int delayMiddleMs = 0;  // between the two halves
   bool unplugAfter = false;
+  // From the reply on, the line takes no byte from the computer for so long:
+  // its writes stall and, past their own bound, fail.
+  int stallAfterMs = 0;
 };
 
 class FaultQueue {

@@ -66,6 +66,9 @@ struct Generator::Impl {
   Clock::time_point inLineFree{};
   Clock::time_point outLineFree{};
   bool inBacklog = false;
+  // A WriteFailure: the computer's writes take no byte until then.
+  bool stalled = false;
+  Clock::time_point stalledUntil{};
   FaultQueue faults;
   CommandParser parser;
   GeneratorState state;
@@ -163,6 +166,7 @@ struct Generator::Impl {
 
   void doUnplug() {
     // Called with mu held.
+    stalled = false;
     port.close();
     parser.reset();
     state.attention = false;
@@ -171,6 +175,14 @@ struct Generator::Impl {
   void send(std::vector<Outgoing>& out) {
     for (Outgoing& o : out) {
       if (!pause(o.delayBeforeMs)) return;
+      if (o.stallAfterMs > 0) {
+        // In place before the answer goes out: whatever the computer writes
+        // once it has read the answer meets a line that takes nothing.
+        std::lock_guard<std::mutex> lock(mu);
+        port.holdPeerWrites(true);
+        stalled = true;
+        stalledUntil = Clock::now() + std::chrono::milliseconds(o.stallAfterMs);
+      }
       size_t half = o.delayMiddleMs > 0 ? o.bytes.size() / 2 : o.bytes.size();
       if (!writeAll(o.bytes.data(), half)) return;
       if (half < o.bytes.size()) {
@@ -202,6 +214,10 @@ struct Generator::Impl {
           doUnplug();
           unplugRequest = false;
           cv.notify_all();
+        }
+        if (stalled && Clock::now() >= stalledUntil) {
+          port.holdPeerWrites(false);
+          stalled = false;
         }
         fd = port.master();
       }

@@ -46,7 +46,16 @@ struct Config {
   static std::vector<KeypadKey> defaultKeys();
 };
 
-enum class FaultKind { Silence, WrongAttention, Refuse, ShortReply, GarbledReply, SlowReply, Unplug };
+enum class FaultKind {
+  Silence,
+  WrongAttention,
+  Refuse,
+  ShortReply,
+  GarbledReply,
+  SlowReply,
+  Unplug,
+  WriteFailure,
+};
 
 // A fault hits exchanges that have a reply; sim/README.md gives each kind.
 struct Fault {
@@ -54,7 +63,7 @@ struct Fault {
   int command = -1;      // the command byte whose exchange it hits; -1: the next exchange of any command
   int times = 1;         // how many exchanges it hits; -1 until clearFaults()
   size_t keepBytes = 0;  // ShortReply: reply bytes sent before it stops; Unplug: reply bytes sent before the line drops
-  int delayMs = 0;       // SlowReply: pause before the reply (and between its halves)
+  int delayMs = 0;       // SlowReply: pause before the reply (and between its halves); WriteFailure: how long the line takes no byte
   uint8_t byte = 0x00;   // WrongAttention and one-byte GarbledReply: the byte sent instead
 };
 

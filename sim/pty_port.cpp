@@ -70,6 +70,11 @@ int PtyPort::unreadByPeer() const {
   return count;
 }
 
+void PtyPort::holdPeerWrites(bool hold) {
+  // The slave's output is what the other side writes into the line.
+  if (slave_ >= 0) ::tcflow(slave_, hold ? TCOOFF : TCOON);
+}
+
 void PtyPort::close() {
   if (!link_.empty()) {
     ::unlink(link_.c_str());

@@ -21,6 +21,9 @@ class PtyPort {
   int master() const { return master_; }
   // Bytes written to the line that the other side has not read yet.
   int unreadByPeer() const;
+  // Stops (or lets go again) what the other side writes: while stopped, its
+  // writes take no byte, as behind an adapter whose line does not move.
+  void holdPeerWrites(bool hold);
   const std::string& error() const { return error_; }
 
  private:

@@ -131,7 +131,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   // Wide enough for their longest usual texts in the bar's own font.
   const auto fits = [this](const char* text) { return GetStatusBar()->GetTextExtent(text).x + 24; };
   // The last field also holds the window's size grip.
-  const int widths[4] = {-1, fits("Generator QZ000000 ready"), -1,
+  const int widths[4] = {-1, fits("Running line 65535 after an outage"), -1,
                          fits("Simulated generator") + 24};
   GetStatusBar()->SetStatusWidths(isSimulated ? 4 : 3, widths);
   if (isSimulated) SetStatusText("Simulated generator", 3);
@@ -159,7 +159,9 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
                          notebook, programEditor);
   displayControls.attachProgress(runProgress, progressLabel);
   statusDisplay.attachControls(&displayControls);
-  displayControls.onShownChange = [this] { logShownStatus(); };
+  displayControls.onSample = [this](const RunSample& sample) { recordSample(sample); };
+  programEditor->onEditableChange = [this](bool editable) { showEditorState(editable); };
+  programEditor->onRefusedInput = [this] { showEditorState(false); };
   maintenanceWindow.attach(messageLabel, errorLabel, notebook, messageProgress);
   programEditor->SetFocus();
 
@@ -179,7 +181,11 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
 }
 
 MyFrame::~MyFrame() {
-  if (programEditor) programEditor->onModifiedChange = nullptr;
+  if (programEditor) {
+    programEditor->onModifiedChange = nullptr;
+    programEditor->onEditableChange = nullptr;
+    programEditor->onRefusedInput = nullptr;
+  }
   shutDown();
   if (programEditor && programEditor->GetParent() == this) programEditor = nullptr;
 }

@@ -16,7 +16,7 @@
 #include "device/ser_device.h"
 #include "maintenance/maintenance_window_ui.h"
 #include "run/display_queue.h"
-#include "run/run_log.h"
+#include "run/run_record.h"
 #include "run/status_display.h"
 #include "run/status_display_ui.h"
 
@@ -106,6 +106,8 @@ class MyFrame : public wxFrame {
   void showGrsHits();
   // Applies the display operations the poller has handed over.
   void applyDisplay();
+  // A sample of a monitored run, on this thread: into its record and the plot.
+  void recordSample(const RunSample& sample);
 
   wxString fileName;
   wxString programDir;
@@ -142,10 +144,10 @@ class MyFrame : public wxFrame {
   // display operations to this thread.
   WxDisplayControls displayControls;
   DisplayQueue displayQueue;
-  // Every changed status of the current monitored run, for Save Run Log.
-  RunLog runLog;
-  // When the current monitored run started; none before the first one.
-  std::optional<std::chrono::steady_clock::time_point> runStartedAt;
+  // What the current (or last) monitored run produced: the plot and Save
+  // Run Log draw from it. None before the first one and after a stand-alone
+  // run started.
+  std::optional<RunRecord> monitoredRun;
   // What the maintenance commands change in the window.
   WxMaintenanceWindow maintenanceWindow;
   // How the program file was encoded, so that Save writes the same bytes; a
@@ -163,8 +165,11 @@ class MyFrame : public wxFrame {
   // "*" while the editor's text has unsaved changes.
   void showTitle(const wxString& base);
   void refreshTitle();
-  // Adds what the "Generator output" page shows now to the run log.
-  void logShownStatus();
+  // A new run on the "Generator output" page: no values, no plot, no
+  // progress; the status line says what runs.
+  void clearRunView(const std::string& status);
+  // Why the editor refuses input, in the status bar (empty: it does not).
+  void showEditorState(bool editable);
   wxString titleBase = "Vorn";
   // Loads a file into the editor; on failure (also a text that the editor cannot
   // hold whole, such as one with a zero byte) tells the user and changes nothing.

@@ -41,6 +41,41 @@ ProgramEditor::ProgramEditor(wxWindow* parent, int fontPoints)
   Bind(wxEVT_STC_MODIFIED, &ProgramEditor::onModified, this);
   Bind(wxEVT_STC_SAVEPOINTLEFT, &ProgramEditor::onSavePoint, this);
   Bind(wxEVT_STC_SAVEPOINTREACHED, &ProgramEditor::onSavePoint, this);
+  Bind(wxEVT_KEY_DOWN, &ProgramEditor::onKeyDown, this);
+  Bind(wxEVT_CHAR, &ProgramEditor::onChar, this);
+}
+
+void ProgramEditor::setEditable(bool editable) {
+  const bool changed = editable == GetReadOnly();
+  SetEditable(editable);
+  applyReadOnlyLook();
+  if (changed && onEditableChange) onEditableChange(editable);
+}
+
+void ProgramEditor::applyReadOnlyLook() {
+  const wxColour ground = GetReadOnly() ? wxColour(232, 232, 232) : *wxWHITE;
+  for (const int style : {int(wxSTC_STYLE_DEFAULT), int(STYLE_TEXT), int(STYLE_COMMENT)})
+    StyleSetBackground(style, ground);
+}
+
+void ProgramEditor::onKeyDown(wxKeyEvent& event) {
+  // Keys that edit without typing a character; the control drops them
+  // silently while it is read-only.
+  const int key = event.GetKeyCode();
+  const bool command = event.GetModifiers() == wxMOD_CONTROL;
+  const bool edits = (event.GetModifiers() == wxMOD_NONE &&
+                      (key == WXK_BACK || key == WXK_DELETE || key == WXK_RETURN ||
+                       key == WXK_NUMPAD_ENTER || key == WXK_TAB)) ||
+                     (command && (key == 'V' || key == 'X' || key == 'Z' || key == 'Y'));
+  if (edits && GetReadOnly() && onRefusedInput) onRefusedInput();
+  event.Skip();
+}
+
+void ProgramEditor::onChar(wxKeyEvent& event) {
+  const bool typed = event.GetUnicodeKey() >= 32 && event.GetUnicodeKey() != WXK_DELETE &&
+                     (event.GetModifiers() & (wxMOD_CONTROL | wxMOD_ALT)) == 0;
+  if (typed && GetReadOnly() && onRefusedInput) onRefusedInput();
+  event.Skip();
 }
 
 bool ProgramEditor::SetFont(const wxFont& font) {
@@ -50,6 +85,7 @@ bool ProgramEditor::SetFont(const wxFont& font) {
   StyleSetItalic(STYLE_COMMENT, true);
   numberDigits = 0;
   fitLineNumberMargin();
+  applyReadOnlyLook();
   return wxStyledTextCtrl::SetFont(font);
 }
 

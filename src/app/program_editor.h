@@ -34,6 +34,10 @@ class ProgramEditor : public wxStyledTextCtrl, public RunEditorView {
 
   // Called whenever IsModified() may have changed.
   std::function<void()> onModifiedChange;
+  // Called when the editor turns read-only or editable, and when it drops a
+  // key that would have changed its read-only text: the window says why.
+  std::function<void(bool editable)> onEditableChange;
+  std::function<void()> onRefusedInput;
 
   // The editor position (a byte of UTF-8) of a place given in characters of
   // its text, as the line table counts them; clamped to the text.
@@ -43,7 +47,8 @@ class ProgramEditor : public wxStyledTextCtrl, public RunEditorView {
   void selection(long* from, long* to) override { GetSelection(from, to); }
   void select(long from, long to) override { SetSelection(from, to); }
   void showRunLine(long position) override;
-  void setEditable(bool editable) override { SetEditable(editable); }
+  // Also gives the text a read-only look (a grey ground) while it refuses input.
+  void setEditable(bool editable) override;
   void placeErrorCaret(long position) override;
 
   // Margin marks of the line that holds an editor position.
@@ -59,6 +64,9 @@ class ProgramEditor : public wxStyledTextCtrl, public RunEditorView {
 
  private:
   void onStyleNeeded(wxStyledTextEvent& event);
+  void onKeyDown(wxKeyEvent& event);
+  void onChar(wxKeyEvent& event);
+  void applyReadOnlyLook();
   void onModified(wxStyledTextEvent& event);
   void onSavePoint(wxStyledTextEvent& event);
   void modifiedMayHaveChanged();

@@ -15,6 +15,7 @@
 #include "common/text_file.h"
 #include "run/frequency_plot_ui.h"
 #include "run/grs_hits.h"
+#include "run/run_log.h"
 #include "run/run_program.h"
 #include "run/ser_poller.h"
 
@@ -25,13 +26,16 @@ class EditorForRun : public RunEditor {
   explicit EditorForRun(ProgramEditor* editor) : editor_(editor) {}
   void focus() override { editor_->SetFocus(); }
   std::string text() override { return editor_->GetValue().utf8_string(); }
+  std::uint64_t textBytes() override {
+    return static_cast<std::uint64_t>(editor_->GetTextLength());
+  }
   void setEditable(bool editable) override {
     // A new run leaves the last one's marks behind.
     if (!editable) {
       editor_->clearRunLine();
       editor_->clearErrorLine();
     }
-    editor_->SetEditable(editable);
+    editor_->setEditable(editable);
   }
 
  private:
@@ -58,12 +62,19 @@ void MyFrame::runProgram(bool standAlone) {
   EditorForRun editor(programEditor);
   const CommandOutcome outcome = ::runProgram(device, *poller, editor, standAlone);
   if (outcome == CommandOutcome::Done) {
-    if (!standAlone) {
-      // A new monitored run: its own log, plot and progress.
-      runLog.clear();
-      frequencyPlot->clear();
-      runStartedAt = std::chrono::steady_clock::now();
-      displayControls.showProgress(RunProgress{});
+    if (standAlone) {
+      // Nothing of the last monitored run stays on the page: this run is
+      // not polled.
+      monitoredRun.reset();
+      clearRunView("Stand-alone run (not polled)");
+    } else {
+      // A new monitored run: a record of its own, however alike the last one
+      // looked; its plot and progress start empty.
+      monitoredRun.emplace(poller->runNumber.load(), std::chrono::steady_clock::now(),
+                           std::chrono::system_clock::now());
+      // Until the first reply: started, nothing known yet.
+      clearRunView("Running");
+      frequencyPlot->setNow(0, true);
     }
     GeneratorState state;
     // A monitored run shows its line from the first changed reply on.
@@ -73,6 +84,8 @@ void MyFrame::runProgram(bool standAlone) {
     noteOutcome(outcome);
   }
   if (!standAlone && poller->isRunning.load() == 1) notebook->SetSelection(0);
+  // Read-only first while the program was sent, then while the run is polled.
+  showEditorState(programEditor->IsEditable());
 }
 
 void MyFrame::onStop(wxCommandEvent&) {
@@ -117,25 +130,48 @@ void MyFrame::showGrsHits() {
   showTitle("Vorn");
 }
 
-void MyFrame::logShownStatus() {
-  RunLogEntry entry;
-  entry.when = std::chrono::system_clock::now();
-  // The status line's text after its caption ("Status          : ").
-  const std::string status = stateLabel->GetLabelText().utf8_string();
-  const std::size_t colon = status.find(": ");
-  entry.status = colon == std::string::npos ? status : status.substr(colon + 2);
-  for (int row = 0; row < 6; ++row)
-    entry.rows[row] = channelLabels[row]->GetLabelText().utf8_string();
-  runLog.add(entry);
-  if (runStartedAt) {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - *runStartedAt).count();
-    frequencyPlot->add(seconds, rowFrequency(entry.rows[0]), rowFrequency(entry.rows[1]));
+void MyFrame::recordSample(const RunSample& sample) {
+  if (!monitoredRun || !monitoredRun->add(sample)) return;
+  // No value (a failed poll, a pause, the end) leaves a gap in the lines; a
+  // log scale has no place for 0 Hz either.
+  const auto plotted = [&sample](int row) {
+    const std::optional<double> hertz = sample.hertz(row);
+    return hertz && *hertz > 0 ? hertz : std::nullopt;
+  };
+  frequencyPlot->add(monitoredRun->secondsAt(sample.at), plotted(0), plotted(1));
+  frequencyPlot->setNow(monitoredRun->secondsAt(monitoredRun->lastAt()), !monitoredRun->closed());
+}
+
+void MyFrame::clearRunView(const std::string& status) {
+  // The poller is idle and its last display operations are applied: the
+  // page is changed here directly, in the same order.
+  for (int row = 0; row < 6; ++row) statusDisplay.setFrequency(row, "  ");
+  for (const int row : {0, 1, 5}) statusDisplay.setDuty(row, "  ");
+  statusDisplay.setTimes("  ", "  ");
+  statusDisplay.setStatus(status);
+  statusDisplay.showLine(0, 0);
+  displayControls.finishChanges();
+  frequencyPlot->clear();
+  displayControls.showProgress(RunProgress{});
+}
+
+void MyFrame::showEditorState(bool editable) {
+  static const char* const WHILE_RUNNING =
+      "The program cannot be changed while a monitored run is polled: Stop (Alt-T) ends it";
+  static const char* const WHILE_SENDING =
+      "The program cannot be changed while it is sent to the generator";
+  if (!GetStatusBar()) return;
+  const wxString shown = GetStatusBar()->GetStatusText(0);
+  if (editable) {
+    // The reason goes with the read-only state.
+    if (shown == WHILE_RUNNING || shown == WHILE_SENDING) SetStatusText("", 0);
+    return;
   }
+  SetStatusText(poller && poller->isRunning.load() == 1 ? WHILE_RUNNING : WHILE_SENDING, 0);
 }
 
 void MyFrame::onSaveRunLog(wxCommandEvent&) {
-  if (runLog.entries().empty()) {
+  if (!monitoredRun || monitoredRun->samples().empty()) {
     prompts::inform("The run log is empty: it fills during a monitored run.", "Save Run Log");
     return;
   }
@@ -150,7 +186,7 @@ void MyFrame::onSaveRunLog(wxCommandEvent&) {
   wxString path = wxString::FromUTF8(choice.paths.front());
   if (choice.filter == 0 && !wxFileName(path).HasExt()) path += ".csv";
   std::string error;
-  if (!writeFileBytes(path.utf8_string(), runLog.csv(), error)) {
+  if (!writeFileBytes(path.utf8_string(), runLogCsv(*monitoredRun), error)) {
     prompts::inform("Could not save the run log " + path.utf8_string() + " (" + error + ").",
                     "Save Run Log", prompts::Icon::Error);
   }

@@ -87,6 +87,10 @@ int runCli(int argc, char** argv) {
   run->add_option("FILE", options.file, "the program file (.frq)")->required();
   run->add_flag("--stand-alone", options.standAlone,
                 "let the generator run it on its own and return at once");
+  run->add_option("--timeout", options.runTimeout,
+                  "seconds the generator may stay silent or away during a monitored run "
+                  "before it is stopped and the run given up (default 10)")
+      ->check(CLI::PositiveNumber);
   CLI::App* copy = add("copy", "store program files in the generator's flash memory", copyCommand);
   copy->add_option("FILE", options.files, "program files to store")->required();
   copy->add_flag("-y,--yes", options.yes, "do not ask for confirmation");

@@ -15,6 +15,7 @@ struct Options {
   bool json = false;               // --json: decoded fields for machines
   bool yes = false;                // --yes: confirmations answered OK
   bool standAlone = false;         // run --stand-alone
+  double runTimeout = 10;          // run --timeout: seconds without a valid answer before giving up
   std::string file;                // run FILE
   std::vector<std::string> files;  // copy FILE...
   std::string image;               // upgrade [IMAGE]

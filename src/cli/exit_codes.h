@@ -15,6 +15,7 @@ enum ExitCode : int {
   EXIT_REFUSED = 5,            // the generator refused the command
   EXIT_CANCELLED = 6,          // a confirmation was declined (or could not be asked)
   EXIT_SYNTAX_ERROR = 7,       // run: the generator found a syntax error in the program
+  EXIT_AFTER_OUTAGE = 8,       // run: it stopped, but the generator was lost and came back meanwhile
   EXIT_STOPPED_BY_USER = 130,  // run: Ctrl-C (SIGTERM, SIGHUP, a lost reader) stopped the program
 };
 
@@ -68,11 +69,16 @@ inline const char* exitCodeTable() {
          "  1    failed (a write to the line, a file, an invalid reply)\n"
          "  2    wrong command line\n"
          "  3    no generator attached (exactly the one --serial names), its device node\n"
-         "       did not open, or another program is using it (named on stderr)\n"
-         "  4    the generator did not answer, or gave no valid answer\n"
+         "       did not open, or another program is using it (named on stderr); run:\n"
+         "       for longer than --timeout, the run was given up\n"
+         "  4    the generator did not answer, or gave no valid answer (run: for\n"
+         "       longer than --timeout; the stop was sent and the run given up)\n"
          "  5    the generator refused the command\n"
          "  6    not confirmed (declined, or no terminal to ask and no --yes)\n"
-         "  7    run: syntax error in the program (line and text on stderr)\n"
+         "  7    run: syntax error in the program (FILE:LINE: syntax error: TEXT on\n"
+         "       stderr)\n"
+         "  8    run: the program stopped, but the generator was lost during the run\n"
+         "       and answered again: what it ran meanwhile is not known\n"
          "  130  run: stopped by the user (Ctrl-C, SIGTERM, SIGHUP, or the reader of\n"
          "       its output went away); the stop went out first\n"
          "Ctrl-C during upgrade or copy: a word on stderr that it did not complete,\n"

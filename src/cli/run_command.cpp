@@ -2,21 +2,29 @@
 // run, the poll cycle every 250 ms with one line per changed status, until
 // the generator stops the program or the user does (Ctrl-C, SIGTERM,
 // SIGHUP, or the reader of the status lines goes away), in which case the
-// stop sequence goes out before vornctl ends.
+// stop sequence goes out before vornctl ends. A generator that gives no
+// valid answer for longer than the bound (--timeout) is stopped and the run
+// given up; one that comes back after an outage is watched on, and the exit
+// status says that what it ran meanwhile is not known.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
 #include "cli/run_monitor.h"
 #include "cli/terminal_prompter.h"
 #include "common/text_file.h"
 #include "run/poll_cycle.h"
+#include "run/program_text.h"
 #include "run/run_program.h"
 
 namespace cli {
@@ -59,16 +67,24 @@ struct FileEditor : RunEditor {
 // Loads the program as the window's Open does: UTF-8 or Latin-1, refused
 // when the editor could not hold it whole (a zero byte).
 bool loadProgram(const std::string& path, std::string& utf8) {
+  // Too large a file is refused before it is read.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    const std::string tooLarge = programSizeProblem(static_cast<std::uint64_t>(status.st_size));
+    if (!tooLarge.empty()) {
+      console().message(path + ": " + tooLarge);
+      return false;
+    }
+  }
   LoadedText text;
   std::string error;
   if (!readTextFile(path, text, error)) {
-    std::fprintf(stderr, "Could not open the file %s (%s).\n", path.c_str(), error.c_str());
+    console().message("Could not open the file " + path + " (" + error + ").");
     return false;
   }
   if (text.utf8.find('\0') != std::string::npos) {
-    std::fprintf(stderr,
-                 "Could not open the file %s: it holds a zero byte (is it a binary file?).\n",
-                 path.c_str());
+    console().message("Could not open the file " + path +
+                      ": it holds a zero byte (is it a binary file?).");
     return false;
   }
   utf8 = std::move(text.utf8);
@@ -82,13 +98,33 @@ int stopByUser(serDevice& device, PollCycle& poller) {
   poller.stopRequest = 1;
   poller.runCycle();
   if (device.errorText[0] != '\0') {
-    std::fprintf(stderr, "%s\n", device.errorText);
+    console().message(device.errorText);
     const std::string text = device.errorText;
     return text.compare(0, 11, "Cannot open") == 0 || device.inUse != 0 ? EXIT_NO_GENERATOR
                                                                         : EXIT_FAILED;
   }
-  std::fprintf(stderr, "Stopped by the user.\n");
+  console().message("Stopped by the user.");
   return EXIT_STOPPED_BY_USER;
+}
+
+// No valid answer for longer than the bound: the stop is sent, if the
+// generator can take it, and the run is given up.
+int giveUp(serDevice& device, PollCycle& poller, const TerminalStatusSink& sink, double bound) {
+  const bool gone = sink.generatorGone();
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", bound);
+  console().message(std::string(gone ? "No generator found" : "No valid answer from the generator") +
+                    " for " + seconds + " s: the run is given up.");
+  setErrorText(device, "");
+  poller.stopRequest = 1;
+  poller.runCycle();
+  closePort(device);
+  if (device.errorText[0] != '\0') {
+    console().message(std::string("The stop could not be sent (") + device.errorText + ").");
+  } else {
+    console().message("The stop was sent.");
+  }
+  return gone ? EXIT_NO_GENERATOR : EXIT_NO_ANSWER;
 }
 
 }  // namespace
@@ -108,35 +144,39 @@ int runCommand(const Context& context) {
   TerminalPrompter prompter(context.options.yes, {}, context.interactive);
   PrompterScope scope(prompter);
 
-  TerminalStatusSink sink(context.options.json);
+  TerminalStatusSink sink(context.options.json, context.options.file);
   PollCycle poller(&device, &sink);
   poller.beginPolling();
   FileEditor editor(program);
-  const CommandOutcome started = runProgram(device, poller, editor, context.options.standAlone);
-  // A stop signal that came while the program was being sent.
-  const bool stopAsked = waitForStopSignal(0);
+  // A stop signal that came while the program was being sent keeps it from
+  // starting at all.
+  bool stopAsked = false;
+  const auto mayStart = [&stopAsked] {
+    stopAsked = waitForStopSignal(0);
+    return !stopAsked;
+  };
+  const CommandOutcome started =
+      runProgram(device, poller, editor, context.options.standAlone, mayStart);
+  if (stopAsked) {
+    console().message("Stopped by the user: the program was sent, not started.");
+    return EXIT_STOPPED_BY_USER;
+  }
   if (started != CommandOutcome::Done) return exitCodeOf(started);
-  if (stopAsked) return stopByUser(device, poller);
   if (context.options.standAlone) return EXIT_DONE;
 
+  const auto bound = std::chrono::duration<double>(context.options.runTimeout);
   while (poller.isRunning.load() == 1) {
     // Nobody reads the status any more (a pipe's reader ended): nobody
     // watches the run either, so it is stopped as by Ctrl-C.
     if (waitForStopSignal(POLL_PERIOD_MS) || sink.outputLost()) return stopByUser(device, poller);
     poller.runCycle();
+    const auto failingSince = sink.failingSince();
+    if (failingSince && std::chrono::steady_clock::now() - *failingSince >= bound)
+      return giveUp(device, poller, sink, context.options.runTimeout);
   }
   closePort(device);
-  if (const auto& error = sink.syntaxError()) {
-    if (context.options.json) {
-      const SyntaxError parsed = parseSyntaxError(*error);
-      const nlohmann::json j{
-          {"syntaxError", {{"line", parsed.line}, {"message", parsed.description}}}};
-      std::printf("%s\n", jsonText(j).c_str());
-    }
-    std::fprintf(stderr, "%s\n", terminalText(*error).c_str());
-    return EXIT_SYNTAX_ERROR;
-  }
-  return EXIT_DONE;
+  if (sink.sawSyntaxError()) return EXIT_SYNTAX_ERROR;
+  return sink.hadOutage() ? EXIT_AFTER_OUTAGE : EXIT_DONE;
 }
 
 }  // namespace cli

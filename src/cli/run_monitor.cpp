@@ -1,160 +1,175 @@
-// Status lines of a monitored run.
+// Status lines of a monitored run, from its samples.
 #include "cli/run_monitor.h"
 
-#include <cstdlib>
+#include <cstdio>
+#include <ctime>
 
 #include "cli/json_output.h"
+#include "run/outage.h"
+#include "run/status_display.h"
+#include "run/status_reply.h"
 
 namespace cli {
 namespace {
 
 const char* const ROW_NAMES[6] = {"A", "B", "C", "D", "E", "F"};
-const char* const RUN_STATES[] = {"Stopped", "Paused", "Hold", "Prog Pause"};
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
+std::string trimmed(const char* text) {
+  const std::string value(text);
+  const auto first = value.find_first_not_of(' ');
   if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
+  return value.substr(first, value.find_last_not_of(' ') - first + 1);
 }
 
-nlohmann::json seconds(const std::string& duration) {
-  const std::optional<long> value = secondsOf(duration);
+bool isRunning(const RunSample& sample) {
+  return (sample.flags & STATE_NO_VALUES) == 0;
+}
+
+bool hasEstimate(const RunSample& sample) {
+  return sample.totalSeconds != 0 || sample.remainingSeconds != 0;
+}
+
+nlohmann::json numberOrNull(const std::optional<double>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
 }  // namespace
 
-bool RunStatus::operator==(const RunStatus& other) const {
-  for (int row = 0; row < 6; ++row) {
-    if (frequency[row] != other.frequency[row] || duty[row] != other.duty[row]) return false;
-  }
-  return status == other.status && total == other.total && remaining == other.remaining;
+std::string isoTime(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  const long long millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+  char full[40];
+  std::snprintf(full, sizeof full, "%s.%03lldZ", text, millis < 0 ? 0 : millis);
+  return full;
 }
 
-std::optional<long> secondsOf(const std::string& duration) {
-  const char* at = duration.c_str();
-  long parts[3] = {};
-  const char units[3] = {'h', 'm', 's'};
-  for (int i = 0; i < 3; ++i) {
-    char* end = nullptr;
-    parts[i] = std::strtol(at, &end, 10);
-    if (end == at || *end != units[i]) return std::nullopt;
-    at = end + 1;
+std::string statusLine(const RunSample& sample) {
+  std::string line = latin1ToUtf8(sample.statusText());
+  if (sample.showsValues()) {
+    const std::string total =
+        hasEstimate(sample) ? formatDuration(sample.totalSeconds) : "no estimate";
+    const std::string remaining =
+        hasEstimate(sample) ? formatDuration(sample.remainingSeconds) : "no estimate";
+    line += "   total " + total + "  remaining " + remaining;
   }
-  if (*at != '\0') return std::nullopt;
-  return parts[0] * 3600 + parts[1] * 60 + parts[2];
-}
-
-std::string statusLine(const RunStatus& status) {
-  std::string line = status.status;
-  if (!status.total.empty() || !status.remaining.empty())
-    line += "   total " + status.total + "  remaining " + status.remaining;
   for (int row = 0; row < 6; ++row) {
-    if (status.frequency[row].empty() && status.duty[row].empty()) continue;
-    line += std::string("   ") + ROW_NAMES[row] + " " + status.frequency[row];
-    if (!status.duty[row].empty()) line += " " + status.duty[row] + "%";
+    const std::string frequency = trimmed(sample.rows[row].frequency);
+    const std::string duty = trimmed(sample.rows[row].duty);
+    if (frequency.empty() && duty.empty()) continue;
+    line += std::string("   ") + ROW_NAMES[row] + " " + latin1ToUtf8(frequency);
+    if (!duty.empty()) line += " " + latin1ToUtf8(duty) + "%";
   }
   return line;
 }
 
-nlohmann::json statusJson(const RunStatus& status) {
+nlohmann::json statusJson(const RunSample& sample) {
   nlohmann::json j;
-  std::string text = status.status;
-  const bool grs = !text.empty() && text[0] == '*';
-  if (grs) text.erase(0, 1);
-  const std::string running = "Running";
-  bool known = false;
-  if (text.compare(0, running.size(), running) == 0) {
-    j["state"] = running;
-    const auto at = text.find("line ");
-    j["line"] = at == std::string::npos ? nlohmann::json(nullptr)
-                                        : nlohmann::json(std::atol(text.c_str() + at + 5));
-    j["fastChangingFrequency"] = text.find("with fast changing freq") != std::string::npos;
-    known = true;
+  j["time"] = isoTime(sample.wallTime);
+  if (sample.flags & STATE_SYNTAX_ERROR) {
+    j["state"] = "Syntax error";
+    j["line"] = sample.line;
+    j["message"] = latin1ToUtf8(sample.note);
+  } else if (isRunning(sample)) {
+    j["state"] = "Running";
+    j["line"] = sample.line;
+    j["fastChangingFrequency"] = (sample.flags & STATE_FAST_FREQ) != 0;
   } else {
-    for (const char* state : RUN_STATES) {
-      if (text == state) {
-        j["state"] = state;
-        known = true;
-      }
-    }
+    j["state"] = latin1ToUtf8(sample.statusText());
   }
-  if (!known) {
-    j["state"] = "error";
-    j["message"] = status.status;
-  }
-  j["grs"] = grs;
-  j["total"] = seconds(status.total);
-  j["remaining"] = seconds(status.remaining);
+  j["grs"] = (sample.flags & STATE_GRS) != 0;
+  const bool times = sample.showsValues() && hasEstimate(sample);
+  j["total"] = times ? nlohmann::json(sample.totalSeconds) : nlohmann::json(nullptr);
+  j["remaining"] = times ? nlohmann::json(sample.remainingSeconds) : nlohmann::json(nullptr);
   nlohmann::json rows = nlohmann::json::object();
   for (int row = 0; row < 6; ++row) {
-    if (status.frequency[row].empty() && status.duty[row].empty()) continue;
-    nlohmann::json values{{"frequency", status.frequency[row]}};
-    if (!status.duty[row].empty()) values["duty"] = status.duty[row];
+    const std::optional<double> hertz = sample.hertz(row);
+    const std::optional<double> duty = sample.dutyPercent(row);
+    if (!hertz && !duty) continue;
+    nlohmann::json values{{"frequency", numberOrNull(hertz)}};
+    if (duty) values["duty"] = *duty;
     rows[ROW_NAMES[row]] = values;
   }
   j["rows"] = rows;
   return j;
 }
 
-SyntaxError parseSyntaxError(const std::string& text) {
-  SyntaxError error;
-  const std::string head = "Syntax error line ";
-  if (text.compare(0, head.size(), head) != 0) {
-    error.description = text;
-    return error;
+std::string syntaxErrorLine(const std::string& file, const RunSample& sample) {
+  const std::string text = sample.note.empty() ? "(the generator's description could not be read)"
+                                               : latin1ToUtf8(sample.note);
+  return file + ":" + std::to_string(sample.line) + ": syntax error: " + text;
+}
+
+std::string jsonLine(const nlohmann::json& value) {
+  return jsonText(value);
+}
+
+TerminalStatusSink::TerminalStatusSink(bool json, std::string file, std::FILE* out, std::FILE* err)
+    : json_(json), file_(std::move(file)), out_(out), err_(err) {}
+
+std::optional<std::chrono::steady_clock::time_point> TerminalStatusSink::failingSince() const {
+  if (!failing_) return std::nullopt;
+  return failingSince_;
+}
+
+void TerminalStatusSink::print(std::FILE* to, const std::string& text) {
+  // With --json a message on standard error is a JSON object too.
+  const std::string line = json_ && to == err_ ? jsonText({{"message", text}}) : text;
+  if (std::fprintf(to, "%s\n", line.c_str()) < 0 || std::fflush(to) != 0) {
+    if (to == out_) outputLost_ = true;
   }
-  error.line = std::atol(text.c_str() + head.size());
-  const std::string lead = ":\n   ";
-  const std::string tail = "   ...";
-  const auto start = text.find(lead);
-  if (start == std::string::npos) return error;
-  std::string rest = text.substr(start + lead.size());
-  if (rest.size() >= tail.size() && rest.compare(rest.size() - tail.size(), tail.size(), tail) == 0)
-    rest.erase(rest.size() - tail.size());
-  error.description = rest;
-  return error;
 }
 
-TerminalStatusSink::TerminalStatusSink(bool json, std::FILE* out) : json_(json), out_(out) {}
-
-void TerminalStatusSink::setFrequency(int row, const std::string& text) {
-  if (row >= 0 && row < 6) current_.frequency[row] = trimmed(text);
-}
-
-void TerminalStatusSink::setDuty(int row, const std::string& text) {
-  if (row >= 0 && row < 6) current_.duty[row] = trimmed(text.substr(0, 4));
-}
-
-void TerminalStatusSink::setTimes(const std::string& total, const std::string& remaining) {
-  current_.total = trimmed(total);
-  current_.remaining = trimmed(remaining);
-}
-
-void TerminalStatusSink::setStatus(const std::string& text) {
-  current_.status = text;
-}
-
-void TerminalStatusSink::setError(const std::string* text) {
-  if (text) syntaxError_ = *text;
-}
-
-void TerminalStatusSink::clearAll() {
-  for (int row = 0; row < 6; ++row) {
-    current_.frequency[row].clear();
-    current_.duty[row].clear();
+void TerminalStatusSink::recordSample(const RunSample& sample) {
+  using Kind = RunSample::Kind;
+  if (sample.kind == Kind::Failed) {
+    if (!failing_) {
+      failing_ = true;
+      failingSince_ = sample.at;
+      failure_.clear();
+    }
+    gone_ = sample.gone;
+    // Once per failure in a row, not on every poll; never a value.
+    if (sample.note != failure_) {
+      failure_ = sample.note;
+      print(err_, latin1ToUtf8(sample.note));
+    }
+    return;
   }
-  current_.total.clear();
-  current_.remaining.clear();
-}
-
-void TerminalStatusSink::post() {
-  if (current_.status.empty() || (anyPrinted_ && current_ == printed_)) return;
-  const std::string line = json_ ? jsonText(statusJson(current_)) : statusLine(current_);
-  if (std::fprintf(out_, "%s\n", line.c_str()) < 0 || std::fflush(out_) != 0) outputLost_ = true;
-  printed_ = current_;
-  anyPrinted_ = true;
+  if (sample.kind != Kind::Reply) return;  // the user's stop says so itself
+  failing_ = false;
+  gone_ = false;
+  if (sample.outageEnded) {
+    hadOutage_ = true;
+    print(err_, outageText(*sample.outageEnded));
+  }
+  if (sample.flags & STATE_SYNTAX_ERROR) {
+    sawSyntaxError_ = true;
+    const std::string line = syntaxErrorLine(file_, sample);
+    if (line != syntaxError_) {
+      syntaxError_ = line;
+      print(err_, line);
+    }
+    // The error is the result: no status line claims the run stopped.
+    if (!json_) return;
+  }
+  nlohmann::json j;
+  std::string shown;
+  if (json_) {
+    j = statusJson(sample);
+    nlohmann::json withoutTime = j;
+    withoutTime.erase("time");
+    shown = jsonLine(withoutTime);
+  } else {
+    shown = statusLine(sample);
+  }
+  if (shown == printed_) return;
+  printed_ = shown;
+  print(out_, json_ ? jsonLine(j) : shown);
 }
 
 }  // namespace cli

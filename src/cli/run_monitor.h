@@ -1,75 +1,85 @@
-// A monitored run on a terminal: the poll cycle's display operations turned
-// into one line per changed status (state, line, times, rows), or one JSON
-// object per line for machines, and the syntax error the generator reports.
+// A monitored run on a terminal, fed from the samples the poll cycle hands
+// over (never from display texts): one line per changed status on standard
+// output (state, line, times, rows), or one JSON object per line for
+// machines, each with its time stamp; failures of the line, the return of a
+// lost generator and the syntax error the generator reports on standard
+// error. It also keeps what the command needs to end the run: how long polls
+// have failed, and whether an outage or a syntax error happened.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "run/display_queue.h"
+#include "run/run_record.h"
 
 namespace cli {
 
-// What one status line tells.
-struct RunStatus {
-  std::string status;  // the status line's text, as the window shows it
-  std::string total;   // time texts ("1h2m5s", "no estimate"), empty when none
-  std::string remaining;
-  std::string frequency[6];  // rows A to F, empty when the row shows nothing
-  std::string duty[6];
-  bool operator==(const RunStatus& other) const;
-  bool operator!=(const RunStatus& other) const { return !(*this == other); }
-};
+// "2026-12-13T18:12:05.250Z": UTC to the millisecond.
+std::string isoTime(std::chrono::system_clock::time_point when);
 
-// "1h2m5s" as seconds; none for any other text.
-std::optional<long> secondsOf(const std::string& duration);
-
-// The plain line: the status, the times and the rows that show something.
-std::string statusLine(const RunStatus& status);
-// The same as JSON: state, line, GRS and fast-frequency flags, times in
-// seconds (null without an estimate), rows by letter; a status that is no
-// run state (a link failure text) comes as state "error" with its message.
-nlohmann::json statusJson(const RunStatus& status);
-
-struct SyntaxError {
-  long line = 0;
-  std::string description;
-};
-// From the error page's text "Syntax error line N :\n   text   ...".
-SyntaxError parseSyntaxError(const std::string& text);
+// The plain line of a reply: its status, its times and the rows that show
+// something ("Running  line 2   total 0h1m0s  remaining 0h0m59s   A 1000.000 50.0%").
+std::string statusLine(const RunSample& sample);
+// The same as JSON: time stamp, state, line and the GRS and fast-frequency
+// flags, times in seconds (null without an estimate or while no values are
+// shown), rows by letter with frequency in hertz and duty in percent as numbers.
+nlohmann::json statusJson(const RunSample& sample);
+// "FILE:LINE: syntax error: TEXT", the form editors jump to (UTF-8).
+std::string syntaxErrorLine(const std::string& file, const RunSample& sample);
+// The one place where a JSON line is written out.
+std::string jsonLine(const nlohmann::json& value);
 
 class TerminalStatusSink : public StatusSink {
  public:
-  TerminalStatusSink(bool json, std::FILE* out = stdout);
+  // file: the program file, named in a syntax error.
+  TerminalStatusSink(bool json, std::string file, std::FILE* out = stdout, std::FILE* err = stderr);
 
-  void setFrequency(int row, const std::string& text) override;
-  void setDuty(int row, const std::string& text) override;
-  void setTimes(const std::string& total, const std::string& remaining) override;
-  void setStatus(const std::string& text) override;
-  void setError(const std::string* text) override;
-  void clearAll() override;
+  // The display operations have nothing to show here.
+  void setFrequency(int, const std::string&) override {}
+  void setDuty(int, const std::string&) override {}
+  void setTimes(const std::string&, const std::string&) override {}
+  void setStatus(const std::string&) override {}
+  void setError(const std::string*) override {}
+  void clearAll() override {}
   void showLine(long, long) override {}
   void endRun(int) override {}
   void setCleared(int) override {}
   void placeCaret(long) override {}
-  // Prints the status when it changed since the last line printed.
-  void post() override;
+  void post() override {}
+  // Prints what the sample tells, when it tells something new.
+  void recordSample(const RunSample& sample) override;
 
   // True once a line could not be written (the reader of the output went away).
   bool outputLost() const { return outputLost_; }
-  // The last syntax error the run showed, if any.
-  const std::optional<std::string>& syntaxError() const { return syntaxError_; }
+  // Since when polls fail without a plausible reply; none while they succeed.
+  std::optional<std::chrono::steady_clock::time_point> failingSince() const;
+  // The last failed poll found the generator gone (its node missing, the line hung up).
+  bool generatorGone() const { return gone_; }
+  // The generator was lost during the run and answered again.
+  bool hadOutage() const { return hadOutage_; }
+  // The generator reported a syntax error.
+  bool sawSyntaxError() const { return sawSyntaxError_; }
 
  private:
+  void print(std::FILE* to, const std::string& line);
+
   bool json_;
+  std::string file_;
   std::FILE* out_;
-  RunStatus current_;
-  RunStatus printed_;
-  bool anyPrinted_ = false;
+  std::FILE* err_;
+  std::string printed_;  // the last status printed, without its time stamp
+  std::string failure_;  // the failure text printed in the current streak
+  std::string syntaxError_;
+  bool failing_ = false;
+  std::chrono::steady_clock::time_point failingSince_{};
+  bool gone_ = false;
+  bool hadOutage_ = false;
+  bool sawSyntaxError_ = false;
   bool outputLost_ = false;
-  std::optional<std::string> syntaxError_;
 };
 
 }  // namespace cli

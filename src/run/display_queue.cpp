@@ -66,6 +66,10 @@ void DisplayQueue::showProgress(const RunProgress& progress) {
   add([progress](StatusDisplay&, DisplayControls& c) { c.showProgress(progress); });
 }
 
+void DisplayQueue::recordSample(const RunSample& sample) {
+  add([sample](StatusDisplay&, DisplayControls& c) { c.recordSample(sample); });
+}
+
 void DisplayQueue::post() {
   if (open_.empty()) return;
   std::function<void()> notify;

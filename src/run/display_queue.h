@@ -30,6 +30,9 @@ struct StatusSink {
   virtual void showGenerator(const GeneratorState&) {}
   // How far the run has got, from its times.
   virtual void showProgress(const RunProgress&) {}
+  // What one poll of a monitored run found: the decoded reply's values,
+  // times and state bits, or the failure. Handed over on every poll.
+  virtual void recordSample(const RunSample&) {}
   // The end of a cycle's operations: hands them over.
   virtual void post() = 0;
 };
@@ -52,6 +55,7 @@ class DisplayQueue : public StatusSink {
   void placeCaret(long position) override;
   void showGenerator(const GeneratorState& state) override;
   void showProgress(const RunProgress& progress) override;
+  void recordSample(const RunSample& sample) override;
   void post() override;
 
   // GUI thread: applies every handed-over operation, in order. caret carries

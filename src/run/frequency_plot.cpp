@@ -2,15 +2,12 @@
 #include "run/frequency_plot.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 namespace {
 
-constexpr std::size_t FREQ_COLUMN = 5;   // where a row's frequency starts
-constexpr std::size_t DUTY_COLUMN = 21;  // where its duty starts
 constexpr float NONE = std::numeric_limits<float>::quiet_NaN();
 
 float logOf(std::optional<double> hz) {
@@ -66,21 +63,6 @@ void flush(std::vector<PlotPixel>& line, const Column& c) {
 
 }  // namespace
 
-std::optional<double> rowFrequency(const std::string& rowText) {
-  if (rowText.size() <= FREQ_COLUMN) return std::nullopt;
-  const std::string field = rowText.substr(FREQ_COLUMN, DUTY_COLUMN - FREQ_COLUMN);
-  const char* first = field.data();
-  const char* last = field.data() + field.size();
-  while (first < last && *first == ' ') ++first;
-  double value = 0;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end == first) return std::nullopt;
-  for (const char* p = end; p < last; ++p)
-    if (*p != ' ') return std::nullopt;
-  if (!(value > 0) || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 void FrequencyTrace::add(double seconds, std::optional<double> hzA, std::optional<double> hzB) {
   PlotPoint point;
   point.seconds = seconds;
@@ -93,7 +75,19 @@ void FrequencyTrace::add(double seconds, std::optional<double> hzA, std::optiona
   points_.push_back(point);
 }
 
-PlotScale plotScale(const FrequencyTrace& trace) {
+namespace {
+
+// The time axis of a run that goes on: the next of these at or after now.
+double growingSpan(double seconds) {
+  static const double SPANS[] = {10, 20, 30, 60, 120, 300, 600, 1200, 1800, 3600};
+  for (const double span : SPANS)
+    if (seconds <= span) return span;
+  return 3600 * std::ceil(seconds / 3600);
+}
+
+}  // namespace
+
+PlotScale plotScale(const FrequencyTrace& trace, double untilSeconds, bool growing) {
   PlotScale scale;
   float low = std::numeric_limits<float>::infinity();
   float high = -low;
@@ -104,7 +98,9 @@ PlotScale plotScale(const FrequencyTrace& trace) {
       high = std::max(high, value);
     }
   }
-  if (!trace.empty()) scale.seconds = std::max(10.0, trace.points().back().seconds);
+  double until = untilSeconds;
+  if (!trace.empty()) until = std::max(until, trace.points().back().seconds);
+  scale.seconds = growing ? growingSpan(until) : std::max(10.0, until);
   if (low <= high) {
     scale.lowDecade = static_cast<int>(std::floor(low - 0.05f));
     scale.highDecade = static_cast<int>(std::ceil(high + 0.05f));
@@ -175,7 +171,8 @@ int plotY(float logHz, const PlotScale& scale, const PlotArea& area) {
 }
 
 std::vector<std::vector<PlotPixel>> traceLines(const FrequencyTrace& trace, int row,
-                                               const PlotScale& scale, const PlotArea& area) {
+                                               const PlotScale& scale, const PlotArea& area,
+                                               double untilSeconds) {
   std::vector<std::vector<PlotPixel>> lines;
   if (row < 0 || row > 1) return lines;
   std::vector<PlotPixel> line;
@@ -222,16 +219,22 @@ std::vector<std::vector<PlotPixel>> traceLines(const FrequencyTrace& trace, int 
   }
   if (open) {
     flush(line, column);
-    if (gap) addVertex(line, {gapX, column.exit});
+    if (gap) {
+      addVertex(line, {gapX, column.exit});
+    } else if (untilSeconds > trace.points().back().seconds) {
+      // The last value still holds.
+      addVertex(line, {plotX(untilSeconds, scale, area), column.exit});
+    }
     lines.push_back(std::move(line));
   }
   return lines;
 }
 
 std::optional<PlotPixel> currentPoint(const FrequencyTrace& trace, int row, const PlotScale& scale,
-                                      const PlotArea& area) {
+                                      const PlotArea& area, double untilSeconds) {
   if (trace.empty() || row < 0 || row > 1) return std::nullopt;
   const PlotPoint& last = trace.points().back();
   if (std::isnan(last.logHz[row])) return std::nullopt;
-  return PlotPixel{plotX(last.seconds, scale, area), plotY(last.logHz[row], scale, area)};
+  return PlotPixel{plotX(std::max(last.seconds, untilSeconds), scale, area),
+                   plotY(last.logHz[row], scale, area)};
 }

@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-// The frequency a channel row shows ("A    1000.000        50.0" gives 1000):
-// the number in its frequency column, when it is one above 0.
-std::optional<double> rowFrequency(const std::string& rowText);
-
 struct PlotPoint {
   double seconds = 0;
   float logHz[2] = {};  // log10 of rows A and B; NaN where the row showed none
@@ -36,9 +32,13 @@ struct PlotScale {
   int lowDecade = 0;  // 10^low Hz at the bottom
   int highDecade = 3;
 };
-// At least 10 s; decades around every value with a little room, so that a
-// value on a decade does not lie on the frame.
-PlotScale plotScale(const FrequencyTrace& trace);
+// Up to the last point, or to untilSeconds when that is later (the run's
+// "now"), at least 10 s; decades around every value with a little room, so
+// that a value on a decade does not lie on the frame. growing: the run goes
+// on, and the time axis reaches ahead of now to the next of 10, 20 and 30 s,
+// 1, 2, 5, 10, 20 and 30 min, then whole hours, so that it is drawn anew
+// only now and then while a cursor moves along it.
+PlotScale plotScale(const FrequencyTrace& trace, double untilSeconds = 0, bool growing = false);
 
 struct AxisTick {
   double value = 0;  // seconds, or the decade
@@ -63,12 +63,15 @@ struct PlotArea {
 int plotX(double seconds, const PlotScale& scale, const PlotArea& area);
 int plotY(float logHz, const PlotScale& scale, const PlotArea& area);
 
-// The step line of row 0 (A) or 1 (B): each value holds until the next point.
-// A row that showed no value breaks the line. Points that fall into the same
-// pixel column are drawn as one vertical stroke, so a line has at most a few
-// points per column however long the run.
+// The step line of row 0 (A) or 1 (B): each value holds until the next point,
+// and the last one up to untilSeconds when that is later (it still holds
+// now). A row that showed no value breaks the line. Points that fall into
+// the same pixel column are drawn as one vertical stroke, so a line has at
+// most a few points per column however long the run.
 std::vector<std::vector<PlotPixel>> traceLines(const FrequencyTrace& trace, int row,
-                                               const PlotScale& scale, const PlotArea& area);
-// The current point of a row: the last point, when the row shows a value there.
+                                               const PlotScale& scale, const PlotArea& area,
+                                               double untilSeconds = 0);
+// The current point of a row, when it shows a value at the last point: at
+// the last point, or at untilSeconds when that is later.
 std::optional<PlotPixel> currentPoint(const FrequencyTrace& trace, int row, const PlotScale& scale,
-                                      const PlotArea& area);
+                                      const PlotArea& area, double untilSeconds = 0);

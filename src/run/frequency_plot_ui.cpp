@@ -32,7 +32,24 @@ FrequencyPlot::FrequencyPlot(wxWindow* parent, const wxColour& colourA, const wx
 
 void FrequencyPlot::clear() {
   trace_.clear();
+  now_ = 0;
+  running_ = false;
   Refresh(false);
+}
+
+void FrequencyPlot::setNow(double seconds, bool running) {
+  if (seconds < now_) seconds = now_;
+  const bool changed = running != running_;
+  now_ = seconds;
+  running_ = running;
+  if (changed) {
+    Refresh(false);
+    return;
+  }
+  // A move of less than a pixel shows nothing new.
+  const PlotArea area = plotArea();
+  const PlotScale scale = plotScale(trace_, now_, running_);
+  if (scale.seconds != drawnSpan_ || plotX(now_, scale, area) != drawnCursor_) Refresh(false);
 }
 
 void FrequencyPlot::add(double seconds, std::optional<double> hzA, std::optional<double> hzB) {
@@ -61,7 +78,9 @@ void FrequencyPlot::onPaint(wxPaintEvent&) {
   dc.SetTextForeground(TEXT);
 
   const PlotArea area = plotArea();
-  const PlotScale scale = plotScale(trace_);
+  const PlotScale scale = plotScale(trace_, now_, running_);
+  drawnSpan_ = scale.seconds;
+  drawnCursor_ = plotX(now_, scale, area);
   const int right = area.left + area.width - 1;
   const int bottom = area.top + area.height - 1;
   const int labelHeight = dc.GetCharHeight();
@@ -89,7 +108,7 @@ void FrequencyPlot::onPaint(wxPaintEvent&) {
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
   dc.DrawRectangle(area.left, area.top, area.width, area.height);
 
-  if (trace_.empty()) {
+  if (trace_.empty() && !running_) {
     // On one line where it fits, else on two.
     const wxString whole = "Rows A and B are plotted during a monitored run";
     std::vector<wxString> lines{whole};
@@ -105,9 +124,14 @@ void FrequencyPlot::onPaint(wxPaintEvent&) {
     return;
   }
 
+  if (running_) {
+    // Now: where the lines have got to.
+    dc.SetPen(wxPen(FRAME, 1, wxPENSTYLE_SHORT_DASH));
+    dc.DrawLine(drawnCursor_, area.top, drawnCursor_, bottom + 1);
+  }
   for (int row = 0; row < 2; ++row) {
     dc.SetPen(wxPen(colours_[row], FromDIP(2)));
-    for (const std::vector<PlotPixel>& line : traceLines(trace_, row, scale, area)) {
+    for (const std::vector<PlotPixel>& line : traceLines(trace_, row, scale, area, now_)) {
       if (line.size() == 1) {
         dc.DrawPoint(line[0].x, line[0].y);
         continue;
@@ -117,7 +141,7 @@ void FrequencyPlot::onPaint(wxPaintEvent&) {
       for (const PlotPixel& pixel : line) points.emplace_back(pixel.x, pixel.y);
       dc.DrawLines(static_cast<int>(points.size()), points.data());
     }
-    if (const auto point = currentPoint(trace_, row, scale, area)) {
+    if (const auto point = currentPoint(trace_, row, scale, area, now_)) {
       dc.SetBrush(wxBrush(colours_[row]));
       dc.SetPen(wxPen(BACKGROUND));
       const int radius = FromDIP(4);

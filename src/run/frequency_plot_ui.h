@@ -1,6 +1,7 @@
 // The frequency plot of rows A and B, drawn with the toolkit's own drawing:
 // decades of hertz up the side, seconds since the run started along the
-// bottom, each row's line in its row's colour and its current point marked.
+// bottom, each row's line in its row's colour and its current point marked;
+// while the run goes on, a cursor at "now" that the lines reach.
 #pragma once
 
 #include <wx/window.h>
@@ -13,8 +14,13 @@ class FrequencyPlot : public wxWindow {
 
   // A new monitored run: an empty plot.
   void clear();
-  // A changed reply: the values rows A and B show, seconds after the start.
+  // A poll: the values rows A and B show (none: a gap), seconds after the start.
   void add(double seconds, std::optional<double> hzA, std::optional<double> hzB);
+  // How far the run has got, in seconds since its start; running: it goes on
+  // (the cursor is drawn). Redraws only when something would move.
+  void setNow(double seconds, bool running);
+  double now() const { return now_; }
+  bool running() const { return running_; }
 
   const FrequencyTrace& trace() const { return trace_; }
   // Where the lines are drawn, in this window's pixels.
@@ -25,4 +31,9 @@ class FrequencyPlot : public wxWindow {
 
   FrequencyTrace trace_;
   wxColour colours_[2];
+  double now_ = 0;
+  bool running_ = false;
+  // The time axis and cursor as last drawn.
+  double drawnSpan_ = 0;
+  int drawnCursor_ = -1;
 };

@@ -3,7 +3,9 @@
 
 #include "device/port_scan.h"
 
-std::string generatorStateText(const GeneratorState& state) {
+namespace {
+
+std::string kindText(const GeneratorState& state) {
   switch (state.kind) {
     case GeneratorState::Kind::NotFound:
       return "No generator found";
@@ -17,14 +19,30 @@ std::string generatorStateText(const GeneratorState& state) {
       return "Stand-alone run";
     case GeneratorState::Kind::Stopped:
       return "Stopped";
+    case GeneratorState::Kind::Paused:
+      return "Paused";
+    case GeneratorState::Kind::Hold:
+      return "Hold";
+    case GeneratorState::Kind::ProgPause:
+      return "Prog Pause";
+    case GeneratorState::Kind::NoAnswer:
+      return "No valid answer";
     case GeneratorState::Kind::Unknown:
       break;
   }
   return std::string();
 }
 
+}  // namespace
+
 GeneratorState::Kind unopenedKind(const serDevice& device) {
   return device.inUse != 0 ? GeneratorState::Kind::InUse : GeneratorState::Kind::NotFound;
+}
+
+std::string generatorStateText(const GeneratorState& state) {
+  std::string text = kindText(state);
+  if (state.afterOutage && !text.empty()) text += " after an outage";
+  return text;
 }
 
 std::string serialOfNodeName(const std::string& name) {

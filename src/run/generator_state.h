@@ -1,5 +1,7 @@
 // What the status bar says about the generator: found or not, ready, running
-// (with the line the generator reports), running on its own, stopped. Kept
+// (with the line the generator reports) or paused, held, in a programmed
+// pause as the status line says, running on its own, stopped, not giving a
+// valid answer, and whether it came back after an outage. Kept
 // current from what the commands and the poll cycle already learn; it never
 // costs an exchange of its own. No toolkit code here.
 #pragma once
@@ -9,13 +11,29 @@
 #include "device/ser_device.h"
 
 struct GeneratorState {
-  enum class Kind { Unknown, NotFound, InUse, Ready, Running, StandAlone, Stopped };
+  enum class Kind {
+    Unknown,
+    NotFound,
+    InUse,
+    Ready,
+    Running,
+    StandAlone,
+    Stopped,
+    Paused,
+    Hold,
+    ProgPause,
+    NoAnswer,
+  };
   Kind kind = Kind::Unknown;
   std::string serial;  // Ready: the USB serial number of its adapter
   long line = 0;       // Running: the line the generator reports
+  // The monitored run lost the generator and it answered again: what it ran
+  // meanwhile is not known.
+  bool afterOutage = false;
 
   bool operator==(const GeneratorState& other) const {
-    return kind == other.kind && serial == other.serial && line == other.line;
+    return kind == other.kind && serial == other.serial && line == other.line &&
+           afterOutage == other.afterOutage;
   }
 };
 

@@ -14,7 +14,9 @@
 #include "run/display_queue.h"
 #include "run/grs_hits.h"
 #include "run/line_table.h"
+#include "run/reply_check.h"
 #include "run/reply_display.h"
+#include "run/run_record.h"
 #include "run/status_display.h"
 
 namespace {
@@ -54,6 +56,32 @@ void PollCycle::beginPolling() {
   previousRemaining = 0;
 }
 
+unsigned PollCycle::startMonitoredRun() {
+  const unsigned run = runNumber.load() + 1;
+  runNumber = run;
+  standAloneRun = 0;
+  isRunning = 1;
+  return run;
+}
+
+void PollCycle::beginRun(unsigned run) {
+  // A monitored run is the poller's from its first poll until isRunning
+  // goes back to 0 (the generator's stop, or a stop request): anything that
+  // must be held for the whole run, such as a claim on the generator's node
+  // against other programs, is taken here and let go at those two places.
+  polledRun = run;
+  // A run that ended with the flag set must not swallow this run's first hit.
+  grsLatched = 0;
+  // The first reply counts as changed, whatever the last run showed.
+  std::memset(previous, 0, sizeof previous);
+  markPrevious();
+  previousTotal = 0;
+  previousRemaining = 0;
+  outage.reset();
+  runOutage.reset();
+  valuesCleared = false;
+}
+
 bool PollCycle::requestPending() const {
   if (stopRequest.load() == 1) return true;
   return isRunning.load() == 1 && (control7Request.load() == 1 || control6Request.load() == 1 ||
@@ -75,8 +103,11 @@ void PollCycle::runCycle() {
 
 void PollCycle::takeStopRequest() {
   if (stopRequest.load() != 1) return;
+  const bool monitored = isRunning.load() == 1;
+  const bool standAlone = standAloneRun.load() == 1;
   isRunning = 0;
   stopRequest = 0;
+  standAloneRun = 0;
   if (device->isOpen == 0) openPort(*device);
   bool sent = false;
   if (device->isOpen != 0) {
@@ -88,6 +119,17 @@ void PollCycle::takeStopRequest() {
                : sent              ? GeneratorState::Kind::Stopped
                                    : GeneratorState::Kind::Unknown;
   if (state.kind != GeneratorState::Kind::Unknown) display->showGenerator(state);
+  // The status line ends the run it showed: stopped, or why the stop could
+  // not go out. The values may stay.
+  const std::string failure = device->errorText[0] != '\0' ? device->errorText : "Stop not sent";
+  if (monitored || standAlone) display->setStatus(sent ? "Stopped" : failure);
+  if (monitored) {
+    RunSample sample;
+    sample.run = runNumber.load();
+    sample.kind = sent ? RunSample::Kind::Stopped : RunSample::Kind::StopFailed;
+    if (!sent) sample.note = failure;
+    handOver(sample);
+  }
   // Cut short by closing: finishOnQuit sends it again.
   if (!sent && quitting.load()) stopRequest = 1;
   std::memset(previous, 0, sizeof previous);
@@ -114,39 +156,95 @@ void PollCycle::takeRunControls() {
   }
 }
 
-void PollCycle::pollFailed(bool closeDevice) {
-  display->setStatus(device->errorText);
+void PollCycle::handOver(RunSample& sample) {
+  sample.at = std::chrono::steady_clock::now();
+  sample.wallTime = std::chrono::system_clock::now();
+  display->recordSample(sample);
+}
+
+void PollCycle::pollFailed(bool closeDevice, const std::string& text, bool gone) {
+  RunSample sample;
+  sample.run = polledRun;
+  sample.kind = RunSample::Kind::Failed;
+  sample.gone = gone;
+  sample.note = text;
+  handOver(sample);
+  outage.failed(sample.at, sample.wallTime, gone);
+
+  display->setStatus(text);
+  // No values while no reply tells them: the rows, the times and the plot
+  // show nothing until the generator answers again.
+  if (!valuesCleared) {
+    for (int row = 0; row < 6; ++row) display->setFrequency(row, "  ");
+    for (const int row : {0, 1, 5}) display->setDuty(row, "  ");
+    display->setTimes("  ", "  ");
+    valuesCleared = true;
+  }
+  GeneratorState state;
+  state.kind = gone ? unopenedKind(*device) : GeneratorState::Kind::NoAnswer;
+  state.afterOutage = runOutage.has_value();
+  display->showGenerator(state);
+  previousTotal = 0;
+  previousRemaining = 0;
   if (closeDevice) closePort(*device);
   markPrevious();
 }
 
 void PollCycle::pollOnce() {
+  const unsigned run = runNumber.load();
+  if (run != polledRun) beginRun(run);
   if (device->isOpen == 0) openPort(*device);
-  if (device->isOpen == 0) {
-    GeneratorState gone;
-    gone.kind = unopenedKind(*device);
-    display->showGenerator(gone);
-    return pollFailed(true);
-  }
+  if (device->isOpen == 0) return pollFailed(true, device->errorText, true);
   // Nothing waiting now answers this poll: a reply that came too late, or
   // the rest of one longer than the reply length read last time. Taken for
   // the start of this reply, it would shift every field for good.
   discardInput(*device);
-  if (writeBytes(*device, &POLL_BYTE, 1) != 0) return pollFailed(true);
+  if (writeBytes(*device, &POLL_BYTE, 1) != 0)
+    return pollFailed(true, device->errorText, device->lineGone != 0);
   const std::size_t length =
       replyLength.load() == STATUS_REPLY_LONG ? STATUS_REPLY_LONG : STATUS_REPLY_SHORT;
-  if (readBytes(*device, current, length) != 0) return pollFailed(false);
+  if (readBytes(*device, current, length) != 0) {
+    // A line that hung up never answers again: only a new opening can.
+    const bool gone = device->lineGone != 0;
+    return pollFailed(gone, device->errorText, gone);
+  }
 
   const StatusReply reply(current, length);
+  // One garbled reply ends nothing: it is a failed poll, polled again.
+  const ReplyCheck check = checkStatusReply(reply, lineTable.lineCount);
+  if (!check.plausible) return pollFailed(false, check.reason, false);
+
   const std::uint8_t flags = reply.stateFlags();
+  RunSample sample;
+  sample.run = polledRun;
+  sample.flags = flags;
+  sample.line = reply.lineNumber();
+  sample.totalSeconds = reply.totalTime();
+  sample.remainingSeconds = reply.remainingTime();
+  if (sample.showsValues()) {
+    sample.rows[0].set(reply.freqA(), reply.dutyA());
+    sample.rows[1].set(reply.freqB(), reply.dutyB());
+    sample.rows[2].set(reply.freqC(), "");
+    if (reply.hasExtendedFields()) {
+      sample.rows[3].set(reply.freqD(), "");
+      sample.rows[4].set(reply.freqE(), "");
+      sample.rows[5].set(rowFFrequencyText(reply.freqFRaw()), rowFDutyText(reply.dutyFRaw()));
+    }
+  }
+  const auto now = std::chrono::steady_clock::now();
+  sample.outageEnded = outage.answered(now, std::chrono::system_clock::now());
+  if (sample.outageEnded) runOutage = sample.outageEnded;
+  valuesCleared = false;
+
+  GeneratorState state;
+  state.afterOutage = runOutage.has_value();
   if (flags & STATE_STOPPED) {
     isRunning = 0;
     display->clearAll();
     display->setStatus("Stopped");
-    GeneratorState stopped;
-    stopped.kind = GeneratorState::Kind::Stopped;
-    display->showGenerator(stopped);
-    display->showProgress(stoppedProgress());
+    state.kind = GeneratorState::Kind::Stopped;
+    // The program ran to its end; a syntax error stopped it before.
+    display->showProgress((flags & STATE_SYNTAX_ERROR) ? stoppedProgress() : finishedProgress());
     std::memset(previous, 0, sizeof previous);
     previousTotal = 0;
     previousRemaining = 0;
@@ -156,20 +254,44 @@ void PollCycle::pollOnce() {
     display->clearAll();
     display->setStatus("Paused");
     display->setCleared(1);
+    state.kind = GeneratorState::Kind::Paused;
     std::memset(previous, 0, sizeof previous);
   }
   if (flags & STATE_PROG_PAUSE) {
     display->clearAll();
     display->setStatus("Prog Pause");
     display->setCleared(1);
+    state.kind = GeneratorState::Kind::ProgPause;
     std::memset(previous, 0, sizeof previous);
   }
   if (flags & STATE_HOLD) {
     display->setStatus("Hold");
+    state.kind = GeneratorState::Kind::Hold;
     std::memset(previous, 0, sizeof previous);
   }
-  if ((flags & STATE_SYNTAX_ERROR) && !fetchSyntaxError(reply.lineNumber())) return;
-  if (flags & STATE_NO_VALUES) return;
+  if (flags & STATE_SYNTAX_ERROR) {
+    const bool opened = fetchSyntaxError(reply.lineNumber(), sample.note);
+    if (!opened) {
+      handOver(sample);
+      return;
+    }
+  }
+  // The error page tells of an outage once the generator answers again, and
+  // again at the end of the run, unless a syntax error stands there.
+  const bool endOfRun = (flags & STATE_STOPPED) != 0;
+  if (runOutage && (sample.outageEnded || endOfRun) && !(flags & STATE_SYNTAX_ERROR)) {
+    const std::string text = outageText(*runOutage);
+    display->setError(&text);
+  }
+  if (flags & STATE_NO_VALUES) {
+    if (state.kind != GeneratorState::Kind::Unknown) display->showGenerator(state);
+    handOver(sample);
+    return;
+  }
+  state.kind = GeneratorState::Kind::Running;
+  state.line = reply.lineNumber();
+  display->showGenerator(state);
+  handOver(sample);
 
   // Times have their own comparison.
   const std::uint32_t total = reply.totalTime();
@@ -216,16 +338,11 @@ void PollCycle::pollOnce() {
     display->showLine(0, 0);
   }
   display->setStatus(runningStatusText(reply));
-  if (!(flags & STATE_STOPPED)) {
-    GeneratorState running;
-    running.kind = GeneratorState::Kind::Running;
-    running.line = reply.lineNumber();
-    display->showGenerator(running);
-  }
   showReplyValues(reply, *display);
 }
 
-bool PollCycle::fetchSyntaxError(std::uint16_t line) {
+bool PollCycle::fetchSyntaxError(std::uint16_t line, std::string& description) {
+  description.clear();
   if (device->isOpen == 0) openPort(*device);
   if (device->isOpen == 0) return false;
   discardInput(*device);  // the rest of a status reply longer than announced
@@ -235,6 +352,7 @@ bool PollCycle::fetchSyntaxError(std::uint16_t line) {
     const std::string text = "Syntax error";
     display->setError(&text);
   } else {
+    description = fieldText(record, SYNTAX_ERROR_REPLY_SIZE);
     const std::string text = syntaxErrorText(line, record);
     display->setError(&text);
     const LineSpan span = lineSpan(line);

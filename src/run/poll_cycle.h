@@ -8,12 +8,16 @@
 #include <chrono>
 #include <cstddef>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "device/records.h"
 #include "device/ser_device.h"
+#include "run/outage.h"
 #include "run/status_reply.h"
 
 struct StatusSink;
+struct RunSample;
 
 class PollCycle {
  public:
@@ -32,6 +36,18 @@ class PollCycle {
   std::atomic<int> control4Request{0};
   std::atomic<unsigned char> replyLength{62};
   DeviceInfo deviceInfo;
+  // The number of the monitored run last started (0 before the first); each
+  // sample the cycle hands over carries it.
+  std::atomic<unsigned> runNumber{0};
+  // 1 from the start of a stand-alone run until the next Stop or Run: the
+  // stop then ends that run.
+  std::atomic<int> standAloneRun{0};
+
+  // For Run, on its own thread while no monitored run is polled: a monitored
+  // run starts now (isRunning becomes 1). Its first poll begins the run's
+  // own state: nothing seen yet, no GRS flag latched, no outage. Returns the
+  // run's number.
+  unsigned startMonitoredRun();
 
   // The start of the poller's body: 62-byte replies, no hits, nothing seen yet.
   void beginPolling();
@@ -58,11 +74,17 @@ class PollCycle {
   bool requestPending() const;
   void takeStopRequest();
   void takeRunControls();
+  void beginRun(unsigned run);
   void pollOnce();
-  void pollFailed(bool closeDevice);
-  // false when the device could not be opened (the cycle ends at once)
-  bool fetchSyntaxError(std::uint16_t line);
+  // A poll that found no plausible reply: the failure text in the status
+  // line, no values, the outage watched. gone: the generator's node was
+  // missing or its line hung up.
+  void pollFailed(bool closeDevice, const std::string& text, bool gone);
+  // false when the device could not be opened (the cycle ends at once);
+  // description: the error's text, empty when its record was incomplete.
+  bool fetchSyntaxError(std::uint16_t line, std::string& description);
   void markPrevious() { previous[0] = 0xFF; }
+  void handOver(RunSample& sample);
 
   std::timed_mutex deviceMutex;
   int cancelFd = -1;
@@ -71,4 +93,11 @@ class PollCycle {
   unsigned char previous[STATUS_REPLY_LONG] = {};
   std::uint32_t previousTotal = 0;
   std::uint32_t previousRemaining = 0;
+  // The run whose state the fields below hold.
+  unsigned polledRun = 0;
+  OutageWatch outage;
+  // The last outage of this run, once the generator answered again.
+  std::optional<Outage> runOutage;
+  // The rows were cleared for failed polls and show nothing since.
+  bool valuesCleared = false;
 };

@@ -39,6 +39,13 @@ char* lowerCaseText(char* text) {
   return text;
 }
 
+std::string programSizeProblem(std::uint64_t bytes) {
+  if (bytes <= MAX_PROGRAM_BYTES) return {};
+  return "The program is too large to send: " + std::to_string(bytes) + " bytes, and at most " +
+         std::to_string(MAX_PROGRAM_BYTES) + " (" + std::to_string(MAX_PROGRAM_BYTES >> 20) +
+         " MB) can be sent. Nothing was sent.";
+}
+
 PreparedProgram prepareProgramText(const char* text, std::size_t length) {
   PreparedProgram result;
   result.buffer.reset(new (std::nothrow) unsigned char[length + 15]);

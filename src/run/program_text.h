@@ -12,6 +12,16 @@
 // Bytes left free in front of the payload for the program block header.
 constexpr std::size_t PROGRAM_HEADER_ROOM = 9;
 
+// The largest program text Run and vornctl take, in bytes. The program
+// block's 32-bit length would carry up to 4 GB, but such a text could not be
+// held in memory the several times a send needs, and the line would take
+// days; 64 MB take some 50 minutes at the line's rate.
+constexpr std::uint64_t MAX_PROGRAM_BYTES = 64ull << 20;
+
+// Why a program text of this many bytes cannot be sent; empty when it can.
+// Checked before the text is read or copied.
+std::string programSizeProblem(std::uint64_t bytes);
+
 // Copies the NUL-terminated source of the given length into destination
 // without its comments ("#" up to, not including, the next "\n"), ends it with
 // a NUL and returns its length. destination holds at least length + 1 bytes.

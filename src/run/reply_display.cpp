@@ -6,16 +6,28 @@
 #include "run/display_queue.h"
 
 std::string runningStatusText(const StatusReply& reply) {
-  const std::uint8_t flags = reply.stateFlags();
+  return runningStatusText(reply.stateFlags(), reply.lineNumber());
+}
+
+std::string runningStatusText(std::uint8_t flags, std::uint16_t line) {
   std::string status = (flags & STATE_GRS) ? "*Running  " : "Running  ";
   char lineText[64];
   std::snprintf(lineText, sizeof lineText,
                 (flags & STATE_FAST_FREQ) ? "line %d with fast changing freq" : "line %d",
-                static_cast<int>(reply.lineNumber()));
+                static_cast<int>(line));
   // The line text starts at the tenth character.
   status.resize(9);
   status += lineText;
   return status;
+}
+
+std::string statusLineText(std::uint8_t flags, std::uint16_t line) {
+  if (flags & STATE_HOLD) return "Hold";
+  if (flags & STATE_PROG_PAUSE) return "Prog Pause";
+  if (flags & STATE_PAUSED) return "Paused";
+  if (flags & STATE_STOPPED) return "Stopped";
+  if (flags & STATE_SYNTAX_ERROR) return "Syntax error";
+  return runningStatusText(flags, line);
 }
 
 void showReplyValues(const StatusReply& reply, StatusSink& display) {

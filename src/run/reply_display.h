@@ -14,6 +14,13 @@ struct StatusSink;
 // "Running  line 12", "*Running line 12" with the GRS flag, and
 // "... with fast changing freq" after the line number with its flag.
 std::string runningStatusText(const StatusReply& reply);
+std::string runningStatusText(std::uint8_t flags, std::uint16_t line);
+
+// The status line's text once a reply's state bits are handled: the last of
+// "Stopped", "Paused", "Prog Pause" and "Hold" that is set (the order the
+// poll cycle handles them in), "Syntax error" for that bit alone, else the
+// running text.
+std::string statusLineText(std::uint8_t flags, std::uint16_t line);
 
 // Rows A to C (frequency), A and B (duty), and rows D to F only when the
 // reply carries the extended fields.

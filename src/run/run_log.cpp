@@ -1,18 +1,10 @@
-// The run log and its CSV text.
+// The run log's CSV text.
 #include "run/run_log.h"
 
 #include <cstdio>
 #include <ctime>
-#include <sstream>
 
 namespace {
-
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> result;
-  for (std::string word; in >> word;) result.push_back(word);
-  return result;
-}
 
 std::string localTime(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
@@ -27,11 +19,11 @@ std::string localTime(std::chrono::system_clock::time_point when) {
   return full;
 }
 
-bool sameShown(const RunLogEntry& a, const RunLogEntry& b) {
-  if (a.status != b.status) return false;
-  for (int row = 0; row < 6; ++row)
-    if (a.rows[row] != b.rows[row]) return false;
-  return true;
+std::string trimmed(const char* text) {
+  std::string value(text);
+  const auto first = value.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return value.substr(first, value.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
@@ -46,22 +38,15 @@ std::string csvField(const std::string& text) {
   return quoted + "\"";
 }
 
-void RunLog::add(const RunLogEntry& entry) {
-  if (!entries_.empty() && sameShown(entries_.back(), entry)) return;
-  entries_.push_back(entry);
-}
-
-std::string RunLog::csv() const {
+std::string runLogCsv(const RunRecord& record) {
   std::string text = "time,status,A Hz,A duty %,B Hz,B duty %,C Hz,D Hz,E Hz,F Hz,F duty %\n";
   // Rows A, B and F carry a duty; the others only a frequency.
   const bool hasDuty[6] = {true, true, false, false, false, true};
-  for (const RunLogEntry& entry : entries_) {
-    text += localTime(entry.when) + "," + csvField(entry.status);
+  for (const RunSample& sample : record.samples()) {
+    text += localTime(sample.wallTime) + "," + csvField(latin1ToUtf8(sample.statusText()));
     for (int row = 0; row < 6; ++row) {
-      // The row as shown: its letter, then its frequency and duty if any.
-      const std::vector<std::string> shown = words(entry.rows[row]);
-      text += "," + csvField(shown.size() > 1 ? shown[1] : std::string());
-      if (hasDuty[row]) text += "," + csvField(shown.size() > 2 ? shown[2] : std::string());
+      text += "," + csvField(latin1ToUtf8(trimmed(sample.rows[row].frequency)));
+      if (hasDuty[row]) text += "," + csvField(latin1ToUtf8(trimmed(sample.rows[row].duty)));
     }
     text += "\n";
   }

@@ -44,8 +44,8 @@ int sendProgramText(serDevice& device, const char* text, std::size_t length, int
   return 0;
 }
 
-CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& editor,
-                          bool standAlone) {
+CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, bool standAlone,
+                          const std::function<bool()>& mayStart) {
   if (poller.isRunning.load() != 0) {
     inform("Allready Running, use stop");
     return CommandOutcome::Failed;
@@ -85,6 +85,14 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
   poller.replyLength = poller.deviceInfo.firmwareVersion() <= LAST_SHORT_REPLY_VERSION ? 62 : 92;
 
   editor.focus();
+  // Checked before the text is copied: a text too large to send is never
+  // taken whole again.
+  const std::string tooLarge = programSizeProblem(editor.textBytes());
+  if (!tooLarge.empty()) {
+    inform(tooLarge);
+    closePort(device);
+    return CommandOutcome::Failed;
+  }
   const std::string utf8 = editor.text();
   if (utf8.empty()) {
     inform("Type or open program first");
@@ -109,6 +117,14 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
     // A program that could not be prepared was never sent.
     return linkResult == LINK_OK ? CommandOutcome::Failed : outcomeOfLinkResult(linkResult);
   }
+  if (mayStart && !mayStart()) {
+    // Sent, not started: the generator was stopped before the block and
+    // runs nothing.
+    pauseMs(100);
+    closePort(device);
+    editor.setEditable(true);
+    return CommandOutcome::Cancelled;
+  }
   const unsigned char start = standAlone ? START_STAND_ALONE : START_MONITORED;
   writeBytes(device, &start, 1);  // not examined: the run counts as started
   pauseMs(100);
@@ -121,7 +137,14 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
   poller.control4Request = 0;
   poller.control6Request = 0;
   poller.control7Request = 0;
-  poller.isRunning = standAlone ? 0 : 1;
-  editor.setEditable(false);
+  if (standAlone) {
+    poller.isRunning = 0;
+    poller.standAloneRun = 1;
+    // Nothing polls a stand-alone run: the text may be edited while it runs.
+    editor.setEditable(true);
+  } else {
+    poller.startMonitoredRun();
+    editor.setEditable(false);
+  }
   return CommandOutcome::Done;
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "device/command_outcome.h"
@@ -17,6 +19,8 @@ struct RunEditor {
   virtual ~RunEditor() = default;
   virtual void focus() = 0;
   virtual std::string text() = 0;  // the whole text, UTF-8
+  // The text's length in bytes of UTF-8, known without copying the text.
+  virtual std::uint64_t textBytes() { return text().size(); }
   virtual void setEditable(bool editable) = 0;
 };
 
@@ -29,6 +33,10 @@ int sendProgramText(serDevice& device, const char* text, std::size_t length,
 
 // The Run command: stops the generator, reads its device information, sends
 // the editor's program and starts it (0x0B monitored, 0x10 stand-alone).
-// Done when the program was started.
-CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& editor,
-                          bool standAlone);
+// Done when the program was started. mayStart, when given, is asked once the
+// program block was accepted: false (the user stopped meanwhile) leaves the
+// program unstarted and ends with Cancelled. The editor is read-only while
+// the program is sent and, for a monitored run, while it is polled; after a
+// stand-alone start it is editable.
+CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, bool standAlone,
+                          const std::function<bool()>& mayStart = {});

@@ -22,3 +22,11 @@ RunProgress stoppedProgress() {
   progress.kind = RunProgress::Kind::Stopped;
   return progress;
 }
+
+RunProgress finishedProgress() {
+  RunProgress progress;
+  progress.kind = RunProgress::Kind::Finished;
+  progress.permille = 1000;
+  progress.text = "100 %";
+  return progress;
+}

@@ -7,10 +7,10 @@
 #include <string>
 
 struct RunProgress {
-  enum class Kind { Reset, Estimate, NoEstimate, Stopped };
+  enum class Kind { Reset, Estimate, NoEstimate, Stopped, Finished };
   Kind kind = Kind::Reset;
-  int permille = 0;  // Estimate: elapsed of total, 0 to 1000
-  std::string text;  // "42 %", "no estimate", empty for Reset and Stopped
+  int permille = 0;  // Estimate: elapsed of total, 0 to 1000; Finished: 1000
+  std::string text;  // "42 %", "no estimate", "100 %" when finished, empty for Reset and Stopped
 
   bool operator==(const RunProgress& other) const {
     return kind == other.kind && permille == other.permille && text == other.text;
@@ -21,6 +21,9 @@ struct RunProgress {
 // which no run can have. More remaining than total counts as nothing done.
 RunProgress progressOf(std::uint32_t totalSeconds, std::uint32_t remainingSeconds);
 
-// The generator stopped: an estimate keeps how far the run got; no estimate
-// leaves an empty bar.
+// The generator stopped before the program ran through (a syntax error): an
+// estimate keeps how far the run got; no estimate leaves an empty bar.
 RunProgress stoppedProgress();
+
+// The program ran to its end: a full bar, "100 %", with or without an estimate.
+RunProgress finishedProgress();

@@ -11,6 +11,7 @@
 
 #include "run/generator_state.h"
 #include "run/run_progress.h"
+#include "run/run_record.h"
 
 // The labels the display writes.
 enum class DisplayLabel { State, Error, Time, RowA, RowB, RowC, RowD, RowE, RowF };
@@ -29,6 +30,8 @@ struct DisplayControls {
   virtual void showGenerator(const GeneratorState&) {}
   // How far the run has got.
   virtual void showProgress(const RunProgress&) {}
+  // One poll of a monitored run, for its record (plot, run log).
+  virtual void recordSample(const RunSample&) {}
   // After a batch of changes: lay out what changed size, once.
   virtual void finishChanges() {}
 };

@@ -26,7 +26,6 @@ void WxDisplayControls::setLabel(DisplayLabel label, const std::string& text) {
 }
 
 void WxDisplayControls::finishChanges() {
-  bool shownChanged = false;
   for (int i = 0; i < LABEL_COUNT; ++i) {
     if (!pending[i] || !labels[i]) continue;
     // Single-byte texts from the generator; no "&" is a mnemonic here.
@@ -39,10 +38,11 @@ void WxDisplayControls::finishChanges() {
     if (labels[i]->GetLabelText() == shown) continue;
     ++labelSets;
     labels[i]->SetLabelText(shown);
-    const auto label = static_cast<DisplayLabel>(i);
-    if (label != DisplayLabel::Error && label != DisplayLabel::Time) shownChanged = true;
   }
-  if (shownChanged && onShownChange) onShownChange();
+}
+
+void WxDisplayControls::recordSample(const RunSample& sample) {
+  if (onSample) onSample(sample);
 }
 
 void WxDisplayControls::showPage(int index) {
@@ -110,7 +110,8 @@ void WxDisplayControls::showProgress(const RunProgress& progress) {
   } else if (progress == progressShown) {
     return;
   } else {
-    progressBar->SetValue(progress.kind == Kind::Estimate ? progress.permille : 0);
+    const bool measured = progress.kind == Kind::Estimate || progress.kind == Kind::Finished;
+    progressBar->SetValue(measured ? progress.permille : 0);
   }
   const wxString text = wxString::FromUTF8(progress.text);
   if (progressText && progressText->GetLabelText() != text) progressText->SetLabelText(text);

@@ -50,9 +50,10 @@ class WxDisplayControls : public DisplayControls {
   void showProgress(const RunProgress& progress) override;
   // Shows the batch's label texts.
   void finishChanges() override;
+  // Hands a monitored run's sample to the window's record of the run.
+  void recordSample(const RunSample& sample) override;
 
-  // Called after a batch that gave the status line or a channel row a new text.
-  std::function<void()> onShownChange;
+  std::function<void(const RunSample&)> onSample;
 
   // Labels given a new text so far (benchmarks, tests).
   long labelSets = 0;

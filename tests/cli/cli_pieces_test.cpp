@@ -1,7 +1,7 @@
 // vornctl's own pieces: the progress bar's line and its end before the next
 // message, the two outputs with and without JSON, JSON texts of any bytes,
 // message texts on a terminal, the progress texts a window change adds, and
-// the status lines and syntax errors of a monitored run.
+// the status lines and syntax errors of a monitored run, from its samples.
 #include <gtest/gtest.h>
 
 #include "cli/console.h"
@@ -151,40 +151,68 @@ TEST(TerminalWindowTest, NewLinesOfAChangingProgressText) {
   EXPECT_EQ(cli::newLines("x", " "), "");
 }
 
-TEST(RunMonitorTest, StatusAsJson) {
-  cli::RunStatus running;
-  running.status = "*Running line 12 with fast changing freq";
-  running.total = "1h2m5s";
-  running.remaining = "no estimate";
-  running.frequency[0] = "1000.000";
-  running.duty[0] = "50.0";
-  running.frequency[5] = "2.000";
+RunSample runningSample() {
+  RunSample sample;
+  sample.run = 1;
+  sample.flags = 0x60;  // GRS, fast changing frequency
+  sample.line = 12;
+  sample.totalSeconds = 3725;
+  sample.remainingSeconds = 0;
+  sample.wallTime = std::chrono::system_clock::time_point(std::chrono::milliseconds(1765650725250));
+  sample.rows[0].set("1000.000", "50.0");
+  sample.rows[5].set("2.000", "");
+  return sample;
+}
+
+TEST(RunMonitorTest, StatusAsJsonAndAsALine) {
+  const RunSample running = runningSample();
   const nlohmann::json j = cli::statusJson(running);
+  EXPECT_EQ(j["time"], "2025-12-13T18:32:05.250Z");
   EXPECT_EQ(j["state"], "Running");
   EXPECT_EQ(j["line"], 12);
   EXPECT_EQ(j["grs"], true);
   EXPECT_EQ(j["fastChangingFrequency"], true);
   EXPECT_EQ(j["total"], 3725);
-  EXPECT_TRUE(j["remaining"].is_null());
-  EXPECT_EQ(j["rows"]["A"]["duty"], "50.0");
-  EXPECT_FALSE(j["rows"]["F"].contains("duty"));
+  EXPECT_EQ(j["remaining"], 0);
+  EXPECT_EQ(j["rows"]["A"], (nlohmann::json{{"frequency", 1000.0}, {"duty", 50.0}}));
+  EXPECT_EQ(j["rows"]["F"], (nlohmann::json{{"frequency", 2.0}}));
   EXPECT_FALSE(j["rows"].contains("B"));
-
-  cli::RunStatus failed;
-  failed.status = "USB: Could not read all bytes";
-  EXPECT_EQ(cli::statusJson(failed)["state"], "error");
-  EXPECT_EQ(cli::statusJson(failed)["message"], "USB: Could not read all bytes");
   EXPECT_EQ(cli::statusLine(running),
-            "*Running line 12 with fast changing freq   total 1h2m5s  remaining no estimate"
+            "*Running line 12 with fast changing freq   total 1h2m5s  remaining 0h0m0s"
             "   A 1000.000 50.0%   F 2.000");
+
+  RunSample noEstimate = runningSample();
+  noEstimate.flags = 0;
+  noEstimate.totalSeconds = 0;
+  EXPECT_TRUE(cli::statusJson(noEstimate)["total"].is_null());
+  EXPECT_TRUE(cli::statusJson(noEstimate)["remaining"].is_null());
+  EXPECT_EQ(cli::statusLine(noEstimate).substr(0, 59),
+            "Running  line 12   total no estimate  remaining no estimate");
+
+  RunSample paused = runningSample();
+  paused.flags = 0x04;
+  for (SampleRow& row : paused.rows) row = SampleRow{};
+  EXPECT_EQ(cli::statusLine(paused), "Paused");
+  EXPECT_EQ(cli::statusJson(paused)["state"], "Paused");
+  EXPECT_TRUE(cli::statusJson(paused)["total"].is_null());
 }
 
-TEST(RunMonitorTest, SyntaxErrorFromTheErrorPageText) {
-  const cli::SyntaxError error =
-      cli::parseSyntaxError("Syntax error line 3 :\n   unknown word 'bogus'   ...");
-  EXPECT_EQ(error.line, 3);
-  EXPECT_EQ(error.description, "unknown word 'bogus'");
-  EXPECT_EQ(cli::parseSyntaxError("Syntax error").line, 0);
+// Texts of the generator are single-byte: they reach the terminal and JSON
+// as UTF-8.
+TEST(RunMonitorTest, SyntaxErrorLineForEditors) {
+  RunSample error;
+  error.flags = 0x03;
+  error.line = 3;
+  error.note = "unknown word 'gr\xFC\xDF'";
+  EXPECT_EQ(cli::syntaxErrorLine("a.frq", error),
+            "a.frq:3: syntax error: unknown word 'gr\xC3\xBC\xC3\x9F'");
+  const nlohmann::json j = cli::statusJson(error);
+  EXPECT_EQ(j["state"], "Syntax error");
+  EXPECT_EQ(j["message"], "unknown word 'gr\xC3\xBC\xC3\x9F'");
+  EXPECT_NO_THROW(cli::jsonLine(j));
+  error.note.clear();
+  EXPECT_EQ(cli::syntaxErrorLine("a.frq", error),
+            "a.frq:3: syntax error: (the generator's description could not be read)");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The built vornctl against the simulated generator, started as a user
 // starts it: the same bytes as the window's commands (the shared table), the
-// JSON output, Ctrl-C during a monitored run, the choice of generator, and
-// the exit statuses for no generator, silence, refusal and the rest.
+// JSON output, Ctrl-C during a monitored run and during its transfer, a
+// generator that goes away and comes back, persistent faults and one garbled
+// reply during a run, a program too large, the choice of generator, and the
+// exit statuses for no generator, silence, refusal and the rest.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,10 +14,12 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "../device/sim_line.h"
 #include "../shared/command_wire.h"
 #include "../shared/temp_folder.h"
+#include "../time_bounds.h"
 #include "sim/generator.h"
 #include "vornctl_process.h"
 
@@ -192,6 +197,34 @@ TEST_F(VornctlTest, JsonGivesTheDecodedFields) {
       (nlohmann::json{{"generators", {"QZ0001"}}, {"chosen", nullptr}, {"opened", "QZ0001"}}));
 }
 
+void WaitMs(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool WaitFor(const std::function<bool()>& condition, int ms = 3000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= end) return condition();
+    WaitMs(10);
+  }
+  return true;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+// A status line of line 2 of "dwell 100 / 1000", whatever time remains.
+bool isFirstLine(const std::string& line) {
+  const std::string values = "s   A 1000.000 50.0%";
+  return line.rfind("Running  line 2   total 0h1m40s  remaining 0h1m", 0) == 0 &&
+         line.size() > values.size() &&
+         line.compare(line.size() - values.size(), values.size(), values) == 0;
+}
+
 std::vector<nlohmann::json> jsonLines(const std::string& text) {
   std::vector<nlohmann::json> lines;
   std::istringstream in(text);
@@ -203,28 +236,41 @@ TEST_F(VornctlTest, MonitoredRunPrintsEachChangedStatusUntilTheGeneratorStops) {
   const std::string path = file("two.frq", "dwell 1\n1000\nduty 25\n2000\n");
   const Result result = vornctl({"run", "--json", path});
   EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
   const std::vector<nlohmann::json> lines = jsonLines(result.out);
   ASSERT_GE(lines.size(), 3u) << result.out;
   EXPECT_EQ(lines.front()["state"], "Running");
   EXPECT_EQ(lines.front()["line"], 2);
   EXPECT_EQ(lines.front()["total"], 2);
-  EXPECT_EQ(lines.front()["rows"]["A"],
-            (nlohmann::json{{"frequency", "1000.000"}, {"duty", "50.0"}}));
+  // Numbers are numbers: hertz and percent.
+  EXPECT_EQ(lines.front()["rows"]["A"], (nlohmann::json{{"frequency", 1000.0}, {"duty", 50.0}}));
   bool sawSecondLine = false;
   for (const nlohmann::json& line : lines) {
+    // Each line has its time stamp, UTC to the millisecond.
+    ASSERT_TRUE(line["time"].is_string()) << line;
+    EXPECT_EQ(line["time"].get<std::string>().size(), 24u) << line;
+    EXPECT_EQ(line["time"].get<std::string>().back(), 'Z') << line;
     if (line.value("line", 0) == 4) {
       sawSecondLine = true;
-      EXPECT_EQ(line["rows"]["A"]["duty"], "25.0");
+      EXPECT_EQ(line["rows"]["A"]["duty"], 25.0);
+      EXPECT_EQ(line["rows"]["A"]["frequency"], 2000.0);
     }
   }
   EXPECT_TRUE(sawSecondLine) << result.out;
-  EXPECT_EQ(lines.back(), (nlohmann::json{{"state", "Stopped"},
-                                          {"grs", false},
-                                          {"total", nullptr},
-                                          {"remaining", nullptr},
-                                          {"rows", nlohmann::json::object()}}));
-  // No line repeats the one before it.
-  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i], lines[i - 1]);
+  nlohmann::json last = lines.back();
+  last.erase("time");
+  EXPECT_EQ(last, (nlohmann::json{{"state", "Stopped"},
+                                  {"grs", false},
+                                  {"total", nullptr},
+                                  {"remaining", nullptr},
+                                  {"rows", nlohmann::json::object()}}));
+  // No line repeats the one before it (time stamps aside).
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    nlohmann::json a = lines[i], b = lines[i - 1];
+    a.erase("time");
+    b.erase("time");
+    EXPECT_NE(a, b);
+  }
 }
 
 // Ctrl-C, SIGTERM, SIGHUP, or the reader of the status lines going away (a
@@ -255,12 +301,159 @@ TEST_F(VornctlTest, StoppingARunSendsTheStopSequenceBeforeItEnds) {
   }
 }
 
-TEST_F(VornctlTest, SyntaxErrorTellsItsLineAndText) {
+// The form editors jump to, on stderr; nothing on stdout claims the run
+// stopped (JSON says what happened).
+TEST_F(VornctlTest, SyntaxErrorTellsItsFileLineAndText) {
   const std::string path = file("bad.frq", "dwell 1\n1000\nBOGUS 3\n");
   const Result result = vornctl({"run", path});
   EXPECT_EQ(result.exitCode, 7);
-  EXPECT_EQ(result.err, "Syntax error line 3 :\n   unknown word 'bogus'   ...\n");
-  EXPECT_EQ(result.out, "Stopped\n");
+  EXPECT_EQ(result.err, path + ":3: syntax error: unknown word 'bogus'\n");
+  EXPECT_EQ(result.out, "");
+  const Result json = vornctl({"run", "--json", path});
+  EXPECT_EQ(json.exitCode, 7);
+  const std::vector<nlohmann::json> lines = jsonLines(json.out);
+  ASSERT_EQ(lines.size(), 1u) << json.out;
+  EXPECT_EQ(lines[0]["state"], "Syntax error");
+  EXPECT_EQ(lines[0]["line"], 3);
+  EXPECT_EQ(lines[0]["message"], "unknown word 'bogus'");
+}
+
+// The generator is killed in the middle of a run and started again: the
+// failures go to stderr, no stale value to stdout, and when the new
+// generator answers (it runs nothing) the run ends with the status that
+// says the generator was lost meanwhile.
+TEST_F(VornctlTest, GeneratorThatGoesAwayAndComesBack) {
+  const std::string path = file("long.frq", "dwell 100\n1000\n");
+  vornctltest::Process run(program, {"run", path}, "", environment());
+  ASSERT_TRUE(run.waitForOutput("Running  line 2")) << run.finish().err;
+  sim.stop();
+  WaitMs(1500);
+  vornsim::Generator restarted;
+  ASSERT_TRUE(restarted.start(devices.path())) << restarted.lastError();
+  const Result result = run.finish();
+  EXPECT_EQ(result.exitCode, 8) << result.err;
+  EXPECT_NE(result.err.find("Cannot open device file\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("The generator was lost at "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("; what it ran meanwhile is not known.\n"), std::string::npos)
+      << result.err;
+  const std::vector<std::string> out = lines(result.out);
+  ASSERT_GE(out.size(), 2u);
+  for (std::size_t i = 0; i + 1 < out.size(); ++i) EXPECT_TRUE(isFirstLine(out[i])) << out[i];
+  EXPECT_EQ(out.back(), "Stopped");
+}
+
+// Faults on every poll: vornctl gives up after its bound, sends the stop
+// where it can, and ends with 4 (no valid answer) or 3 (no generator).
+TEST_F(VornctlTest, PersistentFaultsAreGivenUpAfterTheBound) {
+  const std::string path = file("long.frq", "dwell 100\n1000\n");
+  struct Case {
+    const char* name;
+    std::function<void(VornctlTest&)> fault;
+    int exitCode;
+    const char* told;
+  };
+  const char* const silent =
+      "No valid answer from the generator for 2 s: the run is given up.\nThe stop was sent.\n";
+  const Case cases[] = {
+      {"silence",
+       [](VornctlTest& t) { t.sim.addFault(simline::fault(FaultKind::Silence, 0x01, -1)); }, 4,
+       silent},
+      {"short replies",
+       [](VornctlTest& t) { t.sim.addFault(simline::fault(FaultKind::ShortReply, 0x01, -1, 20)); },
+       4, silent},
+      {"unplugged", [](VornctlTest& t) { t.sim.unplug(); }, 3,
+       "No generator found for 2 s: the run is given up.\nThe stop could not be sent (Cannot "
+       "open device file).\n"},
+      // Last: the generator works off the late replies long after.
+      {"slow replies",
+       [](VornctlTest& t) {
+         t.sim.addFault(simline::fault(FaultKind::SlowReply, 0x01, -1, 0, 1000));
+       },
+       4, silent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.clearFaults();
+    if (!sim.plugged()) {
+      ASSERT_TRUE(sim.replug());
+    }
+    vornctltest::Process run(program, {"run", "--timeout", "2", path}, "", environment());
+    ASSERT_TRUE(run.waitForOutput("Running  line 2")) << run.finish().err;
+    c.fault(*this);
+    const auto start = std::chrono::steady_clock::now();
+    const Result result = run.finish();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_GE(took, std::chrono::seconds(2));
+    EXPECT_LT(took, timebound::upTo(std::chrono::seconds(5)));
+    EXPECT_NE(result.err.find(c.told), std::string::npos) << result.err;
+    // Only statuses from before the fault; never a value after it.
+    for (const std::string& line : lines(result.out)) EXPECT_TRUE(isFirstLine(line)) << line;
+    if (c.told == silent && std::string(c.name) != "slow replies") {
+      sim.clearFaults();
+      EXPECT_TRUE(WaitFor([&] { return !sim.programRunning(); }));
+    }
+  }
+}
+
+// One garbled reply (every byte inverted) ends nothing: it is a failed
+// poll on stderr, and the run goes on to its end.
+TEST_F(VornctlTest, OneGarbledReplyIsPolledAgain) {
+  const std::string path = file("short.frq", "dwell 1.5\n1000\n");
+  vornctltest::Process run(program, {"run", path}, "", environment());
+  ASSERT_TRUE(run.waitForOutput("Running  line 2")) << run.finish().err;
+  sim.addFault(simline::fault(FaultKind::GarbledReply, 0x01));
+  const Result result = run.finish();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "Invalid reply: state bits 0xFF\n");
+  EXPECT_EQ(result.out.find("yntax"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.substr(result.out.size() - 8), "Stopped\n") << result.out;
+}
+
+// A line at the real rate, so that a program takes a while to send.
+struct PacedLineTest : VornctlTest {
+  PacedLineTest() : VornctlTest(paced()) {}
+  static vornsim::Config paced() {
+    vornsim::Config config;
+    config.pacedLine = true;
+    return config;
+  }
+};
+
+// Ctrl-C while the program is sent: it acts once the block is through, and
+// the program is never started.
+TEST_F(PacedLineTest, CtrlCDuringTheTransferKeepsTheProgramFromStarting) {
+  std::string text = "dwell 100\n";
+  for (int i = 0; i < 10000; ++i) text += "1000\n";  // 50 kB: some 2 s on the line
+  const std::string path = file("big.frq", text);
+  vornctltest::Process run(program, {"run", path}, "", environment());
+  ASSERT_TRUE(sim.waitReceived(5000, 10000));
+  run.signal(SIGINT);
+  const Result result = run.finish();
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  EXPECT_EQ(result.err, "Stopped by the user: the program was sent, not started.\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(sim.lastProgramBlockPayload().size(), text.size() + 1);
+  const Bytes received = wire(text.size());
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.back(), 0x00);  // the block's last byte: no start byte after it
+  EXPECT_FALSE(sim.programRunning());
+}
+
+TEST_F(VornctlTest, ProgramTooLargeIsRefusedBeforeItIsRead) {
+  const std::string path = folder / "huge.frq";
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 3LL << 30), 0);  // 3 GB, sparse
+  ::close(fd);
+  const auto start = std::chrono::steady_clock::now();
+  const Result result = vornctl({"run", path});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, timebound::upTo(std::chrono::seconds(2)));
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, path +
+                            ": The program is too large to send: 3221225472 bytes, and at most "
+                            "67108864 (64 MB) can be sent. Nothing was sent.\n");
+  EXPECT_TRUE(sim.received().empty());
 }
 
 struct ExitCase {

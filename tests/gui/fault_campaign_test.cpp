@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -146,6 +147,18 @@ struct Case {
   const char* notApplicable = nullptr;
 };
 
+// Whether the current monitored run's record holds a failed poll for this
+// reason: a single one is on the status line only until the next poll.
+bool recordedFailure(MyFrame* frame, const std::string& reason) {
+  return WaitFor([&] {
+    if (!frame->monitoredRun) return false;
+    for (const RunSample& sample : frame->monitoredRun->samples()) {
+      if (sample.kind == RunSample::Kind::Failed && sample.note.rfind(reason, 0) == 0) return true;
+    }
+    return false;
+  });
+}
+
 struct FaultCampaignTest : SimWindowTest {
   void SetUp() override {
     SimWindowTest::SetUp();
@@ -236,12 +249,13 @@ struct FaultCampaignTest : SimWindowTest {
     recover();
   }
 
-  // Run and Run Stand Alone: a started run, or the editor left editable.
+  // Run and Run Stand Alone: a started run (the editor read-only while a
+  // monitored one is polled), or the editor left editable.
   std::function<void()> started(bool monitored) {
     return [this, monitored] {
       EXPECT_EQ(frame->poller->isRunning.load(), monitored ? 1 : 0);
       EXPECT_TRUE(WaitFor([&] { return sim.programRunning(); }));
-      EXPECT_FALSE(programEditor->IsEditable());
+      EXPECT_EQ(programEditor->IsEditable(), !monitored);
     };
   }
   std::function<void()> notStarted() {
@@ -302,12 +316,15 @@ struct FaultCampaignTest : SimWindowTest {
       } else {
         sim.addFault(c.poll);
         // Until a poll has met the fault.
-        const std::string seen = kind == FaultKind::Unplug ? "Status          : Cannot open device file"
-                                 : kind == FaultKind::GarbledReply ? ""
-                                 : kind == FaultKind::SlowReply   ? "Status          : Running  line 2"
-                                             : "Status          : USB: Could not read all bytes";
+        const std::string seen =
+            kind == FaultKind::Unplug         ? "Status          : Cannot open device file"
+            : kind == FaultKind::GarbledReply ? "Status          : Invalid reply: state bits 0xFF"
+            : kind == FaultKind::SlowReply    ? "Status          : Running  line 2"
+                                              : "Status          : USB: Could not read all bytes";
         if (kind == FaultKind::GarbledReply) {
-          ASSERT_TRUE(WaitFor([&] { return frame->poller->isRunning.load() == 0; }));
+          // One failed poll; the run goes on.
+          ASSERT_TRUE(recordedFailure(frame, "Invalid reply: state bits 0xFF"));
+          EXPECT_EQ(frame->poller->isRunning.load(), 1);
         } else {
           WaitFor([] { return false; }, std::chrono::milliseconds(DELAY_MS * 2));
           ASSERT_TRUE(WaitFor([&] { return frame->stateLabel->GetLabel() == seen; }));
@@ -355,12 +372,14 @@ struct FaultCampaignTest : SimWindowTest {
       } else if (isStop) {
         result.outcome = "stop sequence sent, run ended, editor editable";
         if (kind == FaultKind::GarbledReply)
-          result.outcome = "the inverted flags read as stopped; Stop still sends the stop sequence";
+          result.outcome = "the inverted reply was a failed poll; Stop sends the stop sequence";
       } else {
         result.outcome = "the ten bytes of each control sent";
         if (kind == FaultKind::GarbledReply) {
-          EXPECT_TRUE(WaitFor([&] { return frame->poller->isRunning.load() == 0; }));
-          result.outcome += "; the next poll's inverted flags read as stopped";
+          // The controls change the state bits that the fault inverts.
+          EXPECT_TRUE(recordedFailure(frame, "Invalid reply: state bits 0x"));
+          EXPECT_EQ(frame->poller->isRunning.load(), 1);
+          result.outcome += "; the next poll's inverted reply is a failed poll, the run goes on";
         }
       }
       if (isStop) {
@@ -435,7 +454,7 @@ TEST_F(FaultCampaignTest, RunStandAlone) {
               100, [this] {
                 EXPECT_EQ(frame->poller->isRunning.load(), 0);
                 EXPECT_FALSE(sim.programRunning());
-                EXPECT_FALSE(programEditor->IsEditable());  // until Stop, as after any such run
+                EXPECT_TRUE(programEditor->IsEditable());  // nothing polls it
               }},
          });
 }
@@ -682,41 +701,50 @@ struct MonitoredRunFaultsTest : SimWindowTest {
   }
 };
 
-// Garbage in every field but the state byte, line numbers of 0 and 65535,
-// then a good reply again; and last, a reply inverted whole, whose state
-// byte has every bit set.
-TEST_F(MonitoredRunFaultsTest, GarbageRepliesAndLinesOutsideTheProgram) {
+// Replies that cannot be what the generator meant: line numbers of 0 and
+// 65535, garbage in the text fields, and a reply inverted whole (every state
+// bit set). Each is a failed poll: the run goes on, nothing is ended and no
+// syntax error is fetched or shown, no value is shown; the next good reply
+// is shown as usual.
+TEST_F(MonitoredRunFaultsTest, ImplausibleRepliesArePolledAgain) {
   startRun();
-  std::vector<std::vector<std::uint8_t>> garbage;
-  for (const std::uint16_t line : {0, 65535}) {
-    std::vector<std::uint8_t> reply(92);
-    for (std::size_t i = 0; i < reply.size(); ++i)
-      reply[i] = static_cast<std::uint8_t>(i * 37 + 11 + line);
-    reply[8] = static_cast<std::uint8_t>(line >> 8);
-    reply[9] = static_cast<std::uint8_t>(line);
-    reply[56] = 0;  // the state byte: running, so that every field is shown
-    garbage.push_back(reply);
+  const auto raw = [](std::uint16_t line) {
+    return vornsim::statusReply(running(line), vornsim::StatusForm::Long);
+  };
+  std::vector<std::uint8_t> letters = raw(3), inverted = raw(3);
+  vornsim::putText(letters, 36, 12, "12a4");
+  for (std::uint8_t& b : inverted) b = static_cast<std::uint8_t>(~b);
+  const std::pair<std::vector<std::uint8_t>, const char*> cases[] = {
+      {raw(0), "Invalid reply: line 0 is not in the program"},
+      {raw(65535), "Invalid reply: line 65535 is not in the program"},
+      {letters, "Invalid reply: row B frequency not a number"},
+      {inverted, "Invalid reply: state bits 0xFF"},
+  };
+  const wxString error = frame->errorLabel->GetLabel();
+  for (const auto& [reply, reason] : cases) {
+    SCOPED_TRACE(reason);
+    sim.clearReceived();
+    // Long enough to be seen: then the good reply again.
+    sim.scriptRawStatus({reply, reply, reply, reply});
+    sim.scriptStatus({running(3)});
+    EXPECT_TRUE(statusIs(wxString("Status          : ") + reason));
+    EXPECT_EQ(frame->channelLabels[0]->GetLabel().Trim(), "A");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), "No valid answer");
+    EXPECT_TRUE(statusIs("Status          : Running  line 3"));
+    EXPECT_EQ(frame->channelLabels[0]->GetLabel(), "A    3000.000        50.0");
+    EXPECT_EQ(selected(), "2000");
+    EXPECT_EQ(frame->poller->isRunning.load(), 1);
+    EXPECT_FALSE(programEditor->IsEditable());
+    EXPECT_EQ(frame->errorLabel->GetLabel(), error);
+    const std::vector<std::uint8_t> wire = sim.received();
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x03), 0);  // no syntax error fetched
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x02), 0);  // nothing stopped
   }
-  sim.scriptRawStatus({garbage[0]});
-  EXPECT_TRUE(statusIs("Status          : Running  line 0"));
-  EXPECT_EQ(selected(), "");
-  sim.scriptRawStatus({garbage[1]});
-  EXPECT_TRUE(statusIs("Status          : Running  line 65535"));
-  EXPECT_EQ(selected(), "");
-  EXPECT_EQ(frame->poller->isRunning.load(), 1);
-  sim.scriptStatus({running(3)});
-  EXPECT_TRUE(statusIs("Status          : Running  line 3"));
-  EXPECT_EQ(selected(), "2000");
-  EXPECT_EQ(frame->channelLabels[0]->GetLabel(), "A    3000.000        50.0");
-
-  // Every state bit: stopped, paused, program pause, hold, in this order,
-  // and the syntax error fetched; the run is over and the editor editable.
+  // And as the simulator garbles a reply on the line, once.
   sim.addFault(fault(FaultKind::GarbledReply, 0x01));
-  EXPECT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }));
-  EXPECT_EQ(frame->poller->isRunning.load(), 0);
-  EXPECT_TRUE(statusIs("Status          : Hold"));
-  EXPECT_TRUE(frame->errorLabel->GetLabel().StartsWith("Syntax error line 65532 :"))
-      << frame->errorLabel->GetLabel();
+  EXPECT_TRUE(recordedFailure(frame, "Invalid reply: state bits 0xFF"));
+  EXPECT_TRUE(statusIs("Status          : Running  line 3"));
+  EXPECT_EQ(frame->poller->isRunning.load(), 1);
 }
 
 struct ShortReplyGeneratorTest : MonitoredRunFaultsTest {

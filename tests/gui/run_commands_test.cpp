@@ -1,19 +1,25 @@
 // The run commands in the real window against the simulated generator: the
 // start-up stop, a monitored run shown on the "Generator output" page and in
 // the editor, a syntax error, Stop, a stand-alone run, the run controls and
-// their keys, GRS hits, an unplugged generator, and Exit during a run.
+// their keys with the states they lead to, GRS hits, an unplugged generator
+// and one that goes away and comes back, two runs alike, the editor's
+// read-only state, and Exit during a run.
 #include <gtest/gtest.h>
+#include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "app/command_ids.h"
 #include "app/program_editor.h"
+#include "run/frequency_plot_ui.h"
 #include "run/grs_hits.h"
 #include "run/ser_poller.h"
 #include "sim_window.h"
@@ -39,6 +45,35 @@ struct RunCommandsTest : SimWindowTest {
   bool toolEnabled(int id) {
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     return frame->GetToolBar()->GetToolEnabled(id);
+  }
+  wxString statusBar(int field) const { return frame->GetStatusBar()->GetStatusText(field); }
+  bool statusBarIs(const wxString& text) {
+    return WaitFor([&] { return statusBar(1) == text; });
+  }
+  // Rows A to F as the page shows them, without their trailing blanks.
+  std::vector<wxString> rows() const {
+    std::vector<wxString> texts;
+    for (wxStaticText* row : frame->channelLabels) texts.push_back(row->GetLabel().Trim());
+    return texts;
+  }
+  bool rowsEmpty() const {
+    for (const wxString& row : rows())
+      if (row.size() > 1) return false;
+    return true;
+  }
+  // The run log as Save Run Log writes it, without the time stamps.
+  std::vector<std::string> savedRunLog(const std::string& name) {
+    prompter.answerFiles({folder / name});
+    sendCommand(frame, ID_SAVE_RUN_LOG);
+    const std::string csv = fileBytes(folder / (name + ".csv"));
+    std::vector<std::string> lines;
+    std::size_t at = csv.find('\n') + 1;
+    while (at < csv.size()) {
+      const std::size_t end = csv.find('\n', at);
+      lines.push_back(csv.substr(at + 24, end - at - 24));
+      at = end + 1;
+    }
+    return lines;
   }
 };
 
@@ -77,6 +112,10 @@ TEST_F(RunCommandsTest, MonitoredRunIsShownAndStopped) {
   EXPECT_EQ(countOf(wire(10), 0x02), 10u);
   EXPECT_FALSE(sim.programRunning());
   EXPECT_FALSE(toolEnabled(ID_RUN_CONTROL4));
+  // The status line agrees with the status bar; the values may stay.
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
+  EXPECT_EQ(statusBar(1), "Stopped");
+  EXPECT_EQ(label(frame->channelLabels[0]), "A    1000.000        50.0");
 }
 
 TEST_F(RunCommandsTest, RunRightAfterStopWaitsForTheStopToGoOut) {
@@ -110,8 +149,16 @@ TEST_F(RunCommandsTest, SyntaxErrorLandsOnTheErrorPageWithTheCaretOnItsLine) {
   EXPECT_EQ(label(frame->stateLabel), "Status          : Stopped");
 }
 
+// A stand-alone run after a monitored one: nothing of the monitored run
+// stays on the page, the editor takes typing while the generator runs on its
+// own, and Stop ends it with the status line saying so.
 TEST_F(RunCommandsTest, StandAloneRunThenStop) {
-  programEditor->SetValue("dwell 60\n1000\n");
+  run("dwell 60\n1000\n");
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  ASSERT_TRUE(WaitFor([&] { return !frame->frequencyPlot->trace().empty(); }));
+  sendCommand(frame, ID_STOP);
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
+
   sim.clearReceived();
   sendCommand(frame, ID_RUN_STAND_ALONE);
   const Bytes started = wire(1);
@@ -119,16 +166,25 @@ TEST_F(RunCommandsTest, StandAloneRunThenStop) {
   EXPECT_EQ(started.back(), 0x10);
   EXPECT_TRUE(sim.programRunning());
   EXPECT_EQ(frame->poller->isRunning.load(), 0);
-  EXPECT_FALSE(programEditor->IsEditable());
+  EXPECT_EQ(label(frame->stateLabel), "Status          : Stand-alone run (not polled)");
+  EXPECT_TRUE(rowsEmpty()) << label(frame->channelLabels[0]);
+  EXPECT_EQ(label(frame->timeLabel).Trim(), "Time       total:                  remaining:");
+  EXPECT_TRUE(frame->frequencyPlot->trace().empty());
+  EXPECT_EQ(frame->runProgress->GetValue(), 0);
+  EXPECT_EQ(statusBar(1), "Stand-alone run");
+  // The editor takes typing, and looks it.
+  EXPECT_TRUE(programEditor->IsEditable());
+  EXPECT_EQ(programEditor->StyleGetBackground(0), *wxWHITE);
   // Nothing is polled.
   sim.clearReceived();
   WaitFor([] { return false; }, std::chrono::milliseconds(600));
   EXPECT_TRUE(sim.received().empty());
 
   sendCommand(frame, ID_STOP);
-  EXPECT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }));
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
   EXPECT_EQ(countOf(wire(15), 0x02), 10u);
   EXPECT_FALSE(sim.programRunning());
+  EXPECT_TRUE(programEditor->IsEditable());
 }
 
 TEST_F(RunCommandsTest, RunControlsReachTheGenerator) {
@@ -139,9 +195,14 @@ TEST_F(RunCommandsTest, RunControlsReachTheGenerator) {
   EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 3"));
   sendCommand(frame, ID_RUN_CONTROL4);
   EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Paused"));
+  // The status bar follows the status line.
+  EXPECT_TRUE(statusBarIs("Paused"));
   sendCommand(frame, ID_RUN_CONTROL4);
   sendCommand(frame, ID_RUN_CONTROL6);
   EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Hold"));
+  EXPECT_TRUE(statusBarIs("Hold"));
+  sendCommand(frame, ID_RUN_CONTROL6);
+  EXPECT_TRUE(statusBarIs("Running line 3"));
   const Bytes bytes = sim.received();
   for (const unsigned char code : {0x04, 0x06, 0x07}) {
     const Bytes ten(10, code);
@@ -199,9 +260,117 @@ TEST_F(RunCommandsTest, UnpluggedAndReplugged) {
   ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
   sim.unplug();
   EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Cannot open device file"));
+  EXPECT_TRUE(rowsEmpty());
   EXPECT_EQ(frame->poller->isRunning.load(), 1);
   ASSERT_TRUE(sim.replug());
   EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  EXPECT_EQ(label(frame->channelLabels[0]), "A    1000.000        50.0");
+  EXPECT_TRUE(statusBarIs("Running line 2 after an outage"));
+}
+
+// The generator goes away in the middle of a monitored run and a new one
+// answers in its place: while polls fail the rows show nothing, the plot
+// leaves a gap and the status line keeps the failure; the return ends the
+// run "Stopped" and is told in the status bar and on the error page.
+TEST_F(RunCommandsTest, GeneratorThatGoesAwayAndComesBack) {
+  run("dwell 60\n1000\n");
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  ASSERT_TRUE(WaitFor([&] { return !frame->frequencyPlot->trace().empty(); }));
+  sim.stop();  // killed
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Cannot open device file"));
+  EXPECT_TRUE(rowsEmpty()) << label(frame->channelLabels[0]);
+  EXPECT_EQ(label(frame->timeLabel).Trim(), "Time       total:                  remaining:");
+  EXPECT_EQ(statusBar(1), "No generator found");
+  const auto& points = frame->frequencyPlot->trace().points();
+  ASSERT_GE(points.size(), 2u);
+  EXPECT_FLOAT_EQ(points[0].logHz[0], 3.0f);
+  EXPECT_TRUE(std::isnan(points.back().logHz[0]));  // the gap
+  // Still failing a second later: still no values, the failure still shown.
+  WaitFor([] { return false; }, std::chrono::milliseconds(1000));
+  EXPECT_EQ(label(frame->stateLabel), "Status          : Cannot open device file");
+  EXPECT_TRUE(rowsEmpty());
+
+  vornsim::Generator restarted;  // started again: it runs nothing
+  ASSERT_TRUE(restarted.start(devices.path())) << restarted.lastError();
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
+  EXPECT_TRUE(statusBarIs("Stopped after an outage"));
+  const wxString error = label(frame->errorLabel);
+  EXPECT_TRUE(error.StartsWith("The generator was lost at ")) << error;
+  EXPECT_TRUE(error.EndsWith("; what it ran meanwhile is not known.")) << error;
+  EXPECT_EQ(frame->notebook->GetSelection(), 1);
+  EXPECT_TRUE(programEditor->IsEditable());
+  EXPECT_FALSE(frame->monitoredRun->samples().empty());
+  closeFrame(frame);
+  frame = nullptr;
+}
+
+// Two runs in a row whose first values are equal: each has its own record,
+// plot and run log from its first reply on.
+TEST_F(RunCommandsTest, TwoRunsAlikeAreBothRecorded) {
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    run("dwell 30\n1000\n");
+    ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+    EXPECT_EQ(label(frame->channelLabels[0]), "A    1000.000        50.0");
+    ASSERT_TRUE(WaitFor([&] { return frame->frequencyPlot->trace().points().size() == 1; }));
+    EXPECT_FLOAT_EQ(frame->frequencyPlot->trace().points()[0].logHz[0], 3.0f);
+    EXPECT_TRUE(frame->frequencyPlot->running());
+    sendCommand(frame, ID_STOP);
+    ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
+    EXPECT_FALSE(frame->frequencyPlot->running());
+    const std::vector<std::string> expected = {"Running  line 2,1000.000,50.0,,,,,,,",
+                                               "Stopped,,,,,,,,,"};
+    EXPECT_EQ(savedRunLog("run" + std::to_string(round)), expected);
+  }
+}
+
+// The end of a run fills the progress bar; the editor is read-only (and
+// looks so) only while the run is polled, and a key it drops is explained
+// in the status bar.
+TEST_F(RunCommandsTest, EndOfRunAndTheEditorsReadOnlyState) {
+  run("dwell 1\n1000\n2000\n");
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  EXPECT_FALSE(programEditor->IsEditable());
+  EXPECT_NE(programEditor->StyleGetBackground(0), *wxWHITE);
+  const wxString reason =
+      "The program cannot be changed while a monitored run is polled: Stop (Alt-T) ends it";
+  EXPECT_EQ(statusBar(0), reason);
+  frame->SetStatusText("", 0);
+  wxUIActionSimulator keys;
+  frame->Raise();
+  keys.MouseMove(programEditor->GetScreenRect().GetPosition() + wxPoint(20, 20));
+  programEditor->SetFocus();
+  ASSERT_TRUE(WaitFor([] { return programEditor->HasFocus(); }));
+  keys.Char('x');
+  EXPECT_TRUE(WaitFor([&] { return statusBar(0) == reason; }));
+  EXPECT_EQ(programEditor->GetValue(), "dwell 1\n1000\n2000\n");
+
+  ASSERT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }, std::chrono::seconds(4)));
+  EXPECT_EQ(label(frame->stateLabel), "Status          : Stopped");
+  EXPECT_EQ(frame->runProgress->GetValue(), 1000);
+  EXPECT_EQ(frame->progressLabel->GetLabel(), "100 %");
+  EXPECT_EQ(programEditor->StyleGetBackground(0), *wxWHITE);
+  EXPECT_EQ(statusBar(0), "");
+  keys.Char('x');
+  EXPECT_TRUE(WaitFor([] { return programEditor->GetValue().Contains("x"); }));
+  prompter.answerMessage(prompts::Answer::Discard);  // Exit asks about the edit
+}
+
+// A run that ended with the GRS flag set: the next run's first GRS line is
+// a hit of that run.
+TEST_F(RunCommandsTest, GrsHitsOfTwoRunsInARow) {
+  run("dwell 0.6\n100\ngrs\n200\n");
+  ASSERT_TRUE(
+      WaitFor([&] { return frame->poller->isRunning.load() == 0; }, std::chrono::seconds(5)));
+  sendCommand(frame, ID_GRS_HITS);
+  EXPECT_EQ(programEditor->GetValue(), "duty 50.0\n200.000\n\n");
+  run("dwell 0.6\ngrs\n300\n");
+  ASSERT_TRUE(
+      WaitFor([&] { return frame->poller->isRunning.load() == 0; }, std::chrono::seconds(5)));
+  sendCommand(frame, ID_GRS_HITS);
+  EXPECT_EQ(programEditor->GetValue(), "duty 50.0\n300.000\n\n");
+  EXPECT_TRUE(prompter.asked.empty());
+  prompter.answerMessage(prompts::Answer::Discard);  // Exit asks about the hits
 }
 
 TEST_F(RunCommandsTest, ExitDuringARunStopsTheGeneratorFirst) {

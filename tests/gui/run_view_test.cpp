@@ -66,15 +66,15 @@ TEST_F(RunViewTest, ProgressAndPlotFollowTheRun) {
   ASSERT_TRUE(progressIs(1000, "100 %"));
   EXPECT_EQ(frame->frequencyPlot->trace().points().size(), 2u);
 
-  // No estimate: a moving bar with its text; the stop leaves it empty.
+  // No estimate: a moving bar with its text; the end of the program fills it.
   vornsim::RunStatus none = reply(0, 2000, 50), stopped = none;
   none.totalTime = 0;
   stopped.totalTime = 0;
   stopped.flags = 0x01;
   sim.scriptStatus({none, none, none, stopped});
-  ASSERT_TRUE(progressIs(1000, "no estimate"));
+  ASSERT_TRUE(WaitFor([&] { return frame->progressLabel->GetLabel() == "no estimate"; }));
   ASSERT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }, std::chrono::seconds(3)));
-  EXPECT_TRUE(progressIs(0, ""));
+  EXPECT_TRUE(progressIs(1000, "100 %"));
   // The stop's cleared rows end the lines; the plot stays to be looked at.
   EXPECT_EQ(frame->frequencyPlot->trace().points().size(), 3u);
 

@@ -1,7 +1,8 @@
 // The generator's state in field 1 of the status bar: no generator at start-up
 // and when the generator choice finds none; with the simulated generator
 // stopped by the start-up stop, ready after an answer, running with the line
-// it reports, stand-alone, stopped, and not found once it is unplugged.
+// it reports, stand-alone, stopped, not found once it is unplugged, and back
+// after that outage.
 #include <gtest/gtest.h>
 #include <wx/statusbr.h>
 
@@ -60,7 +61,8 @@ TEST_F(GeneratorStateTest, FollowsTheCommandsAndThePoller) {
   sim.unplug();
   EXPECT_TRUE(fieldIs(frame, "No generator found"));
   ASSERT_TRUE(sim.replug());
-  EXPECT_TRUE(fieldIs(frame, "Running line 2"));
+  // What the generator ran while it was away is not known.
+  EXPECT_TRUE(fieldIs(frame, "Running line 2 after an outage"));
   EXPECT_TRUE(prompter.asked.empty());
 }
 
@@ -79,8 +81,10 @@ TEST_F(GeneratorStateTest, SimulationMarkBesideTheState) {
   const struct {
     int field;
     const char* text;
-  } longest[] = {
-      {1, "Generator QZ0001 ready"}, {1, "No generator found"}, {3, "Simulated generator"}};
+  } longest[] = {{1, "Generator QZ0001 ready"},
+                 {1, "No generator found"},
+                 {1, "Running line 65535 after an outage"},
+                 {3, "Simulated generator"}};
   for (const auto& c : longest) {
     wxRect rect;
     ASSERT_TRUE(bar->GetFieldRect(c.field, rect));

@@ -9,25 +9,6 @@
 
 namespace {
 
-TEST(RowFrequency, ReadsTheFrequencyColumnOnly) {
-  const std::pair<const char*, std::optional<double>> cases[] = {
-      {"A    1000.000        50.0", 1000.0},
-      {"B    0.125", 0.125},
-      {"D    12345678.1234", 12345678.1234},  // rows D and E: 13 characters, no duty
-      {"F    4294967.295        100.", 4294967.295},
-      {"A", std::nullopt},
-      {"A      ", std::nullopt},                    // the cleared row
-      {"A    0.000           50.0", std::nullopt},  // no line below zero on a log scale
-      {"A    -5", std::nullopt},
-      {"A    12.5x           50.0", std::nullopt},
-      {"A    ?               50.0", std::nullopt},
-  };
-  for (const auto& [text, expected] : cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(rowFrequency(text), expected);
-  }
-}
-
 TEST(FrequencyTrace, KeepsOnlyPointsThatShowSomethingNew) {
   FrequencyTrace trace;
   trace.add(0.0, 1000.0, std::nullopt);
@@ -62,6 +43,18 @@ TEST(PlotScale, SpansTheRunAndDecadesAroundItsValues) {
   EXPECT_EQ(scale.seconds, 30.5);
   EXPECT_EQ(scale.lowDecade, 1);
   EXPECT_EQ(scale.highDecade, 4);
+}
+
+// While the run goes on, the time axis reaches ahead of now in steps, so
+// that the cursor moves along it; a run that ended spans exactly its time.
+TEST(PlotScale, FollowsNowWhileTheRunGoesOn) {
+  FrequencyTrace trace;
+  trace.add(1.0, 1000.0, std::nullopt);
+  const std::pair<double, double> spans[] = {{0, 10},   {9.5, 10},  {10.5, 20},   {45, 60},
+                                             {61, 120}, {400, 600}, {3599, 3600}, {3601, 7200}};
+  for (const auto& [now, span] : spans) EXPECT_EQ(plotScale(trace, now, true).seconds, span) << now;
+  EXPECT_EQ(plotScale(trace, 45, false).seconds, 45.0);
+  EXPECT_EQ(plotScale(trace, 0.5, false).seconds, 10.0);
 }
 
 TEST(PlotAxes, TicksAndTheirLabels) {
@@ -109,6 +102,13 @@ TEST_F(TraceLinesTest, StepsHoldTheirValueAndGapsBreakTheLine) {
   EXPECT_EQ(currentPoint(trace, 0, scale, area), (PlotPixel{80, 100}));
   EXPECT_EQ(currentPoint(trace, 1, scale, area), std::nullopt);
   EXPECT_EQ(lines(2), std::vector<Line>{});
+
+  // Now, later than the last point: the value that holds is drawn up to it,
+  // and the current point stands there; a row that shows nothing stays so.
+  EXPECT_EQ(traceLines(trace, 0, scale, area, 9.5),
+            (std::vector<Line>{{{0, 50}, {50, 50}, {50, 0}, {70, 0}}, {{80, 100}, {95, 100}}}));
+  EXPECT_EQ(currentPoint(trace, 0, scale, area, 9.5), (PlotPixel{95, 100}));
+  EXPECT_EQ(traceLines(trace, 1, scale, area, 9.5), lines(1));
 }
 
 TEST_F(TraceLinesTest, ManyPointsInOneColumnBecomeOneStroke) {
@@ -165,6 +165,8 @@ TEST(RunProgress, ElapsedOfTotal) {
     EXPECT_EQ(progress.text, c.text);
   }
   EXPECT_EQ(stoppedProgress().kind, Kind::Stopped);
+  EXPECT_EQ(finishedProgress().permille, 1000);
+  EXPECT_EQ(finishedProgress().text, "100 %");
 }
 
 }  // namespace

@@ -21,6 +21,15 @@ TEST(GeneratorState, Texts) {
       {{Kind::Running, "", 0}, "Running"},  // sent, no reply read yet
       {{Kind::StandAlone, "", 0}, "Stand-alone run"},
       {{Kind::Stopped, "", 0}, "Stopped"},
+      // As the status line says.
+      {{Kind::Paused, "", 0}, "Paused"},
+      {{Kind::Hold, "", 0}, "Hold"},
+      {{Kind::ProgPause, "", 0}, "Prog Pause"},
+      {{Kind::NoAnswer, "", 0}, "No valid answer"},
+      // The generator answered again after an outage during the run.
+      {{Kind::Running, "", 7, true}, "Running line 7 after an outage"},
+      {{Kind::Stopped, "", 0, true}, "Stopped after an outage"},
+      {{Kind::Unknown, "", 0, true}, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(generatorStateText(c.state), c.text);
 }

@@ -9,13 +9,13 @@
 #include <string>
 #include <thread>
 
+#include "../device/sim_line.h"
 #include "../gui/scripted_prompter.h"
 #include "recording_controls.h"
 #include "run/display_queue.h"
 #include "run/grs_hits.h"
 #include "run/line_table.h"
 #include "run/run_program.h"
-#include "../device/sim_line.h"
 
 namespace {
 
@@ -129,8 +129,11 @@ TEST_F(PollTest, MonitoredRunShowsRowsTimesStatusAndLine) {
   EXPECT_FALSE(line.sim.programRunning());
   EXPECT_EQ(controls.selection, (std::pair<long, long>{0, 0}));
   EXPECT_TRUE(controls.editable);
-  // The status page keeps what it shows.
-  EXPECT_EQ(status(), "Status          : Running  line 6");
+  // The status line says the run is over; the values stay.
+  EXPECT_EQ(status(), "Status          : Stopped");
+  EXPECT_EQ(rowLabel(controls, 0), "A    2000.000        25.0");
+  ASSERT_FALSE(controls.samples.empty());
+  EXPECT_EQ(controls.samples.back().kind, RunSample::Kind::Stopped);
 }
 
 TEST_F(PollTest, RunControlsWaitForAMonitoredRun) {
@@ -183,6 +186,64 @@ TEST_F(PollTest, ProgrammedPauseAndFastChangingFrequency) {
   EXPECT_EQ(controls.selection, (std::pair<long, long>{-1, -1}));  // nothing was ever selected
 }
 
+// A run that ended with the GRS flag set: the next run's first reply with
+// the flag is a rising edge of that run and gives a hit.
+TEST_F(PollTest, EveryMonitoredRunStartsWithoutALatchedGrsFlag) {
+  startRun("dwell 30\ngrs\n100\n");
+  cycle();
+  EXPECT_EQ(grsHitList.hitCount, 1);
+  poller.stopRequest = 1;
+  cycle();
+  ASSERT_EQ(poller.isRunning.load(), 0);
+  startRun("dwell 30\ngrs\n100\n");
+  EXPECT_EQ(grsHitList.hitCount, 0);  // the run cleared the hits
+  cycle();
+  EXPECT_EQ(grsHitList.hitCount, 1);
+  EXPECT_STREQ(grsHitList.hits[0].freqA, "100.000");
+}
+
+// Every poll of a monitored run is handed over as a sample of that run,
+// the first one too when it shows what the last run showed.
+TEST_F(PollTest, SamplesCarryTheirRunAndTheDecodedValues) {
+  startRun("dwell 30\n1000\n");
+  cycle();
+  cycle();
+  poller.stopRequest = 1;
+  cycle();
+  startRun("dwell 30\n1000\n");
+  cycle();
+  std::vector<unsigned> runs;
+  for (const RunSample& sample : controls.samples) runs.push_back(sample.run);
+  EXPECT_EQ(runs, (std::vector<unsigned>{1, 1, 1, 2}));
+  const RunSample& first = controls.samples.back();
+  EXPECT_EQ(first.kind, RunSample::Kind::Reply);
+  EXPECT_EQ(first.line, 2);
+  EXPECT_EQ(first.totalSeconds, 30u);
+  EXPECT_EQ(first.hertz(0), 1000.0);
+  EXPECT_EQ(first.dutyPercent(0), 50.0);
+  EXPECT_TRUE(controls.samples[0].showsSameAs(first));
+}
+
+// The stop sequence is written once more when its first write fails: the
+// line takes no byte for a while after a poll, longer than the write's bound.
+TEST_F(PollTest, FailedStopWriteIsWrittenOnceMore) {
+  startRun("dwell 30\n1000\n");
+  line.device.writeTimeoutMs = 300;
+  line.sim.addFault(fault(vornsim::FaultKind::WriteFailure, 0x01, 1, 0, 450));
+  cycle();
+  ASSERT_EQ(status(), "Status          : Running  line 2");
+  line.sim.clearReceived();
+  poller.stopRequest = 1;
+  const auto start = std::chrono::steady_clock::now();
+  cycle();
+  // The first write waited out its bound and failed; the second went out.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_EQ(line.wire(10), repeat(0x02, 10));
+  EXPECT_FALSE(line.sim.programRunning());
+  EXPECT_EQ(status(), "Status          : Stopped");
+  EXPECT_EQ(controls.states.back(), "Stopped");
+}
+
 TEST_F(PollTest, GrsRisingEdgesBecomeHits) {
   startRun("dwell 30\ngrs\n100\n200\ngrs\n300\ngrs\n100\n");
   for (int i = 0; i < 4; ++i) {
@@ -196,6 +257,9 @@ TEST_F(PollTest, GrsRisingEdgesBecomeHits) {
   EXPECT_EQ(grsHitsText(), "duty 50.0\n100.000\n\nduty 50.0\n300.000\n\n");
 }
 
+// While polls fail the rows and times show nothing and the status line the
+// failure; when the generator answers again the run goes on, and the error
+// page and the status bar say that it was lost meanwhile.
 TEST_F(PollTest, UnpluggedGeneratorShowsItsErrorAndResumesWhenBack) {
   startRun("dwell 60\n1000\n");
   cycle();
@@ -205,14 +269,51 @@ TEST_F(PollTest, UnpluggedGeneratorShowsItsErrorAndResumesWhenBack) {
   EXPECT_TRUE(status() == "Status          : Error writing USB" ||
               status() == "Status          : USB: Could not read all bytes")
       << status();
-  cycle();
+  EXPECT_EQ(rowLabel(controls, 0), "A" + std::string(22, ' '));
+  EXPECT_EQ(controls.labels[DisplayLabel::Time],
+            "Time       total:                  remaining:   ");
   cycle();
   EXPECT_EQ(status(), "Status          : Cannot open device file");
+  EXPECT_EQ(controls.states.back(), "No generator found");
   EXPECT_EQ(poller.isRunning.load(), 1);
   ASSERT_TRUE(line.sim.replug());
   cycle();
   EXPECT_EQ(status(), "Status          : Running  line 2");
   EXPECT_EQ(rowLabel(controls, 0), "A    1000.000        50.0");
+  EXPECT_EQ(controls.labels[DisplayLabel::Error].rfind("The generator was lost at ", 0), 0u)
+      << controls.labels[DisplayLabel::Error];
+  EXPECT_EQ(controls.page, 1);
+  EXPECT_EQ(controls.states.back(), "Running line 2 after an outage");
+  // The samples: the reply, the failures (no values), the answer that ended the outage.
+  std::vector<RunSample::Kind> kinds;
+  for (const RunSample& sample : controls.samples) kinds.push_back(sample.kind);
+  using Kind = RunSample::Kind;
+  EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Reply, Kind::Failed, Kind::Failed, Kind::Reply}));
+  EXPECT_TRUE(controls.samples[2].gone);
+  EXPECT_TRUE(controls.samples[3].outageEnded.has_value());
+}
+
+// The generator goes away in the middle of a run and a new one (that ran
+// nothing) answers in its place: the run ends "Stopped", and the outage is
+// told on the error page and in the status bar, not taken for a normal end.
+TEST_F(PollTest, GeneratorReplacedDuringARunEndsItWithTheOutageTold) {
+  startRun("dwell 60\n1000\n");
+  cycle();
+  line.sim.stop();
+  cycle();
+  cycle();
+  EXPECT_EQ(status(), "Status          : Cannot open device file");
+  vornsim::Generator restarted;
+  ASSERT_TRUE(restarted.start(line.folder.path())) << restarted.lastError();
+  cycle();
+  EXPECT_EQ(poller.isRunning.load(), 0);
+  EXPECT_EQ(status(), "Status          : Stopped");
+  const std::string& error = controls.labels[DisplayLabel::Error];
+  EXPECT_EQ(error.rfind("The generator was lost at ", 0), 0u) << error;
+  EXPECT_NE(error.find("; what it ran meanwhile is not known."), std::string::npos) << error;
+  EXPECT_EQ(controls.states.back(), "Stopped after an outage");
+  EXPECT_TRUE(controls.editable);
+  closePort(line.device);
 }
 
 TEST_F(PollTest, LateReplyIsDiscardedBeforeTheNextPoll) {
@@ -292,26 +393,62 @@ TEST_F(ScriptedPollTest, TimesGiveTheRunsProgress) {
   stopped.flags = 0x01;
   startScripted({first, same, later, none, none, stopped});
   for (int i = 0; i < 6; ++i) cycle();
-  EXPECT_EQ(controls.progress, (std::vector<std::string>{"50 %", "75 %", "no estimate",
-                                                          "no estimate", "stopped"}));
+  // The end of the program fills the bar, with or without an estimate.
+  EXPECT_EQ(controls.progress,
+            (std::vector<std::string>{"50 %", "75 %", "no estimate", "no estimate", "100 %"}));
 }
 
 TEST_F(ScriptedPollTest, LinesAndSelection) {
-  startScripted({running(2), running(4), running(7, 0x40), running(0), running(65535), running(1)});
+  startScripted({running(2), running(4), running(3, 0x40), running(1)});
   cycle();
   EXPECT_EQ(controls.selection, (std::pair<long, long>{5, 9}));
   cycle();  // the last line: 500 places further, but not past the text
   EXPECT_EQ(controls.selection, (std::pair<long, long>{15, 24}));
   cycle();  // fast changing frequency deselects
   EXPECT_EQ(controls.selection, (std::pair<long, long>{0, 0}));
-  EXPECT_EQ(status(), "Status          : Running  line 7 with fast changing freq");
-  controls.log.clear();
-  cycle();  // lines the program does not have select nothing
-  cycle();
-  EXPECT_EQ(status(), "Status          : Running  line 65535");
-  EXPECT_EQ(std::count(controls.log.begin(), controls.log.end(), "select 0 0"), 0);
+  EXPECT_EQ(status(), "Status          : Running  line 3 with fast changing freq");
   cycle();
   EXPECT_EQ(controls.selection, (std::pair<long, long>{0, 4}));
+}
+
+// A reply that cannot be what the generator meant is a failed poll: the
+// run goes on, nothing is ended, no syntax error fetched or shown, no
+// values shown; the next good reply is shown as usual.
+TEST_F(ScriptedPollTest, ImplausibleRepliesArePolledAgain) {
+  const auto raw = [](uint16_t lineNumber, uint8_t flags) {
+    return vornsim::statusReply(running(lineNumber, flags), vornsim::StatusForm::Long);
+  };
+  std::vector<uint8_t> letters = raw(2, 0), garbled = raw(3, 0);
+  letters[24] = 'Z';
+  for (uint8_t& b : garbled) b = static_cast<uint8_t>(~b);
+  const std::pair<std::vector<uint8_t>, const char*> cases[] = {
+      {raw(0, 0), "Invalid reply: line 0 is not in the program"},
+      {raw(65531, 0x03), "Invalid reply: line 65531 is not in the program"},
+      {letters, "Invalid reply: row A frequency not a number"},
+      {raw(2, 0x81), "Invalid reply: state bits 0x81"},
+      {raw(2, 0x50), "Invalid reply: state bits 0x50"},
+      {garbled, "Invalid reply: state bits 0xFF"},
+  };
+  startScripted({running(3)});
+  cycle();
+  for (const auto& [reply, reason] : cases) {
+    SCOPED_TRACE(reason);
+    line.sim.scriptRawStatus({reply});
+    line.sim.scriptStatus({running(3)});
+    line.sim.clearReceived();
+    controls.labels[DisplayLabel::Error] = "untouched";
+    cycle();
+    EXPECT_EQ(status(), std::string("Status          : ") + reason);
+    EXPECT_EQ(rowLabel(controls, 0), "A" + std::string(22, ' '));
+    EXPECT_EQ(controls.states.back(), "No valid answer");
+    EXPECT_EQ(poller.isRunning.load(), 1);
+    cycle();
+    EXPECT_EQ(status(), "Status          : Running  line 3");
+    EXPECT_EQ(rowLabel(controls, 0), "A    1000.000        50.0");
+    EXPECT_EQ(line.wire(2), (Bytes{0x01, 0x01}));  // no 0x03, no stop
+    EXPECT_EQ(controls.labels[DisplayLabel::Error], "untouched");
+    EXPECT_TRUE(controls.states.back() == "Running line 3");
+  }
 }
 
 TEST_F(ScriptedPollTest, ExtendedRowsAndTheirConversions) {
@@ -374,9 +511,9 @@ TEST_F(ScriptedPollTest, SyntaxErrorTextIsReadWithinItsRecord) {
             "Syntax error line 3 :\n   " + std::string(61, 'x') + "   ...");
   EXPECT_EQ(controls.caret, 10);
 
-  // An incomplete record and a line the program lacks: no caret.
+  // An incomplete record: no text, no caret.
   controls.caret = -1;
-  startScripted({running(9, 0x03)});
+  startScripted({running(3, 0x03)});
   line.sim.addFault(fault(vornsim::FaultKind::ShortReply, 0x03, 1, 10));
   cycle();
   EXPECT_EQ(controls.labels[DisplayLabel::Error], "Syntax error");

@@ -39,8 +39,17 @@ struct RecordingControls : DisplayControls {
                                                    : shown.text);
   }
 
+  // Also apart: the status bar's texts of the generator's state, and the
+  // samples of monitored runs.
+  void showGenerator(const GeneratorState& state) override {
+    states.push_back(generatorStateText(state));
+  }
+  void recordSample(const RunSample& sample) override { samples.push_back(sample); }
+
   std::map<DisplayLabel, std::string> labels;
   std::vector<std::string> progress;
+  std::vector<std::string> states;
+  std::vector<RunSample> samples;
   std::vector<std::string> log;
   int page = -1;
   std::pair<long, long> selection{-1, -1};

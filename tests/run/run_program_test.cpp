@@ -7,11 +7,12 @@
 
 #include <string>
 
+#include "../device/sim_line.h"
 #include "../gui/scripted_prompter.h"
 #include "run/grs_hits.h"
 #include "run/line_table.h"
 #include "run/poll_cycle.h"
-#include "../device/sim_line.h"
+#include "run/program_text.h"
 
 namespace {
 
@@ -21,10 +22,16 @@ using vornsim::FaultKind;
 struct FakeEditor : RunEditor {
   explicit FakeEditor(std::string text) : content(std::move(text)) {}
   void focus() override { ++focused; }
-  std::string text() override { return content; }
+  std::string text() override {
+    ++copies;
+    return content;
+  }
+  std::uint64_t textBytes() override { return bytes ? bytes : content.size(); }
   void setEditable(bool value) override { editable = value; }
   std::string content;
+  std::uint64_t bytes = 0;  // the length told, when not the content's
   int focused = 0;
+  int copies = 0;
   bool editable = true;
 };
 
@@ -35,8 +42,9 @@ struct RunTest : ::testing::Test {
   }
   void TearDown() override { freeLineTable(); }
 
-  void run(FakeEditor& editor, bool standAlone = false) {
-    runProgram(line.device, poller, editor, standAlone);
+  CommandOutcome run(FakeEditor& editor, bool standAlone = false,
+                     const std::function<bool()>& mayStart = {}) {
+    return runProgram(line.device, poller, editor, standAlone, mayStart);
   }
   void expectOnlyMessage(const std::string& text, const std::string& title = "Error") {
     ASSERT_EQ(prompter.asked.size(), 1u);
@@ -80,9 +88,44 @@ TEST_F(RunTest, StandAloneRunStartsWith0x10AndIsNotPolled) {
   EXPECT_EQ(line.wire(expected), expected);
   EXPECT_EQ(poller.isRunning.load(), 0);
   EXPECT_EQ(poller.replyLength.load(), 62);
-  EXPECT_FALSE(editor.editable);  // until Stop
+  // Nothing polls it: the text may be edited while it runs; Stop ends it.
+  EXPECT_TRUE(editor.editable);
+  EXPECT_EQ(poller.standAloneRun.load(), 1);
   EXPECT_TRUE(line.sim.programRunning());
   EXPECT_FALSE(line.sim.monitoredRun());
+}
+
+// The user stopped while the program was sent: it is not started.
+TEST_F(RunTest, RunThatMayNotStartSendsNoStartByte) {
+  for (const bool standAlone : {false, true}) {
+    SCOPED_TRACE(standAlone);
+    line.sim.clearReceived();
+    FakeEditor editor("dwell 60\n100\n");
+    int asked = 0;
+    EXPECT_EQ(run(editor, standAlone, [&asked] { return ++asked < 0; }), CommandOutcome::Cancelled);
+    EXPECT_EQ(asked, 1);
+    const Bytes expected =
+        WAKE_UP + repeat(0x02, 7) + infoQuery() + programBlock("dwell 60\n100\n");
+    EXPECT_EQ(line.wire(expected), expected);  // no 0x0B or 0x10
+    EXPECT_FALSE(line.sim.programRunning());
+    EXPECT_EQ(poller.isRunning.load(), 0);
+    EXPECT_TRUE(editor.editable);
+    EXPECT_EQ(line.device.isOpen, 0);
+  }
+}
+
+// A text larger than a program can be is refused before it is copied.
+TEST_F(RunTest, TooLargeATextIsRefusedUnread) {
+  FakeEditor editor("100\n");
+  editor.bytes = MAX_PROGRAM_BYTES + 1;
+  EXPECT_EQ(run(editor), CommandOutcome::Failed);
+  expectOnlyMessage(
+      "The program is too large to send: 67108865 bytes, and at most 67108864 (64 MB) can be "
+      "sent. Nothing was sent.");
+  EXPECT_EQ(editor.copies, 0);
+  EXPECT_TRUE(editor.editable);
+  EXPECT_EQ(line.device.isOpen, 0);
+  EXPECT_EQ(line.sim.lastProgramBlockPayload().size(), 0u);
 }
 
 TEST_F(RunTest, OneCommentWithoutLineEndSendsNoBlockButStarts) {

@@ -24,6 +24,7 @@ TEST(FaultOption, EveryKindAndSetting) {
       {"garbled,command=0x0c,byte=77", FaultKind::GarbledReply, 0x0C, 1, 0, 0, 77},
       {"slow,delay=300,times=3", FaultKind::SlowReply, -1, 3, 0, 300, 0},
       {"unplug,command=0x01,keep=20", FaultKind::Unplug, 1, 1, 20, 0, 0},
+      {"write-fail,command=0x01,delay=3000", FaultKind::WriteFailure, 1, 1, 0, 3000, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -124,6 +124,27 @@ TEST(GeneratorFaults, SlowReplyComesInTwoHalves) {
   EXPECT_EQ(rest.size(), 46u);
 }
 
+// After its answer the line takes no byte from the computer for a while: a
+// write waits (and one with a shorter bound of its own fails); later ones go
+// through at once.
+TEST(GeneratorFaults, WriteFailureHoldsTheComputersWritesForAWhile) {
+  SimFixture fixture;
+  PtyClient line(fixture.sim().linkPath());
+  Fault stall = fault(FaultKind::WriteFailure, 0x01);
+  stall.delayMs = 300;
+  fixture.sim().addFault(stall);
+  line.write({0x01});
+  EXPECT_EQ(line.read(92).size(), 92u);  // answered as usual
+  const auto t0 = Clock::now();
+  line.write({0x02});
+  EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(200));
+  EXPECT_TRUE(fixture.sim().waitReceived(2, 1000));
+  const auto t1 = Clock::now();
+  line.write({0x08});
+  EXPECT_EQ(line.read(1), Bytes{0x4C});
+  EXPECT_LT(Clock::now() - t1, timebound::upTo(std::chrono::milliseconds(200)));
+}
+
 TEST(GeneratorFaults, UnplugInTheMiddleOfAReplyAndReplug) {
   SimFixture fixture;
   vornsim::Generator& sim = fixture.sim();

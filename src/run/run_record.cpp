@@ -1,0 +1,115 @@
+// Samples of a monitored run and the record that keeps them.
+#include "run/run_record.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "run/reply_display.h"
+#include "run/status_reply.h"
+
+namespace {
+
+template <std::size_t N>
+void copyText(char (&to)[N], const std::string& from) {
+  const std::size_t n = from.size() < N - 1 ? from.size() : N - 1;
+  std::memcpy(to, from.data(), n);
+  std::memset(to + n, 0, N - n);
+}
+
+std::optional<double> numberOf(const char* text) {
+  while (*text == ' ') ++text;
+  if (*text == '\0') return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void SampleRow::set(const std::string& frequencyText, const std::string& dutyText) {
+  copyText(frequency, frequencyText);
+  copyText(duty, dutyText);
+}
+
+bool SampleRow::operator==(const SampleRow& other) const {
+  return std::strncmp(frequency, other.frequency, sizeof frequency) == 0 &&
+         std::strncmp(duty, other.duty, sizeof duty) == 0;
+}
+
+bool RunSample::showsValues() const {
+  return kind == Kind::Reply && (flags & (STATE_STOPPED | STATE_PAUSED | STATE_PROG_PAUSE)) == 0;
+}
+
+bool RunSample::endsRun() const {
+  return kind == Kind::Stopped || kind == Kind::StopFailed ||
+         (kind == Kind::Reply && (flags & STATE_STOPPED) != 0);
+}
+
+std::string RunSample::statusText() const {
+  switch (kind) {
+    case Kind::Reply:
+      return statusLineText(flags, line);
+    case Kind::Stopped:
+      return "Stopped";
+    case Kind::Failed:
+    case Kind::StopFailed:
+      break;
+  }
+  return note;
+}
+
+std::optional<double> RunSample::hertz(int row) const {
+  if (row < 0 || row > 5) return std::nullopt;
+  const std::optional<double> value = numberOf(rows[row].frequency);
+  if (!value || *value < 0) return std::nullopt;
+  return value;
+}
+
+std::optional<double> RunSample::dutyPercent(int row) const {
+  if (row < 0 || row > 5) return std::nullopt;
+  const std::optional<double> value = numberOf(rows[row].duty);
+  if (!value || *value < 0) return std::nullopt;
+  return value;
+}
+
+bool RunSample::showsSameAs(const RunSample& other) const {
+  if (kind != other.kind || flags != other.flags || line != other.line || gone != other.gone ||
+      note != other.note || outageEnded.has_value() != other.outageEnded.has_value())
+    return false;
+  for (int row = 0; row < 6; ++row)
+    if (!(rows[row] == other.rows[row])) return false;
+  return true;
+}
+
+RunRecord::RunRecord(unsigned run, Steady::time_point startedAt, Wall::time_point wallStart)
+    : run_(run), startedAt_(startedAt), wallStart_(wallStart), lastAt_(startedAt) {}
+
+bool RunRecord::add(const RunSample& sample) {
+  if (closed_ || sample.run != run_) return false;
+  if (sample.at > lastAt_) lastAt_ = sample.at;
+  const bool ends = sample.endsRun();
+  // The end is kept even when it shows what the last sample showed.
+  if (samples_.empty() || ends || !sample.showsSameAs(samples_.back())) samples_.push_back(sample);
+  if (ends) closed_ = true;
+  return true;
+}
+
+double RunRecord::secondsAt(Steady::time_point when) const {
+  return std::chrono::duration<double>(when - startedAt_).count();
+}
+
+std::string latin1ToUtf8(const std::string& text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
+}
