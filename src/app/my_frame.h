@@ -25,7 +25,11 @@ class wxNotebook;
 class wxGauge;
 class serPoller;
 class wxHtmlHelpController;
+class wxSplitterWindow;
 class FrequencyPlot;
+class FindBar;
+class RecentFilesMenu;
+class WindowMemory;
 
 // The application's command line as the toolkit gives it (empty without an app).
 std::vector<wxString> applicationArguments();
@@ -64,6 +68,8 @@ class MyFrame : public wxFrame {
   void onGotoLine(wxCommandEvent& event);
   void onGrsHits(wxCommandEvent& event);
   void onSaveRunLog(wxCommandEvent& event);
+  // A file of the "Recent Files" submenu (wxID_FILE1 to wxID_FILE8).
+  void onRecentFile(wxCommandEvent& event);
   void onNoAction(wxCommandEvent& event);
   void onClose(wxCloseEvent& event);
   void onRunControlsUpdate(wxUpdateUIEvent& event);
@@ -77,6 +83,8 @@ class MyFrame : public wxFrame {
   void showGrsHits();
   // Applies the display operations the poller has handed over.
   void applyDisplay();
+  // Shows the chosen generator's serial number in status bar field 2, whole.
+  void showSerialNumber(const wxString& serial);
 
   wxString fileName;
   wxString programDir;
@@ -106,6 +114,12 @@ class MyFrame : public wxFrame {
   // Progress of a long transfer, below messageLabel; hidden otherwise.
   wxGauge* messageProgress = nullptr;
   wxNotebook* notebook = nullptr;
+  // The divider between the editor (with its find bar) above and the notebook.
+  wxSplitterWindow* splitter = nullptr;
+  FindBar* findBar = nullptr;
+  std::unique_ptr<RecentFilesMenu> recentFiles;
+  // The window's place, size, divider and page, kept between starts.
+  std::unique_ptr<WindowMemory> windowMemory;
   serDevice device;
   serPoller* poller = nullptr;
   StatusDisplay statusDisplay;
@@ -134,6 +148,7 @@ class MyFrame : public wxFrame {
   // "*" while the editor's text has unsaved changes.
   void showTitle(const wxString& base);
   void refreshTitle();
+  void fitStatusFields();
   // Adds what the "Generator output" page shows now to the run log.
   void logShownStatus();
   wxString titleBase = "Vorn";
@@ -154,6 +169,8 @@ class MyFrame : public wxFrame {
   // to ask, Discard, or Save that saved.
   bool offerToSaveEdits(const char* title);
   void adoptFile(const wxString& path);
+  // Open's steps once the user has chosen path and the edits are dealt with.
+  void openProgramFile(const wxString& path);
   void writeFileSettings();
   // Refuses with "Not available while running" and the title while a run is
   // polled; true when it refused.
