@@ -5,7 +5,10 @@
 // once it has settled, are taken. Prints the median of each and the ratios.
 // Needs a display of its own (nothing else may map windows on it):
 //
-//   xvfb-run -a build/bench/startup_bench [RUNS]   (default 10 of each)
+//   xvfb-run -a build/bench/startup_bench [RUNS [PROGRAM]]
+//
+// (default 10 of each; PROGRAM: another build of the window to set beside
+// the bare frame, such as one of an earlier version).
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -103,7 +106,7 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/vorn-startup-bench-XXXXXX";
   const std::string folder = mkdtemp(pattern);
 
-  const std::string programs[2] = {BARE_FRAME_PATH, VORN_PATH};
+  const std::string programs[2] = {BARE_FRAME_PATH, argc > 2 ? argv[2] : VORN_PATH};
   std::vector<double> mapMs[2], peakMb[2];
   // One start of each first, not counted: the files are in the page cache after.
   for (int round = -1; round < runs; ++round) {
