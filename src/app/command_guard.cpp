@@ -12,6 +12,7 @@
 
 #include "app/command_ids.h"
 #include "app/my_frame.h"
+#include "app/recent_files_menu.h"
 #include "common/prompts.h"
 
 namespace {
@@ -65,6 +66,11 @@ bool MyFrame::ProcessEvent(wxEvent& event) {
 
 void MyFrame::onCommandUpdate(wxUpdateUIEvent& event) {
   event.Enable(!(commandHoldsDevice() && disturbsARunningCommand(event.GetId())));
+}
+
+void MyFrame::onRecentFilesUpdate(wxUpdateUIEvent& event) {
+  // Opening one replaces the editor's text, as Open does.
+  event.Enable(recentFiles && !recentFiles->files().paths().empty() && !commandHoldsDevice());
 }
 
 void MyFrame::holdClose() {

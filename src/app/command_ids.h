@@ -28,4 +28,13 @@ enum CommandId : int {
   ID_GRS_HITS = 26,
   ID_NO_ACTION = 27,
   ID_SAVE_RUN_LOG = 28,
+  // The editor's own commands, reached by keys (and the "Recent Files"
+  // submenu, whose files are the toolkit's wxID_FILE1 to wxID_FILE8).
+  ID_RECENT_FILES_MENU = 100,
+  ID_FIND = 101,
+  ID_FIND_NEXT = 102,
+  ID_FIND_PREVIOUS = 103,
+  ID_REPLACE = 104,
+  ID_UNDO = 105,
+  ID_REDO = 106,
 };

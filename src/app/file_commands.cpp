@@ -4,11 +4,14 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "app/my_frame.h"
 #include "app/program_editor.h"
+#include "app/recent_files_menu.h"
 #include "app/settings.h"
 #include "common/prompts.h"
 #include "common/text_file.h"
@@ -127,6 +130,7 @@ void MyFrame::writeFileSettings() {
   settings.write("filename", fileName);
   settings.write("dir", programDir);
   settings.write("path", programPath);
+  if (recentFiles) recentFiles->write(settings);
 }
 
 bool MyFrame::hasUnsavedEdits() const {
@@ -176,6 +180,7 @@ bool MyFrame::saveUnderChosenName() {
   // The title and settings name a file only when it holds the text.
   if (!saveProgram(path)) return false;
   adoptFile(path);
+  if (recentFiles) recentFiles->add(path.utf8_string());
   writeFileSettings();
   showTitle(programPath + " - Vorn");
   return true;
@@ -197,13 +202,39 @@ void MyFrame::onOpen(wxCommandEvent&) {
   const prompts::FileChoice choice =
       askForProgramFile("Open a program file", prompts::FileMode::Open, programDir);
   if (!choice.ok || choice.paths.empty()) return;
-  const wxString path = wxString::FromUTF8(choice.paths.front());
+  openProgramFile(wxString::FromUTF8(choice.paths.front()));
+}
+
+void MyFrame::openProgramFile(const wxString& path) {
   // A file that did not load is not adopted, so Save cannot overwrite it.
   if (!loadProgram(path)) return;
   adoptFile(path);
+  if (recentFiles) recentFiles->add(path.utf8_string());
   writeFileSettings();
   showTitle(programPath + " - Vorn");
   programEditor->SetFocus();
+}
+
+void MyFrame::onRecentFile(wxCommandEvent& event) {
+  const std::string path = recentFiles ? recentFiles->pathOf(event.GetId()) : std::string();
+  if (path.empty()) return;
+  if (refuseWhileRunning("Open File")) return;
+  // A file that is gone leaves the list (a file that is there but cannot be
+  // read stays: the reason may pass, and Open tells it).
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::u8path(path), error) && !error) {
+    recentFiles->remove(path);
+    {
+      Settings settings(appDir, true);
+      recentFiles->write(settings);
+    }
+    prompts::inform(
+        "The file " + path + " is no longer there. It is taken off the list of recent files.",
+        "Open File", prompts::Icon::Warning);
+    return;
+  }
+  if (!offerToSaveEdits("Open File")) return;
+  openProgramFile(wxString::FromUTF8(path));
 }
 
 void MyFrame::onSave(wxCommandEvent&) {
@@ -239,4 +270,10 @@ void MyFrame::onGotoLine(wxCommandEvent&) {
   }
   programEditor->SetFocus();
   programEditor->SetInsertionPoint(programEditor->positionFromCharacter(editorLineStart(n)));
+  // Past the end the caret goes to the last line: the status bar says so.
+  if (n > count) {
+    SetStatusText(
+        wxString::Format("Line %ld is past the end: the caret is on line %ld, the last.", n, count),
+        0);
+  }
 }

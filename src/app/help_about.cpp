@@ -2,8 +2,11 @@
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 
+#include <string>
+
 #include "app/my_frame.h"
 #include "common/app_paths.h"
+#include "common/build_info.h"
 #include "common/prompts.h"
 
 void MyFrame::onHelp(wxCommandEvent&) {
@@ -22,6 +25,7 @@ void MyFrame::onHelp(wxCommandEvent&) {
 }
 
 void MyFrame::onAbout(wxCommandEvent&) {
-  prompts::inform("Vorn version 1.0.0\nMade by the Vorn developers\nhttps://vorn.example.org",
+  prompts::inform(std::string("Vorn version ") + VORN_VERSION_TEXT +
+                      "\nMade by the Vorn developers\n" + VORN_WEB_ADDRESS,
                   "About Vorn     ");
 }

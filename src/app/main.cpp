@@ -1,4 +1,23 @@
-// The program's entry point: the toolkit's application macro for MyApp.
+// The program's entry point: "--help" and "--version" are answered here,
+// before the toolkit starts (they need no display); everything else goes to
+// the toolkit's entry with MyApp.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
 #include "app/my_app.h"
 
-wxIMPLEMENT_APP(MyApp);
+wxIMPLEMENT_APP_NO_MAIN(MyApp);
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  const StartupRequest request = parseCommandLine(args);
+  if (request.action != StartupRequest::Action::Start) {
+    const std::string text =
+        request.action == StartupRequest::Action::Help ? usageText() : versionText();
+    // A text that did not reach its reader is a failure (a full disk, a closed pipe).
+    return std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
+  }
+  return wxEntry(argc, argv);
+}

@@ -6,13 +6,19 @@
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "app/command_ids.h"
+#include "app/tool_art.h"
+#include "app/tool_bar_fit.h"
 
 const MenuTable& fileMenuTable() {
   static const MenuTable table{
       "&File",
       {{ID_NEW, "&New\tAlt-N", "Create new file"},
        {ID_OPEN, "&Open\tAlt-O", "Open an existing file"},
+       {ID_RECENT_FILES_MENU, "Recent Files", "Open a program file opened or saved lately"},
        {ID_SAVE, "&Save\tAlt-S", "Save current file"},
        {ID_SAVE_AS, "Save &As...\tAlt-A", "Save current file"},
        {ID_SAVE_RUN_LOG, "Save Run &Log...", "Save the log of the current run as CSV"},
@@ -54,28 +60,39 @@ const MenuTable& helpMenuTable() {
 // Commands the menus do not carry and a user needs.
 const std::vector<ToolRow>& toolTable() {
   static const std::vector<ToolRow> table{
-      {ID_RUN, "Run", "Run the program on the generator and watch it live (F5)"},
-      {ID_STOP, "Stop", "Stop the program running on the generator (Alt-T)"},
+      {ID_RUN, "Run", "Run the program on the generator and watch it live (F5)",
+       "media-playback-start"},
+      {ID_STOP, "Stop", "Stop the program running on the generator (Alt-T)", "media-playback-stop"},
       // What the generator does with each code is its own; the tools only send it.
-      {ID_RUN_CONTROL4, "Control 4", "Send run control code 0x04 to the running program (F6)"},
-      {ID_RUN_CONTROL6, "Control 6", "Send run control code 0x06 to the running program (F7)"},
-      {ID_RUN_CONTROL7, "Control 7", "Send run control code 0x07 to the running program (F8)"},
-      {ID_PROPERTIES, "Generator...", "Choose the generator by its USB serial number"},
-      {ID_GRS_HITS, "GRS Hits", "Put the GRS hits of the last monitored run into the editor"},
+      {ID_RUN_CONTROL4, "Control 4", "Send run control code 0x04 to the running program (F6)",
+       "vorn-control-4"},
+      {ID_RUN_CONTROL6, "Control 6", "Send run control code 0x06 to the running program (F7)",
+       "vorn-control-6"},
+      {ID_RUN_CONTROL7, "Control 7", "Send run control code 0x07 to the running program (F8)",
+       "vorn-control-7"},
+      {ID_PROPERTIES, "Generator...", "Choose the generator by its USB serial number",
+       "drive-removable-media"},
+      {ID_GRS_HITS, "GRS Hits", "Put the GRS hits of the last monitored run into the editor",
+       "edit-paste"},
       {ID_PREPARE_FIRMWARE, "Prepare Firmware",
-       "Make the firmware image firmware/vorn.bin from the raw firmware firmware/vorn.b"}};
+       "Make the firmware image firmware/vorn.bin from the raw firmware firmware/vorn.b",
+       "application-x-firmware"}};
   return table;
 }
 
 namespace {
 
-wxMenu* buildMenu(const MenuTable& table, wxMenu* submenu) {
+// submenus: the submenu of each item that opens one, by its identifier.
+wxMenu* buildMenu(const MenuTable& table, const std::vector<std::pair<int, wxMenu*>>& submenus) {
   auto* menu = new wxMenu(wxString(), 0);
   for (const MenuRow& row : table.rows) {
+    const auto submenu = std::find_if(submenus.begin(), submenus.end(),
+                                      [&row](const auto& s) { return s.first == row.id; });
     if (row.id == wxID_SEPARATOR) {
       menu->AppendSeparator();
-    } else if (row.id == ID_RIRE_MENU && submenu) {
-      menu->Append(row.id, wxString::FromUTF8(row.label), submenu, wxString::FromUTF8(row.help));
+    } else if (submenu != submenus.end()) {
+      menu->Append(row.id, wxString::FromUTF8(row.label), submenu->second,
+                   wxString::FromUTF8(row.help));
     } else {
       menu->Append(row.id, wxString::FromUTF8(row.label), wxString::FromUTF8(row.help),
                    wxITEM_NORMAL);
@@ -86,36 +103,53 @@ wxMenu* buildMenu(const MenuTable& table, wxMenu* submenu) {
 
 }  // namespace
 
-wxMenuBar* buildMenuBar() {
-  wxMenu* rire = buildMenu(rireMenuTable(), nullptr);
+wxMenuBar* buildMenuBar(wxMenu* recent) {
+  wxMenu* rire = buildMenu(rireMenuTable(), {});
   auto* bar = new wxMenuBar;
-  bar->Append(buildMenu(fileMenuTable(), rire), wxString::FromUTF8(fileMenuTable().title));
-  bar->Append(buildMenu(toolsMenuTable(), nullptr), wxString::FromUTF8(toolsMenuTable().title));
-  bar->Append(buildMenu(helpMenuTable(), nullptr), wxString::FromUTF8(helpMenuTable().title));
+  bar->Append(buildMenu(fileMenuTable(), {{ID_RIRE_MENU, rire}, {ID_RECENT_FILES_MENU, recent}}),
+              wxString::FromUTF8(fileMenuTable().title));
+  bar->Append(buildMenu(toolsMenuTable(), {}), wxString::FromUTF8(toolsMenuTable().title));
+  bar->Append(buildMenu(helpMenuTable(), {}), wxString::FromUTF8(helpMenuTable().title));
   return bar;
 }
 
 void buildToolBar(wxFrame* frame) {
-  wxToolBar* bar = frame->CreateToolBar(wxTB_HORIZONTAL | wxTB_TEXT | wxTB_NOICONS | wxBORDER_NONE,
-                                        wxID_ANY, "toolBar");
+  wxToolBar* bar =
+      frame->CreateToolBar(wxTB_HORIZONTAL | wxTB_TEXT | wxBORDER_NONE, wxID_ANY, "toolBar");
   for (const ToolRow& row : toolTable()) {
-    bar->AddTool(row.id, wxString::FromUTF8(row.label), wxBitmap(1, 1), wxNullBitmap,
+    bar->AddTool(row.id, wxString::FromUTF8(row.label), toolBitmap(row.art), wxNullBitmap,
                  wxITEM_NORMAL, wxString::FromUTF8(row.tip), wxString::FromUTF8(row.tip));
   }
   bar->Realize();
+  // Every tool visible at the window's first-start width.
+  fitToolsToTheirText(bar);
 }
 
 const std::vector<KeyRow>& keyTable() {
-  static const std::vector<KeyRow> table{{WXK_F1, ID_HELP},
-                                         {WXK_F5, ID_RUN},
-                                         {WXK_F6, ID_RUN_CONTROL4},
-                                         {WXK_F7, ID_RUN_CONTROL6},
-                                         {WXK_F8, ID_RUN_CONTROL7}};
+  static const std::vector<KeyRow> table{{wxACCEL_NORMAL, WXK_F1, ID_HELP},
+                                         {wxACCEL_NORMAL, WXK_F5, ID_RUN},
+                                         {wxACCEL_NORMAL, WXK_F6, ID_RUN_CONTROL4},
+                                         {wxACCEL_NORMAL, WXK_F7, ID_RUN_CONTROL6},
+                                         {wxACCEL_NORMAL, WXK_F8, ID_RUN_CONTROL7},
+                                         {wxACCEL_CTRL, 'N', ID_NEW},
+                                         {wxACCEL_CTRL, 'O', ID_OPEN},
+                                         {wxACCEL_CTRL, 'S', ID_SAVE},
+                                         {wxACCEL_CTRL | wxACCEL_SHIFT, 'S', ID_SAVE_AS},
+                                         {wxACCEL_CTRL, 'G', ID_GOTO_LINE},
+                                         {wxACCEL_CTRL, 'F', ID_FIND},
+                                         {wxACCEL_NORMAL, WXK_F3, ID_FIND_NEXT},
+                                         {wxACCEL_SHIFT, WXK_F3, ID_FIND_PREVIOUS},
+                                         {wxACCEL_CTRL, 'H', ID_REPLACE},
+                                         // Here rather than left to the editor, so that they reach
+                                         // the program's text wherever the keyboard focus is.
+                                         {wxACCEL_CTRL, 'Z', ID_UNDO},
+                                         {wxACCEL_CTRL, 'Y', ID_REDO},
+                                         {wxACCEL_CTRL, 'Q', ID_EXIT}};
   return table;
 }
 
 void bindKeys(wxFrame* frame) {
   std::vector<wxAcceleratorEntry> entries;
-  for (const KeyRow& row : keyTable()) entries.emplace_back(wxACCEL_NORMAL, row.key, row.id);
+  for (const KeyRow& row : keyTable()) entries.emplace_back(row.flags, row.key, row.id);
   frame->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+class wxMenu;
 class wxMenuBar;
 class wxFrame;
 
@@ -17,7 +18,8 @@ struct MenuTable {
   std::vector<MenuRow> rows;
 };
 
-// "&File", its "RIre" submenu, "&Tools" and "&Help", in this order.
+// "&File", its "RIre" submenu, "&Tools" and "&Help", in this order. The
+// "Recent Files" submenu of "&File" is filled by RecentFilesMenu.
 const MenuTable& fileMenuTable();
 const MenuTable& rireMenuTable();
 const MenuTable& toolsMenuTable();
@@ -27,18 +29,22 @@ struct ToolRow {
   int id;
   const char* label;
   const char* tip;  // tool tip, and the status bar text while the pointer is on it
+  const char* art;  // the icon's name for the toolkit's art provider (tool_art.h)
 };
 const std::vector<ToolRow>& toolTable();
 
-// Keys of commands that have a tool but no menu item.
+// Keys beside the accelerators of the menu labels: those of commands that
+// have a tool but no menu item, and the keys every desktop editor has.
 struct KeyRow {
-  int key;  // a wxKeyCode
+  int flags;  // wxACCEL_NORMAL, or wxACCEL_CTRL and wxACCEL_SHIFT combined
+  int key;    // a wxKeyCode, or an upper-case letter
   int id;
 };
 const std::vector<KeyRow>& keyTable();
 
-wxMenuBar* buildMenuBar();
-// Creates the text-only tool bar with its tools and attaches it to the frame.
+// recent: the submenu for the "Recent Files" item (owned by the menu bar after).
+wxMenuBar* buildMenuBar(wxMenu* recent);
+// Creates the tool bar, each tool's text under its icon, and attaches it to the frame.
 void buildToolBar(wxFrame* frame);
 // Binds the keys of keyTable() to their commands in the frame.
 void bindKeys(wxFrame* frame);

@@ -12,18 +12,25 @@
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "app/command_ids.h"
+#include "app/command_line.h"
+#include "app/editor_commands.h"
+#include "app/find_bar.h"
 #include "app/menus.h"
 #include "app/program_editor.h"
+#include "app/recent_files_menu.h"
 #include "app/settings.h"
+#include "app/window_memory.h"
 #include "app/wx_prompter.h"
 #include "common/app_paths.h"
 #include "common/prompts.h"
@@ -67,6 +74,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
   EVT_UPDATE_UI(ID_RUN_CONTROL6, MyFrame::onRunControlsUpdate)
   EVT_UPDATE_UI(ID_RUN_CONTROL7, MyFrame::onRunControlsUpdate)
   EVT_UPDATE_UI_RANGE(ID_EXIT, ID_SAVE_RUN_LOG, MyFrame::onCommandUpdate)
+  EVT_UPDATE_UI(ID_RECENT_FILES_MENU, MyFrame::onRecentFilesUpdate)
   EVT_CLOSE(MyFrame::onClose)
   EVT_CHAR_HOOK(MyFrame::onCharHook)
 wxEND_EVENT_TABLE()
@@ -106,6 +114,9 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   appDir = wxString::FromUTF8(
       findAppDir(args.empty() ? std::string() : args[0].utf8_string(), path ? path : ""));
 
+  // The editor above, the notebook below, and a divider between them.
+  splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxSP_LIVE_UPDATE | wxSP_NOBORDER, "splitter");
   buildPages();
 
   auto settings = std::make_unique<Settings>(appDir);
@@ -113,12 +124,25 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   settings->read("editfontsize", editFontSize);
   if (editFontSize < MIN_EDIT_FONT_SIZE || editFontSize > MAX_EDIT_FONT_SIZE) editFontSize = 0;
 
-  programEditor = new ProgramEditor(this, editFontSize);
+  auto* editorPane = new wxPanel(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxTAB_TRAVERSAL, "editorPane");
+  programEditor = new ProgramEditor(editorPane, editFontSize);
   programEditor->onModifiedChange = [this] { refreshTitle(); };
+  findBar = new FindBar(editorPane, programEditor);
+  findBar->Hide();
+  auto* paneSizer = new wxBoxSizer(wxVERTICAL);
+  paneSizer->Add(programEditor, 1, wxEXPAND);
+  paneSizer->Add(findBar, 0, wxEXPAND);
+  editorPane->SetSizer(paneSizer);
+  // Neither side can be dragged out of sight; the two share the height equally
+  // until the user moves the divider (WindowMemory keeps the share).
+  splitter->SetMinimumPaneSize(40);
+  splitter->SplitHorizontally(editorPane, notebook);
+  windowMemory = std::make_unique<WindowMemory>(
+      this, splitter, notebook, WindowState{pos.x, pos.y, size.x, size.y, false, 500, 2});
 
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(programEditor, 1, wxEXPAND | wxALL, 3);
-  sizer->Add(notebook, 1, wxEXPAND | wxALL, 3);
+  sizer->Add(splitter, 1, wxEXPAND | wxALL, 3);
   SetSizer(sizer);
   sizer->SetSizeHints(this);
   SetSize(size);
@@ -128,31 +152,35 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   const char* simulated = std::getenv("VORN_SIMULATED");
   const bool isSimulated = simulated && std::strcmp(simulated, "1") == 0;
   CreateStatusBar(isSimulated ? 4 : 3, wxSTB_DEFAULT_STYLE, 0, "status_line");
-  // Wide enough for their longest usual texts in the bar's own font.
-  const auto fits = [this](const char* text) { return GetStatusBar()->GetTextExtent(text).x + 24; };
-  // The last field also holds the window's size grip.
-  const int widths[4] = {-1, fits("Running line 65535 after an outage"), -1,
-                         fits("Simulated generator") + 24};
-  GetStatusBar()->SetStatusWidths(isSimulated ? 4 : 3, widths);
   if (isSimulated) SetStatusText("Simulated generator", 3);
+  fitStatusFields();
   displayControls.attachStatusBar(GetStatusBar(), 1);
 
   settings->read("filename", fileName);
   settings->read("dir", programDir);
   settings->read("path", programPath);
+  recentFiles = std::make_unique<RecentFilesMenu>();
+  recentFiles->read(*settings);
+  windowMemory->read(*settings);
 
   applyStartupFile(args);
 
   settings->read("usbSerial", usbSerial);
   if (usbSerial.length() > 2) {
     setSerialNumber(device, usbSerial.utf8_string().c_str());
-    SetStatusText(" USB serial: " + usbSerial, 2);
+    showSerialNumber(usbSerial);
   }
   settings.reset();
 
-  SetMenuBar(buildMenuBar());
+  SetMenuBar(buildMenuBar(recentFiles->menu()));
+  recentFiles->refresh();
+  Bind(wxEVT_MENU, &MyFrame::onRecentFile, this, wxID_FILE1,
+       wxID_FILE1 + static_cast<int>(RecentFiles::CAPACITY) - 1);
   buildToolBar(this);
   bindKeys(this);
+  bindEditorCommands(this, programEditor, findBar);
+  // The place, size and divider of the last close, now that the bars are there.
+  windowMemory->apply();
 
   displayControls.attach(stateLabel, errorLabel, timeLabel, channelLabels[0], channelLabels[1],
                          channelLabels[2], channelLabels[3], channelLabels[4], channelLabels[5],
@@ -187,11 +215,11 @@ MyFrame::~MyFrame() {
     programEditor->onRefusedInput = nullptr;
   }
   shutDown();
-  if (programEditor && programEditor->GetParent() == this) programEditor = nullptr;
+  if (programEditor && IsDescendant(programEditor)) programEditor = nullptr;
 }
 
 void MyFrame::buildPages() {
-  notebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+  notebook = new wxNotebook(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
   outputPage =
       new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "console");
   errorPage =
@@ -205,12 +233,12 @@ void MyFrame::buildPages() {
   // Rows A to F with their header on the left, the run view on their right.
   auto* rowsSizer = new wxBoxSizer(wxVERTICAL);
   auto label = [&](wxBoxSizer* sizer, const wxString& text, const char* name,
-                   const wxColour& colour) {
+                   const wxColour& colour, long cut = wxST_ELLIPSIZE_END) {
     // GTK wraps a label at its blanks when it gets less width than its text needs, and a
     // one-line row then shows only the first word. So every row spans its room and is cut
     // at its edge (ellipsized) instead; its height is one line of its font.
     auto* l = new wxStaticText(outputPage, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
-                               wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE, name);
+                               cut | wxST_NO_AUTORESIZE, name);
     l->SetFont(fixedFont(12));
     l->SetForegroundColour(colour);
     l->SetBackgroundColour(black);
@@ -223,7 +251,9 @@ void MyFrame::buildPages() {
   // As wide as the header, which is wider than any row's values.
   headerLabel->SetMinSize(
       wxSize(headerLabel->GetTextExtent(wxString('W', 30)).x, headerLabel->GetCharHeight()));
-  ruleLabel = label(rowsSizer, wxString('_', 72), "staticText", cyan);
+  // A rule has no blanks to wrap at and no end to show: it is cut at the
+  // table's edge without an ellipsis, so that it spans the table.
+  ruleLabel = label(rowsSizer, wxString('_', 72), "staticText", cyan, 0);
   spacerLabel = label(rowsSizer, wxString(' ', 28), "staticText", cyan);
   struct Row {
     const char* text;
@@ -257,6 +287,14 @@ void MyFrame::buildPages() {
   auto* topSizer = new wxBoxSizer(wxHORIZONTAL);
   topSizer->Add(rowsSizer, 0, wxEXPAND);
   topSizer->Add(viewSizer, 1, wxEXPAND | wxLEFT, 4);
+  // The table and the run view share the page's width: the table half of it,
+  // at least its header's width and at most its rule's (wider than any row).
+  const int tableMin = headerLabel->GetMinSize().x + 8;
+  const int tableMax = ruleLabel->GetTextExtent(ruleLabel->GetLabel()).x + 8;
+  outputPage->Bind(wxEVT_SIZE, [rowsSizer, tableMin, tableMax](wxSizeEvent& event) {
+    rowsSizer->SetMinSize(wxSize(std::clamp(event.GetSize().x / 2, tableMin, tableMax), 0));
+    event.Skip();
+  });
   outputSizer->Add(topSizer, 1, wxEXPAND);
   timeLabel = label(outputSizer, "Time       total:             remaining:", "staticText8", white);
   stateLabel = label(outputSizer, "Status          :", "staticText7", white);
@@ -286,8 +324,11 @@ void MyFrame::buildPages() {
 }
 
 void MyFrame::applyStartupFile(const std::vector<wxString>& args) {
-  if (args.size() == 3 && args[1] == "-r") {
-    programPath = args[2];
+  std::vector<std::string> arguments;
+  for (const wxString& arg : args) arguments.push_back(arg.utf8_string());
+  const std::string file = parseCommandLine(arguments).file;
+  if (!file.empty()) {
+    programPath = wxString::FromUTF8(file);
     // The program folder is the current one, named in full.
     programDir = wxGetCwd();
     if (loadProgram(programPath)) {
@@ -365,6 +406,8 @@ void MyFrame::stopPoller() {
 void MyFrame::shutDown() {
   if (shutDownDone) return;
   shutDownDone = true;
+  // The window as it is now, before anything of it goes.
+  if (windowMemory) windowMemory->save(appDir);
   stopPoller();
   closePort(device);
   freeLineTable();
@@ -396,6 +439,24 @@ void MyFrame::noteOutcome(CommandOutcome outcome) {
 
 void MyFrame::applyDisplay() {
   displayQueue.apply(statusDisplay, displayControls);
+}
+
+void MyFrame::showSerialNumber(const wxString& serial) {
+  SetStatusText(" USB serial: " + serial, 2);
+  fitStatusFields();
+}
+
+void MyFrame::fitStatusFields() {
+  wxStatusBar* bar = GetStatusBar();
+  // Fields 1 and 3 as wide as their longest texts in the bar's own font, the
+  // serial number's field as wide as its text (a usual one at least); field 0
+  // (menu help) takes the rest.
+  const auto fits = [bar](const wxString& t) { return bar->GetTextExtent(t).x + 24; };
+  const int widths[4] = {-1, fits("Running line 65535 after an outage"),
+                         std::max(fits(bar->GetStatusText(2)), fits(" USB serial: QZ000000")),
+                         // The last field also holds the window's size grip.
+                         fits("Simulated generator") + 24};
+  bar->SetStatusWidths(bar->GetFieldsCount(), widths);
 }
 
 void MyFrame::onExit(wxCommandEvent&) {

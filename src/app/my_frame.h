@@ -26,7 +26,11 @@ class wxNotebook;
 class wxGauge;
 class serPoller;
 class wxHtmlHelpController;
+class wxSplitterWindow;
 class FrequencyPlot;
+class FindBar;
+class RecentFilesMenu;
+class WindowMemory;
 
 // The application's command line as the toolkit gives it (empty without an app).
 std::vector<wxString> applicationArguments();
@@ -65,12 +69,16 @@ class MyFrame : public wxFrame {
   void onGotoLine(wxCommandEvent& event);
   void onGrsHits(wxCommandEvent& event);
   void onSaveRunLog(wxCommandEvent& event);
+  // A file of the "Recent Files" submenu (wxID_FILE1 to wxID_FILE8).
+  void onRecentFile(wxCommandEvent& event);
   void onNoAction(wxCommandEvent& event);
   void onClose(wxCloseEvent& event);
   void onRunControlsUpdate(wxUpdateUIEvent& event);
   // Greys the commands that would talk to the generator or replace the
   // editor's text while another command holds the generator.
   void onCommandUpdate(wxUpdateUIEvent& event);
+  // "Recent Files": greyed while the list is empty or a command holds the generator.
+  void onRecentFilesUpdate(wxUpdateUIEvent& event);
   // Every command passes here: a close request that comes while one runs
   // (its waits keep the window painted and so let the request through) is
   // held back until it ends, and an exception that escapes a handler is
@@ -108,6 +116,8 @@ class MyFrame : public wxFrame {
   void applyDisplay();
   // A sample of a monitored run, on this thread: into its record and the plot.
   void recordSample(const RunSample& sample);
+  // Shows the chosen generator's serial number in status bar field 2, whole.
+  void showSerialNumber(const wxString& serial);
 
   wxString fileName;
   wxString programDir;
@@ -137,6 +147,12 @@ class MyFrame : public wxFrame {
   // Progress of a long transfer, below messageLabel; hidden otherwise.
   wxGauge* messageProgress = nullptr;
   wxNotebook* notebook = nullptr;
+  // The divider between the editor (with its find bar) above and the notebook.
+  wxSplitterWindow* splitter = nullptr;
+  FindBar* findBar = nullptr;
+  std::unique_ptr<RecentFilesMenu> recentFiles;
+  // The window's place, size, divider and page, kept between starts.
+  std::unique_ptr<WindowMemory> windowMemory;
   serDevice device;
   serPoller* poller = nullptr;
   StatusDisplay statusDisplay;
@@ -170,6 +186,7 @@ class MyFrame : public wxFrame {
   void clearRunView(const std::string& status);
   // Why the editor refuses input, in the status bar (empty: it does not).
   void showEditorState(bool editable);
+  void fitStatusFields();
   wxString titleBase = "Vorn";
   // Loads a file into the editor; on failure (also a text that the editor cannot
   // hold whole, such as one with a zero byte) tells the user and changes nothing.
@@ -188,6 +205,8 @@ class MyFrame : public wxFrame {
   // to ask, Discard, or Save that saved.
   bool offerToSaveEdits(const char* title);
   void adoptFile(const wxString& path);
+  // Open's steps once the user has chosen path and the edits are dealt with.
+  void openProgramFile(const wxString& path);
   void writeFileSettings();
   // Refuses with "Not available while running" and the title while a run is
   // polled; true when it refused.

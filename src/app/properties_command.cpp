@@ -34,5 +34,5 @@ void MyFrame::onProperties(wxCommandEvent&) {
   usbSerial = wxString::FromUTF8(chosen.c_str());
   setSerialNumber(device, chosen.c_str());
   settings.write("usbserial", usbSerial);
-  SetStatusText(" USB serial: " + usbSerial, 2);
+  showSerialNumber(usbSerial);
 }

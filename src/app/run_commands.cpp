@@ -189,5 +189,7 @@ void MyFrame::onSaveRunLog(wxCommandEvent&) {
   if (!writeFileBytes(path.utf8_string(), runLogCsv(*monitoredRun), error)) {
     prompts::inform("Could not save the run log " + path.utf8_string() + " (" + error + ").",
                     "Save Run Log", prompts::Icon::Error);
+    return;
   }
+  SetStatusText("Run log saved to " + path, 0);
 }

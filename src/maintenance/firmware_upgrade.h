@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "common/build_info.h"
 #include "device/command_outcome.h"
 #include "device/ser_device.h"
 #include "maintenance/maintenance_window.h"
 
-// Where a damaged image can be downloaded again.
-constexpr const char* FIRMWARE_DOWNLOAD_ADDRESS = "https://example.com/vorn/firmware";
+// Where a damaged image can be downloaded again (set where the build is configured).
+constexpr const char* FIRMWARE_DOWNLOAD_ADDRESS = VORN_FIRMWARE_ADDRESS;
 
 constexpr unsigned char FIRMWARE_COMMAND = 0x55;
 constexpr std::size_t FIRMWARE_HEADER_SIZE = 9;

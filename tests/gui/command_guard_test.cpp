@@ -115,7 +115,9 @@ Seen whatTheUserMeets(MyFrame* frame) {
   return seen;
 }
 
-void expectEnabled(const Seen& seen, const std::set<int>& greyed) {
+void expectEnabled(const Seen& seen, std::set<int> greyed) {
+  // No file has been opened with these settings: no recent files to offer.
+  greyed.insert(ID_RECENT_FILES_MENU);
   for (const auto& [id, enabled] : seen.menus)
     EXPECT_EQ(enabled, greyed.count(id) == 0) << "menu item " << id;
   for (const auto& [id, enabled] : seen.tools)

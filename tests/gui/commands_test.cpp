@@ -47,6 +47,7 @@ TEST_F(CommandsTest, MenuBar) {
   const int sep = wxID_SEPARATOR;
   expectMenu(bar->GetMenu(0), {{3, "&New\tAlt-N", "Create new file"},
                                {4, "&Open\tAlt-O", "Open an existing file"},
+                               {100, "Recent Files", "Open a program file opened or saved lately"},
                                {6, "&Save\tAlt-S", "Save current file"},
                                {7, "Save &As...\tAlt-A", "Save current file"},
                                {28, "Save Run &Log...", "Save the log of the current run as CSV"},
@@ -58,7 +59,7 @@ TEST_F(CommandsTest, MenuBar) {
                                {18, "RIre", ""},
                                {sep, "", ""},
                                {1, "E&xit\tAlt-X", "Exit Vorn"}});
-  const wxMenu* rire = bar->GetMenu(0)->FindItemByPosition(10)->GetSubMenu();
+  const wxMenu* rire = bar->GetMenu(0)->FindItemByPosition(11)->GetSubMenu();
   ASSERT_NE(rire, nullptr);
   expectMenu(rire,
              {{15, "&Copy To RIre\tAlt-C", "Copy files to generator"}, {17, "Delete AutoRun", ""}});

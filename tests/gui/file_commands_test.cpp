@@ -47,7 +47,9 @@ TEST_F(FileCommandsTest, OpenAdoptsTheFile) {
   EXPECT_EQ(frame->programDir, folder / "progs");
   EXPECT_EQ(frame->programPath, path);
   EXPECT_EQ(frame->GetTitle(), path + " - Vorn");
-  EXPECT_EQ(settings(), "filename=a.frq\ndir=" + (folder / "progs") + "\npath=" + path + "\n");
+  // The three keys of the file, then the list of recent files beside them.
+  EXPECT_EQ(settings(), "filename=a.frq\ndir=" + (folder / "progs") + "\npath=" + path +
+                            "\nrecentfile1=" + path + "\n");
 }
 
 TEST_F(FileCommandsTest, OpenCancelledChangesNothing) {
@@ -181,7 +183,8 @@ TEST_F(FileCommandsTest, NewThenSaveAsksForAName) {
   EXPECT_EQ(frame->programPath, second);
   EXPECT_EQ(frame->fileName, "b.frq");
   EXPECT_EQ(frame->GetTitle(), second + " - Vorn");
-  EXPECT_EQ(settings(), "filename=b.frq\ndir=" + (folder / "progs") + "\npath=" + second + "\n");
+  EXPECT_EQ(settings(), "filename=b.frq\ndir=" + (folder / "progs") + "\npath=" + second +
+                            "\nrecentfile1=" + second + "\nrecentfile2=" + first + "\n");
   // It reads back as it was written, and the next save keeps its encoding.
   open(second);
   EXPECT_EQ(programEditor->GetValue(), text);
@@ -285,6 +288,7 @@ TEST_F(FileCommandsTest, GotoLine) {
     const char* entry;
     long position;  // -1: the caret must not move
     bool invalid;
+    const char* status = "";  // what the status bar then tells
   } cases[] = {
       {"abcd\nefghij\nxy", "3", 12, false},
       {"abcd\r\nefghij\r\nxy", "3", 14, false},
@@ -294,7 +298,9 @@ TEST_F(FileCommandsTest, GotoLine) {
        "3", 7, false},
       {"abcd\nefghij\nxy", "1", 0, false},
       {"abcd\nefghij\nxy", "2", 5, false},
-      {"abcd\nefghij\nxy", "40", 12, false},
+      // Past the end: the last line, and the status bar says where the caret went.
+      {"abcd\nefghij\nxy", "40", 12, false,
+       "Line 40 is past the end: the caret is on line 3, the last."},
       {"abcd\nefghij\nxy", "0", -1, false},
       {"abcd\nefghij\nxy", "-2", -1, false},
       {"abcd\nefghij\nxy", "12a", -1, true},
@@ -304,6 +310,7 @@ TEST_F(FileCommandsTest, GotoLine) {
     SCOPED_TRACE(std::string(c.text) + " / " + c.entry);
     programEditor->SetValue(wxString::FromUTF8(c.text));
     programEditor->SetInsertionPoint(2);
+    frame->SetStatusText("", 0);
     prompter.asked.clear();
     prompter.answerText(c.entry);
     sendCommand(frame, ID_GOTO_LINE);
@@ -313,6 +320,7 @@ TEST_F(FileCommandsTest, GotoLine) {
     EXPECT_EQ(prompter.asked[0].title, "Please enter program line number");
     EXPECT_EQ(prompter.asked[0].initial, "");
     EXPECT_EQ(programEditor->GetInsertionPoint(), c.position < 0 ? 2 : c.position);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), c.status);
     if (c.invalid) {
       ASSERT_EQ(prompter.asked.size(), 2u);
       expectMessage(prompter.asked[1], "Invalid line number.   ", " Error ", prompts::Icon::Error);

@@ -90,8 +90,7 @@ TEST_F(FrameTest, OutputPageLabels) {
   const wxWindow* const view[] = {frame->frequencyPlot, frame->runProgress, frame->progressLabel};
   std::vector<wxWindow*> viewChildren;
   for (wxWindow* child : frame->outputPage->GetChildren()) {
-    (std::find(std::begin(view), std::end(view), child) != std::end(view) ? viewChildren
-                                                                           : children)
+    (std::find(std::begin(view), std::end(view), child) != std::end(view) ? viewChildren : children)
         .push_back(child);
   }
   EXPECT_EQ(viewChildren.size(), std::size(view));
@@ -173,12 +172,52 @@ TEST_F(FrameTest, OutputPageRowsShowTheirWholeText) {
   }
 }
 
+// The rule under the header spans the table, without an ellipsis, at the
+// first-start width and at twice it; the table and the run view share the
+// page's width as the window grows.
+TEST_F(FrameTest, RuleSpansTheTableAtEveryWidth) {
+  start();
+  frame->notebook->SetSelection(0);
+  int lastTable = 0;
+  for (const int width : {640, 1270}) {
+    SCOPED_TRACE(width);
+    frame->SetSize(width, 600);
+    ASSERT_TRUE(WaitFor([&] { return frame->outputPage->GetSize().x > width - 40; }));
+    WaitFor([] { return false; }, std::chrono::milliseconds(200));
+    const int page = frame->outputPage->GetClientSize().x;
+    const wxRect rule = frame->ruleLabel->GetScreenRect();
+    // The table's column: from the rule's left edge to 4 pixels before the plot.
+    const int table = frame->frequencyPlot->GetPosition().x - 4 - frame->ruleLabel->GetPosition().x;
+    EXPECT_NEAR(rule.width, table - 4, 1);
+    EXPECT_GT(table, lastTable);
+    EXPECT_GE(table, page * 2 / 5);
+    EXPECT_GE(frame->frequencyPlot->GetSize().x, page * 2 / 5);
+    int ink = -1;
+    WaitFor([&] {
+      ink = lastBrightColumn({rule.x, rule.y, rule.width, rule.height});
+      return ink >= rule.width - 2;
+    });
+    EXPECT_GE(ink, rule.width - 2) << "the rule stops short of the table's edge";
+    // Its end is drawn on the rows of its start: underscores, not the dots of
+    // an ellipsis, which stand higher.
+    for (int y = 0; y < rule.height; ++y) {
+      const bool atStart = countColour({rule.x, rule.y + y, 24, 1}, 0, 255, 255) > 0;
+      const bool atEnd =
+          countColour({rule.x + rule.width - 24, rule.y + y, 24, 1}, 0, 255, 255) > 0;
+      EXPECT_TRUE(atStart || !atEnd) << "row " << y << " of the rule's end: an ellipsis?";
+    }
+    lastTable = table;
+  }
+}
+
 TEST_F(FrameTest, ToolBarCarriesTheCommandsMenusLack) {
   start();
   wxToolBar* bar = frame->GetToolBar();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->GetName(), "toolBar");
-  EXPECT_TRUE(bar->HasFlag(wxTB_TEXT) && bar->HasFlag(wxTB_NOICONS));
+  // Each tool's text under its icon.
+  EXPECT_TRUE(bar->HasFlag(wxTB_TEXT));
+  EXPECT_FALSE(bar->HasFlag(wxTB_NOICONS) || bar->HasFlag(wxTB_HORZ_LAYOUT));
   const std::pair<int, const char*> tools[] = {{ID_RUN, "Run"},
                                                {ID_STOP, "Stop"},
                                                {ID_RUN_CONTROL4, "Control 4"},
@@ -193,6 +232,8 @@ TEST_F(FrameTest, ToolBarCarriesTheCommandsMenusLack) {
     EXPECT_EQ(tool->GetId(), tools[i].first);
     EXPECT_EQ(tool->GetLabel(), tools[i].second);
     EXPECT_FALSE(tool->GetShortHelp().empty());
+    EXPECT_TRUE(tool->GetNormalBitmap().IsOk());
+    EXPECT_EQ(tool->GetNormalBitmap().GetSize(), wxSize(16, 16));
   }
 }
 
@@ -256,8 +297,8 @@ TEST_F(FrameTest, SettingsPersistInTheUserFolderWhenTheirOwnCannotBeWritten) {
   prompter.answerFiles({program});
   sendCommand(frame, ID_OPEN);
   closeFrame(frame);
-  EXPECT_EQ(fileBytes(home + "/vorn.cfg"),
-            "filename=p.frq\ndir=" + folder.path() + "\npath=" + program + "\n");
+  EXPECT_EQ(fileBytes(home + "/vorn.cfg"), "filename=p.frq\ndir=" + folder.path() + "\npath=" +
+                                               program + "\nrecentfile1=" + program + "\n");
 
   frame = new MyFrame("Vorn", wxPoint(10, 30), wxSize(640, 600), wxDEFAULT_FRAME_STYLE, args);
   EXPECT_EQ(frame->programPath, program);
@@ -331,7 +372,11 @@ TEST_F(FrameTest, CommandLine) {
        saved + " - Vorn",
        saved,
        folder.path()},
-      {"a lone file name", {given}, "saved\n", saved + " - Vorn", saved, folder.path()},
+      // As a file manager starts it: like -r.
+      {"a lone file name", {given}, "given\n", given + " - Vorn", given, here},
+      {"a lone file that cannot be read", {given + "x"}, "", "Vorn", "", here},
+      {"-- and a file", {"--", given}, "given\n", given + " - Vorn", given, here},
+      {"two file names", {given, saved}, "saved\n", saved + " - Vorn", saved, folder.path()},
       {"four arguments", {"-r", given, "x"}, "saved\n", saved + " - Vorn", saved, folder.path()},
   };
   for (const auto& c : cases) {

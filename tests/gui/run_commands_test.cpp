@@ -432,6 +432,9 @@ TEST_F(RunCommandsTest, RunLogIsSavedAsCsv) {
   sendCommand(frame, ID_SAVE_RUN_LOG);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].files.defaultName, "run-log.csv");
+  // The status bar says where it went.
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0),
+            "Run log saved to " + (folder / "session.csv"));
   const std::string csv = fileBytes(folder / "session.csv");
   const std::string header =
       "time,status,A Hz,A duty %,B Hz,B duty %,C Hz,D Hz,E Hz,F Hz,F duty %\n";

@@ -93,4 +93,29 @@ TEST_F(GeneratorStateTest, SimulationMarkBesideTheState) {
   }
 }
 
+// The chosen generator's serial number shows whole at the first-start width,
+// beside the simulated generator's mark too, whether read at start or chosen.
+TEST_F(NoGeneratorTest, SerialNumberFieldShowsTheWholeNumber) {
+  for (const char* serial : {"QZ000001", "QZ9X8Y7W6V5U4T"}) {
+    SCOPED_TRACE(serial);
+    closeFrame(frame);
+    putFile(settingsPath(folder), std::string("usbSerial=") + serial + "\n");
+    ::setenv("VORN_SIMULATED", "1", 1);
+    frame = makeFrame(folder);
+    ::unsetenv("VORN_SIMULATED");
+    waitForStartupStop(frame);
+    ASSERT_EQ(frame->GetSize(), wxSize(640, 600));
+    wxStatusBar* bar = frame->GetStatusBar();
+    const wxString text = bar->GetStatusText(2);
+    EXPECT_EQ(text, wxString(" USB serial: ") + serial);
+    wxRect rect;
+    ASSERT_TRUE(bar->GetFieldRect(2, rect));
+    EXPECT_GE(rect.width, bar->GetTextExtent(text).x + 8);
+    // As the generator choice shows it.
+    frame->showSerialNumber(wxString(serial) + "AB");
+    ASSERT_TRUE(bar->GetFieldRect(2, rect));
+    EXPECT_GE(rect.width, bar->GetTextExtent(bar->GetStatusText(2)).x + 8);
+  }
+}
+
 }  // namespace
