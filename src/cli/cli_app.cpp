@@ -13,6 +13,7 @@
 #include "cli/exit_codes.h"
 #include "cli/generator_access.h"
 #include "common/app_paths.h"
+#include "device/link_address.h"
 #include "device/port_scan.h"
 
 #ifndef VORN_VERSION
@@ -27,7 +28,8 @@ const char* const DESCRIPTION =
     "It speaks the same bytes as the Vorn window, one subcommand per command.\n"
     "The generator is looked for in /dev, or in the folder that the environment\n"
     "variable VORN_DEVICE_DIR names; --serial, else the settings' choice, picks\n"
-    "one of several.";
+    "one of several. --port names it directly: a device path, or a serial port\n"
+    "server on the network as rfc2217://HOST:PORT or tcp://HOST:PORT.";
 
 // A serial number that can pick a node: letters and digits only.
 struct SerialValidator : CLI::Validator {
@@ -37,6 +39,18 @@ struct SerialValidator : CLI::Validator {
       return isPlainSerial(serial.c_str())
                  ? std::string()
                  : std::string("a serial number has letters and digits only");
+    };
+  }
+};
+
+// A device path, or a network address that parses.
+struct PortValidator : CLI::Validator {
+  PortValidator() {
+    name_ = "ADDRESS";
+    func_ = [](const std::string& port) {
+      LinkAddress address;
+      std::string reason;
+      return parseLinkAddress(port, address, reason) ? std::string() : reason;
     };
   }
 };
@@ -52,10 +66,17 @@ int runCli(int argc, char** argv) {
 
   Context context;
   Options& options = context.options;
-  app.add_option("--serial", options.serial, "USB serial number of the generator to use")
-      ->check(SerialValidator());
-  app.add_flag("--simulate", options.simulate,
-               "start a simulated generator for this command and use it");
+  CLI::Option* serial =
+      app.add_option("--serial", options.serial, "USB serial number of the generator to use")
+          ->check(SerialValidator());
+  CLI::Option* simulate = app.add_flag("--simulate", options.simulate,
+                                       "start a simulated generator for this command and use it");
+  app.add_option("--port", options.port,
+                 "the generator's device path, or its network address: rfc2217://HOST:PORT "
+                 "(the line set through the server) or tcp://HOST:PORT (raw)")
+      ->check(PortValidator())
+      ->excludes(serial)
+      ->excludes(simulate);
   app.add_flag("--json", options.json, "decoded fields as JSON (list, info, keypad, run)");
 
   std::function<int(const Context&)> command;

@@ -50,6 +50,22 @@ struct SilentSink : StatusSink {
 // generator, also not when that one is unplugged before the node is opened.
 int prepareDevice(const Context& context, serDevice& device) {
   initDevice(device);
+  // A generator named by its node or its network address: no scan, and
+  // never another generator in its place. The settings' address counts
+  // only when no option names a generator.
+  const Options& options = context.options;
+  const std::string address =
+      !options.port.empty()
+          ? options.port
+          : (options.serial.empty() && !options.simulate ? settingsAddress(context.appDir) : "");
+  if (!address.empty()) {
+    setAddress(device, address.c_str());
+    if (device.address[0] == '\0') {
+      std::fprintf(stderr, "The address %s is too long.\n", address.c_str());
+      return EXIT_NO_GENERATOR;
+    }
+    return EXIT_DONE;
+  }
   const GeneratorChoice choice = chooseGenerator(context.options.serial, context.appDir);
   if (choice.chosenByOption && !steersPortChoice(choice.chosen)) {
     std::fprintf(stderr,
@@ -68,9 +84,30 @@ int prepareDevice(const Context& context, serDevice& device) {
   return EXIT_DONE;
 }
 
+int withLinkReason(const serDevice& device, int code) {
+  if (code == EXIT_NO_GENERATOR && device.linkReason[0] != '\0')
+    std::fprintf(stderr, "%s\n", device.linkReason);
+  return code;
+}
+
 int listCommand(const Context& context) {
-  const GeneratorChoice choice = chooseGenerator(context.options.serial, context.appDir);
-  const std::string opened = choice.opened();
+  GeneratorChoice choice = chooseGenerator(context.options.serial, context.appDir);
+  std::string opened = choice.opened();
+  // A generator named by --port or by the settings' address is the one
+  // opened, whatever is attached; the list does not reach for it.
+  const Options& options = context.options;
+  const bool byPort = !options.port.empty();
+  const std::string address =
+      byPort ? options.port : (options.serial.empty() ? settingsAddress(context.appDir) : "");
+  if (!address.empty()) {
+    if (context.options.json) {
+      printJson({{"generators", choice.attached}, {"chosen", address}, {"opened", address}});
+    } else {
+      for (const std::string& serial : choice.attached) std::printf("%s\n", serial.c_str());
+      std::printf("%s  (chosen %s)\n", address.c_str(), byPort ? "by --port" : "in the settings");
+    }
+    return EXIT_DONE;
+  }
   if (context.options.json) {
     nlohmann::json j;
     j["generators"] = choice.attached;
@@ -106,7 +143,7 @@ int infoCommand(const Context& context) {
   TerminalWindow window(false);
   DeviceInfo record;
   const CommandOutcome outcome = showDeviceInfo(device, window, &record);
-  if (outcome != CommandOutcome::Done) return exitCodeOf(outcome);
+  if (outcome != CommandOutcome::Done) return withLinkReason(device, exitCodeOf(outcome));
   if (context.options.json) {
     printJson(deviceInfoJson(decodeDeviceInfo(record)));
   } else {
@@ -123,7 +160,7 @@ int keypadCommand(const Context& context) {
   TerminalWindow window(false);
   KeypadStatus record;
   const CommandOutcome outcome = showKeypadStatus(device, window, &record);
-  if (outcome != CommandOutcome::Done) return exitCodeOf(outcome);
+  if (outcome != CommandOutcome::Done) return withLinkReason(device, exitCodeOf(outcome));
   if (context.options.json) {
     printJson(keypadJson(decodeKeypadStatus(record)));
   } else {
@@ -142,7 +179,7 @@ int stopCommand(const Context& context) {
   openPort(device);
   if (device.isOpen == 0) {
     std::fprintf(stderr, "%s\n", device.errorText);
-    return EXIT_NO_GENERATOR;
+    return withLinkReason(device, EXIT_NO_GENERATOR);
   }
   poller.stopRequest = 1;
   poller.runCycle();
@@ -159,7 +196,7 @@ int copyCommand(const Context& context) {
   TerminalPrompter prompter(context.options.yes, context.options.files, context.interactive);
   PrompterScope scope(prompter);
   TerminalWindow window(context.progress);
-  return exitCodeOf(copyToRire(device, window, std::string()));
+  return withLinkReason(device, exitCodeOf(copyToRire(device, window, std::string())));
 }
 
 int deleteAutorunCommand(const Context& context) {
@@ -167,7 +204,7 @@ int deleteAutorunCommand(const Context& context) {
   if (const int code = prepareDevice(context, device)) return code;
   TerminalPrompter prompter(context.options.yes, {}, context.interactive);
   PrompterScope scope(prompter);
-  return exitCodeOf(deleteAutorun(device));
+  return withLinkReason(device, exitCodeOf(deleteAutorun(device)));
 }
 
 int prepareFirmwareCommand(const Context& context) {
@@ -185,7 +222,7 @@ int upgradeCommand(const Context& context) {
   const std::string image = context.options.image.empty()
                                 ? findDataFile(FIRMWARE_IMAGE_FILE, context.appDir)
                                 : context.options.image;
-  return exitCodeOf(upgradeFirmware(device, window, image));
+  return withLinkReason(device, exitCodeOf(upgradeFirmware(device, window, image)));
 }
 
 int pathsCommand(const Context& context) {

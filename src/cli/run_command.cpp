@@ -114,7 +114,7 @@ int runCommand(const Context& context) {
   const CommandOutcome started = runProgram(device, poller, editor, context.options.standAlone);
   // A stop signal that came while the program was being sent.
   const bool stopAsked = waitForStopSignal(0);
-  if (started != CommandOutcome::Done) return exitCodeOf(started);
+  if (started != CommandOutcome::Done) return withLinkReason(device, exitCodeOf(started));
   if (stopAsked) return stopByUser(device, poller);
   if (context.options.standAlone) return EXIT_DONE;
 

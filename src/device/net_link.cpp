@@ -439,6 +439,23 @@ nodecalls::Transfer write(int fd, bool telnet, const void* bytes, std::size_t co
   return result;
 }
 
+void closeConnection(int fd, int boundMs, int cancelFd) {
+  if (::shutdown(fd, SHUT_WR) == 0) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(boundMs);
+    unsigned char drained[4096];
+    for (;;) {
+      const int ready =
+          nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(deadline), cancelFd);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;  // time is up, cancelled, or the poll failed
+      const ssize_t got = ::recv(fd, drained, sizeof drained, MSG_DONTWAIT);
+      if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (got <= 0) break;  // the server has closed its side
+    }
+  }
+  ::close(fd);
+}
+
 bool discardInput(int fd, telnet::Client* telnet) {
   unsigned char raw[4096];
   unsigned char data[sizeof raw];

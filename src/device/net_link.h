@@ -51,6 +51,13 @@ nodecalls::Transfer read(int fd, telnet::Client* telnet, void* buffer, std::size
 nodecalls::Transfer write(int fd, bool telnet, const void* bytes, std::size_t count, int silenceMs,
                           int cancelFd);
 
+// Ends a connection so that the server takes every byte sent on it first:
+// this side stops sending, what still comes is read and dropped until the
+// server closes too (at most boundMs, or until cancelFd becomes readable),
+// then the descriptor is closed. (Closed with unread data waiting, a
+// connection is reset, and a server may drop what it had not read yet.)
+void closeConnection(int fd, int boundMs, int cancelFd);
+
 // Throws away the data that has arrived and not been read, still taking
 // the server's negotiation. True when the connection has ended meanwhile.
 bool discardInput(int fd, telnet::Client* telnet);

@@ -46,6 +46,19 @@ void keepLock(serDevice& device, int fd) {
   device.lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
+// How long closing a connection waits for the server to close its side.
+constexpr int CONNECTION_CLOSE_MS = 500;
+
+// Closes the open descriptor or the held one: a node at once, a connection
+// once the server has what was sent on it (unless it has ended already).
+void closeLink(serDevice& device, int fd) {
+  if (device.linkKind == LinkKind::Node || device.linkEnded != 0 || device.lineGone != 0) {
+    nodecalls::closeNode(fd);
+  } else {
+    netlink::closeConnection(fd, CONNECTION_CLOSE_MS, device.cancelFd);
+  }
+}
+
 }  // namespace
 
 void initDevice(serDevice& device) {
@@ -92,7 +105,7 @@ void releaseNodeLock(serDevice& device) {
     device.fd = -1;
     device.isOpen = 0;
   }
-  nodecalls::closeNode(device.lockFd);
+  closeLink(device, device.lockFd);
   device.lockFd = -1;
 }
 
@@ -141,7 +154,7 @@ void openConnection(serDevice& device, const LinkAddress& address) {
   const std::string name = formatLinkAddress(address);
   const LinkKind kind = address.kind;
   if (device.lockFd >= 0 && !(device.linkKind == kind && netlink::isUp(device.lockFd))) {
-    nodecalls::closeNode(device.lockFd);
+    nodecalls::closeNode(device.lockFd);  // ended: nothing more reaches the server
     device.lockFd = -1;
   }
   int fd = device.lockFd;
@@ -219,7 +232,7 @@ int closePort(serDevice& device) {
     if (!held) {
       // An ended connection is let go; the run's next open holds a new one.
       if (device.fd == device.lockFd) device.lockFd = -1;
-      nodecalls::closeNode(device.fd);
+      closeLink(device, device.fd);
     }
     device.fd = -1;
     device.isOpen = 0;

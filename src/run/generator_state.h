@@ -13,15 +13,21 @@ struct GeneratorState {
   Kind kind = Kind::Unknown;
   std::string serial;  // Ready: the USB serial number of its adapter
   long line = 0;       // Running: the line the generator reports
+  // NotFound, InUse: why a generator on the network was not reached, with
+  // its address (shown on the "Error messages" page); empty otherwise.
+  std::string reason;
 
   bool operator==(const GeneratorState& other) const {
-    return kind == other.kind && serial == other.serial && line == other.line;
+    return kind == other.kind && serial == other.serial && line == other.line &&
+           reason == other.reason;
   }
 };
 
 // What an openPort that left the record closed says about the generator: not
 // found (or not to be opened), or held by another program.
 GeneratorState::Kind unopenedKind(const serDevice& device);
+// The same with the reason of a generator on the network.
+GeneratorState unopenedState(const serDevice& device);
 
 // The status bar's text of a state; empty while nothing is known.
 std::string generatorStateText(const GeneratorState& state);

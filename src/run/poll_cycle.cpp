@@ -83,10 +83,11 @@ void PollCycle::takeStopRequest() {
     sent = writeSequence(*device, STOP_BYTE);
     if (!sent) sent = writeSequence(*device, STOP_BYTE);
   }
-  GeneratorState state;
-  state.kind = device->isOpen == 0 ? unopenedKind(*device)
-               : sent              ? GeneratorState::Kind::Stopped
-                                   : GeneratorState::Kind::Unknown;
+  GeneratorState state = unopenedState(*device);
+  if (device->isOpen != 0) {
+    state = GeneratorState{};
+    state.kind = sent ? GeneratorState::Kind::Stopped : GeneratorState::Kind::Unknown;
+  }
   if (state.kind != GeneratorState::Kind::Unknown) display->showGenerator(state);
   // Cut short by closing: finishOnQuit sends it again.
   if (!sent && quitting.load()) stopRequest = 1;
@@ -123,9 +124,10 @@ void PollCycle::pollFailed(bool closeDevice) {
 void PollCycle::pollOnce() {
   if (device->isOpen == 0) openPort(*device);
   if (device->isOpen == 0) {
-    GeneratorState gone;
-    gone.kind = unopenedKind(*device);
+    const GeneratorState gone = unopenedState(*device);
     display->showGenerator(gone);
+    generatorLost = true;
+    if (!gone.reason.empty()) linkReasonShown = true;
     return pollFailed(true);
   }
   // Nothing waiting now answers this poll: a reply that came too late, or
@@ -139,6 +141,19 @@ void PollCycle::pollOnce() {
 
   const StatusReply reply(current, length);
   const std::uint8_t flags = reply.stateFlags();
+  // Found again after the poll could not reach it: the status bar says so
+  // whatever the reply shows, and the reason it was not reached goes.
+  if (generatorLost) {
+    GeneratorState back;
+    back.kind = GeneratorState::Kind::Running;
+    back.line = reply.lineNumber();
+    display->showGenerator(back);
+    generatorLost = false;
+  }
+  if (linkReasonShown) {
+    display->setError(nullptr);
+    linkReasonShown = false;
+  }
   if (flags & STATE_STOPPED) {
     isRunning = 0;
     display->clearAll();

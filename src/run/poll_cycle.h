@@ -71,4 +71,8 @@ class PollCycle {
   unsigned char previous[STATUS_REPLY_LONG] = {};
   std::uint32_t previousTotal = 0;
   std::uint32_t previousRemaining = 0;
+  // The status bar says the generator was not reached, and (for one on the
+  // network) the error page says why; both change once it answers again.
+  bool generatorLost = false;
+  bool linkReasonShown = false;
 };

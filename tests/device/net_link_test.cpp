@@ -267,6 +267,10 @@ TEST_F(NetworkFailure, EachEndsWithItsTextAndReasonWithinTheBound) {
   const auto start = Clock::now();
   EXPECT_EQ(getAttention(device), 0);
   EXPECT_LT(msSince(start), timebound::ms(600));
+  // Closing waits for the server to close its side too, within a bound.
+  const auto closing = Clock::now();
+  closePort(device);
+  EXPECT_LT(msSince(closing), timebound::ms(800));
 
   // A connection that is never taken up.
   const QuietListener full(0);

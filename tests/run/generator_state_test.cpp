@@ -12,15 +12,16 @@ TEST(GeneratorState, Texts) {
     GeneratorState state;
     const char* text;
   } cases[] = {
-      {{Kind::Unknown, "", 0}, ""},
-      {{Kind::NotFound, "", 0}, "No generator found"},
-      {{Kind::InUse, "", 0}, "Generator in use"},
-      {{Kind::Ready, "QZ1234", 0}, "Generator QZ1234 ready"},
-      {{Kind::Ready, "", 0}, "Generator ready"},
-      {{Kind::Running, "", 12}, "Running line 12"},
-      {{Kind::Running, "", 0}, "Running"},  // sent, no reply read yet
-      {{Kind::StandAlone, "", 0}, "Stand-alone run"},
-      {{Kind::Stopped, "", 0}, "Stopped"},
+      {{Kind::Unknown, "", 0, ""}, ""},
+      {{Kind::NotFound, "", 0, ""}, "No generator found"},
+      {{Kind::NotFound, "", 0, "tcp://lab-pc:2000: no answer within 3 s"}, "No connection"},
+      {{Kind::InUse, "", 0, ""}, "Generator in use"},
+      {{Kind::Ready, "QZ1234", 0, ""}, "Generator QZ1234 ready"},
+      {{Kind::Ready, "", 0, ""}, "Generator ready"},
+      {{Kind::Running, "", 12, ""}, "Running line 12"},
+      {{Kind::Running, "", 0, ""}, "Running"},  // sent, no reply read yet
+      {{Kind::StandAlone, "", 0, ""}, "Stand-alone run"},
+      {{Kind::Stopped, "", 0, ""}, "Stopped"},
   };
   for (const auto& c : cases) EXPECT_EQ(generatorStateText(c.state), c.text);
 }
