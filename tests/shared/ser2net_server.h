@@ -66,9 +66,11 @@ class Server {
   // devicePath: the line's node (a link is followed); folder: where the
   // YAML file and the server's log go. lineSpeed: the speed the server opens
   // the line with ("9600n81" for rfc2217 shows that the client set it).
+  // promptReplies: each reply goes out at once (tcp(nodelay), chardelay
+  // off, as the README's file has it); false keeps ser2net's defaults.
   Server(const std::string& devicePath, Mode mode, const std::string& folder,
-         const std::string& lineSpeed = "230400n81", const std::string& extraOptions = "")
-      : mode_(mode), folder_(folder), lineSpeed_(lineSpeed), extraOptions_(extraOptions) {
+         const std::string& lineSpeed = "230400n81", bool promptReplies = true)
+      : mode_(mode), folder_(folder), lineSpeed_(lineSpeed), promptReplies_(promptReplies) {
     char resolved[PATH_MAX];
     device_ = ::realpath(devicePath.c_str(), resolved) ? resolved : devicePath;
   }
@@ -127,14 +129,12 @@ class Server {
     const std::string config = folder_ + "/ser2net.yaml";
     {
       std::ofstream yaml(config);
+      const std::string tcp = promptReplies_ ? "tcp(nodelay)" : "tcp";
       yaml << "connection: &generator\n"
-           << "  accepter: "
-           << (mode_ == Mode::Rfc2217 ? "telnet(rfc2217),tcp(nodelay)" : "tcp(nodelay)")
+           << "  accepter: " << (mode_ == Mode::Rfc2217 ? "telnet(rfc2217)," + tcp : tcp)
            << ",127.0.0.1," << port_ << "\n"
-           << "  connector: serialdev," << device_ << "," << lineSpeed_ << ",local\n"
-           << "  options:\n"
-           << "    chardelay: false\n"
-           << extraOptions_;
+           << "  connector: serialdev," << device_ << "," << lineSpeed_ << ",local\n";
+      if (promptReplies_) yaml << "  options:\n    chardelay: false\n";
     }
     const std::string log = folder_ + "/ser2net.log";
     pid_ = ::fork();
@@ -165,7 +165,7 @@ class Server {
   Mode mode_;
   std::string folder_;
   std::string lineSpeed_;
-  std::string extraOptions_;
+  bool promptReplies_ = true;
   std::string device_;
   int port_ = 0;
   bool restarted_ = false;
