@@ -170,6 +170,14 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
     setSerialNumber(device, usbSerial.utf8_string().c_str());
     showSerialNumber(usbSerial);
   }
+  // A generator on the network, when one was chosen, takes its place.
+  wxString address;
+  settings->read("address", address);
+  if (!address.empty()) {
+    setAddress(device, address.utf8_string().c_str());
+    SetStatusText(" Network generator: " + address, 2);
+    fitStatusFields();
+  }
   settings.reset();
 
   SetMenuBar(buildMenuBar(recentFiles->menu()));
@@ -428,9 +436,15 @@ void MyFrame::noteOutcome(CommandOutcome outcome) {
     // The chosen generator answered when it is attached, else the first one
     // found: its name is read from the device folder, not asked on the line.
     char name[256] = {};
-    if (findPort(device, name, sizeof name) == 0) state.serial = serialOfNodeName(name);
+    if (device.address[0] == '\0' && findPort(device, name, sizeof name) == 0)
+      state.serial = serialOfNodeName(name);
   } else if (outcome == CommandOutcome::NoDevice) {
-    state.kind = unopenedKind(device);
+    state = unopenedState(device);
+    // Why the generator on the network was not reached.
+    if (!state.reason.empty()) {
+      statusDisplay.setError(&state.reason);
+      displayControls.finishChanges();
+    }
   } else {
     return;
   }

@@ -14,6 +14,7 @@
 #include "cli/exit_codes.h"
 #include "cli/generator_access.h"
 #include "common/app_paths.h"
+#include "device/link_address.h"
 #include "device/port_scan.h"
 
 #ifndef VORN_VERSION
@@ -28,7 +29,8 @@ const char* const DESCRIPTION =
     "It speaks the same bytes as the Vorn window, one subcommand per command.\n"
     "The generator is looked for in /dev, or in the folder that the environment\n"
     "variable VORN_DEVICE_DIR names; --serial, else the settings' choice, picks\n"
-    "one of several.";
+    "one of several. --port names it directly: a device path, or a serial port\n"
+    "server on the network as rfc2217://HOST:PORT or tcp://HOST:PORT.";
 
 // A serial number that can pick a node: letters and digits only.
 struct SerialValidator : CLI::Validator {
@@ -51,6 +53,18 @@ bool asksForJson(int argc, char** argv) {
   return false;
 }
 
+// A device path, or a network address that parses.
+struct PortValidator : CLI::Validator {
+  PortValidator() {
+    name_ = "ADDRESS";
+    func_ = [](const std::string& port) {
+      LinkAddress address;
+      std::string reason;
+      return parseLinkAddress(port, address, reason) ? std::string() : reason;
+    };
+  }
+};
+
 }  // namespace
 
 int runCli(int argc, char** argv) {
@@ -62,10 +76,17 @@ int runCli(int argc, char** argv) {
 
   Context context;
   Options& options = context.options;
-  app.add_option("--serial", options.serial, "USB serial number of the generator to use")
-      ->check(SerialValidator());
-  app.add_flag("--simulate", options.simulate,
-               "start a simulated generator for this command and use it");
+  CLI::Option* serial =
+      app.add_option("--serial", options.serial, "USB serial number of the generator to use")
+          ->check(SerialValidator());
+  CLI::Option* simulate = app.add_flag("--simulate", options.simulate,
+                                       "start a simulated generator for this command and use it");
+  app.add_option("--port", options.port,
+                 "the generator's device path, or its network address: rfc2217://HOST:PORT "
+                 "(the line set through the server) or tcp://HOST:PORT (raw)")
+      ->check(PortValidator())
+      ->excludes(serial)
+      ->excludes(simulate);
   app.add_flag("--json", options.json,
                "results as JSON on stdout; messages as JSON lines on stderr, the last one "
                "with the exit status when the command fails");
@@ -138,7 +159,8 @@ int runCli(int argc, char** argv) {
     }
   }
   const int status = command(context);
-  if (status == EXIT_NO_GENERATOR) {
+  // Where it looked and the ways out, when it looked (not for an address).
+  if (status == EXIT_NO_GENERATOR && chosenAddress(context).empty()) {
     const std::string help = noGeneratorHelp(options.serial);
     if (!help.empty()) console.message(help);
   }

@@ -88,8 +88,26 @@ std::string withoutLastLineEnd(std::string text) {
 // Makes device choose the command's generator. A --serial that is not
 // attached exactly ends the command: a script must never talk to another
 // generator, also not when that one is unplugged before the node is opened.
+std::string chosenAddress(const Context& context) {
+  const Options& options = context.options;
+  if (!options.port.empty()) return options.port;
+  return options.serial.empty() && !options.simulate ? settingsAddress(context.appDir) : "";
+}
+
 int prepareDevice(const Context& context, serDevice& device) {
   initDevice(device);
+  // A generator named by its node or its network address: no scan, and
+  // never another generator in its place. The settings' address counts
+  // only when no option names a generator.
+  const std::string address = chosenAddress(context);
+  if (!address.empty()) {
+    setAddress(device, address.c_str());
+    if (device.address[0] == '\0') {
+      console().message("The address " + address + " is too long.");
+      return EXIT_NO_GENERATOR;
+    }
+    return EXIT_DONE;
+  }
   const GeneratorChoice choice = chooseGenerator(context.options.serial, context.appDir);
   if (choice.chosenByOption && !steersPortChoice(choice.chosen)) {
     console().message("No generator can be chosen by the serial number " +
@@ -130,10 +148,30 @@ std::string noGeneratorHelp(const std::string& serialOption) {
          "- --simulate runs the command against a simulated generator.";
 }
 
+int withLinkReason(const serDevice& device, int code) {
+  if (code == EXIT_NO_GENERATOR && device.linkReason[0] != '\0') console().message(device.linkReason);
+  return code;
+}
+
 int listCommand(const Context& context) {
   Console& out = console();
   const GeneratorChoice choice = chooseGenerator(context.options.serial, context.appDir);
   const std::string opened = choice.opened();
+  // A generator named by --port or by the settings' address is the one
+  // opened, whatever is attached; the list does not reach for it.
+  const Options& options = context.options;
+  const bool byPort = !options.port.empty();
+  const std::string address =
+      byPort ? options.port : (options.serial.empty() ? settingsAddress(context.appDir) : "");
+  if (!address.empty()) {
+    if (context.options.json) {
+      out.print(nlohmann::json{{"generators", choice.attached}, {"chosen", address}, {"opened", address}});
+    } else {
+      for (const std::string& serial : choice.attached) out.print(serial);
+      out.print(address + "  (chosen " + (byPort ? "by --port" : "in the settings") + ")");
+    }
+    return EXIT_DONE;
+  }
   if (context.options.json) {
     nlohmann::json j;
     j["generators"] = choice.attached;
@@ -173,7 +211,7 @@ int infoCommand(const Context& context) {
   if (outcome != CommandOutcome::Done) {
     // A record that is not valid is shown with the line that says so: not a result.
     if (!window.messageText().empty()) console().message(window.messageText());
-    return exitCodeOf(outcome);
+    return withLinkReason(device, exitCodeOf(outcome));
   }
   if (context.options.json) {
     console().print(deviceInfoJson(decodeDeviceInfo(record)));
@@ -191,7 +229,7 @@ int keypadCommand(const Context& context) {
   TerminalWindow window(false);
   KeypadStatus record;
   const CommandOutcome outcome = showKeypadStatus(device, window, &record);
-  if (outcome != CommandOutcome::Done) return exitCodeOf(outcome);
+  if (outcome != CommandOutcome::Done) return withLinkReason(device, exitCodeOf(outcome));
   if (context.options.json) {
     console().print(keypadJson(decodeKeypadStatus(record)));
   } else {
@@ -210,7 +248,7 @@ int stopCommand(const Context& context) {
   openPort(device);
   if (device.isOpen == 0) {
     console().message(device.errorText);
-    return EXIT_NO_GENERATOR;
+    return withLinkReason(device, EXIT_NO_GENERATOR);
   }
   poller.stopRequest = 1;
   poller.runCycle();
@@ -228,7 +266,7 @@ int copyCommand(const Context& context) {
   PrompterScope scope(prompter);
   TerminalWindow window(context.progress);
   const InterruptNotice notice(console(), COPY_INTERRUPTED);
-  return exitCodeOf(copyToRire(device, window, std::string()));
+  return withLinkReason(device, exitCodeOf(copyToRire(device, window, std::string())));
 }
 
 int deleteAutorunCommand(const Context& context) {
@@ -236,7 +274,7 @@ int deleteAutorunCommand(const Context& context) {
   if (const int code = prepareDevice(context, device)) return code;
   TerminalPrompter prompter(context.options.yes, {}, context.interactive);
   PrompterScope scope(prompter);
-  return exitCodeOf(deleteAutorun(device));
+  return withLinkReason(device, exitCodeOf(deleteAutorun(device)));
 }
 
 int prepareFirmwareCommand(const Context& context) {
@@ -260,10 +298,12 @@ int upgradeCommand(const Context& context) {
   InterruptNotice notice(console(), UPGRADE_NOT_STARTED);
   UpgradeWindow window(context.progress, notice);
   if (!context.options.image.empty())
-    return exitCodeOf(upgradeFirmware(device, window, context.options.image));
+    return withLinkReason(device,
+                          exitCodeOf(upgradeFirmware(device, window, context.options.image)));
   // The image in the folder where prepare-firmware makes it.
   const FirmwareFolder folder = findFirmwareFolder(context.appDir);
-  return exitCodeOf(upgradeFirmware(device, window, folder.imageFile(), {}, folder.searched));
+  return withLinkReason(
+      device, exitCodeOf(upgradeFirmware(device, window, folder.imageFile(), {}, folder.searched)));
 }
 
 int pathsCommand(const Context& context) {

@@ -11,6 +11,7 @@ namespace cli {
 
 struct Options {
   std::string serial;              // --serial: the generator to use
+  std::string port;                // --port: its device path or network address
   bool simulate = false;           // --simulate: a simulated generator for this command
   bool json = false;               // --json: decoded fields for machines
   bool yes = false;                // --yes: confirmations answered OK
@@ -28,15 +29,23 @@ struct Context {
   bool progress = false;     // progress is shown (standard error is a terminal, no --json)
 };
 
-// Readies device for the command's generator (--serial, else the settings'
-// choice); an exit status other than 0 ends the command.
+// Readies device for the command's generator (--port or --serial, else the
+// settings' choice); an exit status other than 0 ends the command.
 int prepareDevice(const Context& context, serDevice& device);
+// The device path or network address that names the command's generator
+// (--port, else the settings' address unless --serial or --simulate); empty
+// when the generator is found by the scan.
+std::string chosenAddress(const Context& context);
 
 // For a command that found no generator: where it looked and the ways out
 // (the udev rule, --serial, --simulate); with serialOption, the generators
 // that are attached. Empty when generators are attached and none was asked
 // for by serial number (the node was found but did not open).
 std::string noGeneratorHelp(const std::string& serialOption);
+
+// Returns code; when it says that no generator was reached on the network,
+// tells why on stderr first.
+int withLinkReason(const serDevice& device, int code);
 
 int listCommand(const Context& context);
 int infoCommand(const Context& context);

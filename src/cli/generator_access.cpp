@@ -48,6 +48,13 @@ std::string settingsSerial(const std::string& appDir) {
   return serial.length() > 2 ? serial.utf8_string() : std::string();
 }
 
+std::string settingsAddress(const std::string& appDir) {
+  Settings settings(wxString::FromUTF8(appDir));
+  wxString address;
+  settings.read("address", address);
+  return address.utf8_string();
+}
+
 SimulatedGenerator::SimulatedGenerator() = default;
 
 SimulatedGenerator::~SimulatedGenerator() {

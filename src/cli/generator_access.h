@@ -21,6 +21,10 @@ namespace cli {
 // fewer, as at the window's start-up).
 std::string settingsSerial(const std::string& appDir);
 
+// The network address (or device path) the settings choose ("address"), in
+// place of a USB serial number; empty when none.
+std::string settingsAddress(const std::string& appDir);
+
 // A simulated generator linked as <folder>/tty.usbserial-<serial> in a new
 // folder that VORN_DEVICE_DIR names while the object lives.
 class SimulatedGenerator {

@@ -161,7 +161,7 @@ int runCommand(const Context& context) {
     console().message("Stopped by the user: the program was sent, not started.");
     return EXIT_STOPPED_BY_USER;
   }
-  if (started != CommandOutcome::Done) return exitCodeOf(started);
+  if (started != CommandOutcome::Done) return withLinkReason(device, exitCodeOf(started));
   if (context.options.standAlone) return EXIT_DONE;
 
   const auto bound = std::chrono::duration<double>(context.options.runTimeout);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "device/crc16.h"
+#include "device/net_link.h"
 #include "device/node_calls.h"
 
 namespace {
@@ -24,10 +25,23 @@ void pauseMs(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+telnet::Client* telnetOf(serDevice& device) {
+  return device.linkKind == LinkKind::Rfc2217 ? &device.telnet : nullptr;
+}
+
 int readBounded(serDevice& device, void* buffer, std::size_t count, int silenceMs) {
   if (device.isOpen == 0) return 0;
-  const nodecalls::Transfer read =
-      nodecalls::readNode(device.fd, buffer, count, silenceMs, MAX_READ_CALLS, device.cancelFd);
+  nodecalls::Transfer read;
+  if (device.linkKind == LinkKind::Node) {
+    read =
+        nodecalls::readNode(device.fd, buffer, count, silenceMs, MAX_READ_CALLS, device.cancelFd);
+  } else if (device.linkEnded == 0) {
+    read = netlink::read(device.fd, telnetOf(device), buffer, count, silenceMs, MAX_READ_CALLS,
+                         device.cancelFd);
+    if (read.lineGone) device.linkEnded = 1;
+  } else {
+    read.failed = read.lineGone = true;
+  }
   if (read.count < count) {
     device.lineGone = read.lineGone ? 1 : 0;
     setErrorText(device, "USB: Could not read all bytes");
@@ -59,8 +73,16 @@ void putLittleEndian32(unsigned char* at, std::uint32_t value) {
 
 int writeBytes(serDevice& device, const void* bytes, std::size_t count) {
   if (device.isOpen == 0) return 0;
-  const nodecalls::Transfer written =
-      nodecalls::writeNode(device.fd, bytes, count, device.writeTimeoutMs, device.cancelFd);
+  nodecalls::Transfer written;
+  if (device.linkKind == LinkKind::Node) {
+    written = nodecalls::writeNode(device.fd, bytes, count, device.writeTimeoutMs, device.cancelFd);
+  } else if (device.linkEnded == 0) {
+    written = netlink::write(device.fd, device.linkKind == LinkKind::Rfc2217, bytes, count,
+                             device.writeTimeoutMs, device.cancelFd);
+    if (written.lineGone) device.linkEnded = 1;
+  } else {
+    written.failed = written.lineGone = true;  // the server has closed the connection
+  }
   if (written.failed) {
     device.lineGone = written.lineGone ? 1 : 0;
     setErrorText(device, "Error writing USB");
@@ -74,7 +96,12 @@ int readBytes(serDevice& device, void* buffer, std::size_t count) {
 }
 
 void discardInput(serDevice& device) {
-  if (device.isOpen != 0) nodecalls::discardInput(device.fd);
+  if (device.isOpen == 0) return;
+  if (device.linkKind == LinkKind::Node) {
+    nodecalls::discardInput(device.fd);
+  } else if (device.linkEnded == 0 && netlink::discardInput(device.fd, telnetOf(device))) {
+    device.linkEnded = 1;
+  }
 }
 
 std::string linkFailureMessage(const serDevice& device) {

@@ -21,15 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int millisecondsLeft(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  if (left <= 0) return 0;
-  // Round up so that poll() never wakes a millisecond early and loops.
-  return static_cast<int>(left) + 1;
+bool hungUp(short revents) {
+  return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
-
-bool hungUp(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
 
 // How often a line that poll() cannot watch byte by byte is looked at.
 constexpr int COUNT_WATCH_SLICE_MS = 5;
@@ -69,11 +63,16 @@ class NonBlocking {
   int flags_;
 };
 
-constexpr int WAIT_CANCELLED = -2;
+}  // namespace
 
-// poll() on the node for events, and on cancelFd (when 0 or more) for input.
-// Returns the node's revents (0 on time-out), -1 on a failed poll (errno
-// set), or WAIT_CANCELLED when cancelFd became readable.
+int millisecondsLeft(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return 0;
+  // Round up so that poll() never wakes a millisecond early and loops.
+  return static_cast<int>(left) + 1;
+}
+
 int waitFor(int fd, short events, int timeoutMs, int cancelFd) {
   pollfd entries[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
   const nfds_t watched = cancelFd >= 0 ? 2 : 1;
@@ -82,8 +81,6 @@ int waitFor(int fd, short events, int timeoutMs, int cancelFd) {
   if (watched == 2 && (entries[1].revents & POLLIN) != 0) return WAIT_CANCELLED;
   return entries[0].revents;
 }
-
-}  // namespace
 
 // O_NOCTTY: an adapter must never become the application's controlling
 // terminal (a hang-up would then send it SIGHUP). O_CLOEXEC: a program the
@@ -109,7 +106,9 @@ int openNode(const char* path) {
   return fd;
 }
 
-void closeNode(int fd) { ::close(fd); }
+void closeNode(int fd) {
+  ::close(fd);
+}
 
 Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long maxCalls,
                   int cancelFd) {
@@ -211,6 +210,8 @@ Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs, 
   return result;
 }
 
-void discardInput(int fd) { ::tcflush(fd, TCIFLUSH); }
+void discardInput(int fd) {
+  ::tcflush(fd, TCIFLUSH);
+}
 
 }  // namespace nodecalls

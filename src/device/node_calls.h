@@ -3,6 +3,7 @@
 // every call reports what happened, including whether the adapter is gone.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 namespace nodecalls {
@@ -33,10 +34,21 @@ Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long m
 
 // Writes all count bytes. Stops on a failure, a hang-up, when the line has
 // taken no byte for silenceMs, or when cancelFd becomes readable.
-Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs,
-                   int cancelFd = -1);
+Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs, int cancelFd = -1);
 
 // Throws away whatever the line has received and not yet been read.
 void discardInput(int fd);
+
+// What waitFor returns when cancelFd became readable.
+constexpr int WAIT_CANCELLED = -2;
+
+// poll() on fd for events, and on cancelFd (when 0 or more) for input.
+// Returns fd's revents (0 on time-out), -1 on a failed poll (errno set),
+// or WAIT_CANCELLED.
+int waitFor(int fd, short events, int timeoutMs, int cancelFd);
+
+// Milliseconds from now to deadline on the monotonic clock, rounded up so
+// that a wait never wakes a millisecond early; 0 once it has passed.
+int millisecondsLeft(std::chrono::steady_clock::time_point deadline);
 
 }  // namespace nodecalls

@@ -4,6 +4,7 @@
 #include "device/ser_device.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "device/exchange.h"
+#include "device/net_link.h"
 #include "device/node_calls.h"
 #include "device/node_lock.h"
 #include "device/port_scan.h"
@@ -44,6 +46,19 @@ void keepLock(serDevice& device, int fd) {
   device.lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
+// How long closing a connection waits for the server to close its side.
+constexpr int CONNECTION_CLOSE_MS = 500;
+
+// Closes the open descriptor or the held one: a node at once, a connection
+// once the server has what was sent on it (unless it has ended already).
+void closeLink(serDevice& device, int fd) {
+  if (device.linkKind == LinkKind::Node || device.linkEnded != 0 || device.lineGone != 0) {
+    nodecalls::closeNode(fd);
+  } else {
+    netlink::closeConnection(fd, CONNECTION_CLOSE_MS, device.cancelFd);
+  }
+}
+
 }  // namespace
 
 void initDevice(serDevice& device) {
@@ -55,6 +70,15 @@ void setErrorText(serDevice& device, const char* text) {
   std::snprintf(device.errorText, sizeof device.errorText, "%s", text);
 }
 
+void setAddress(serDevice& device, const char* address) {
+  const bool fits = address && std::strlen(address) < sizeof device.address;
+  std::snprintf(device.address, sizeof device.address, "%s", fits ? address : "");
+}
+
+bool isNetworkDevice(const serDevice& device) {
+  return looksLikeNetworkAddress(device.address);
+}
+
 void setSerialNumber(serDevice& device, const char* serial) {
   const bool fits = serial && std::strlen(serial) < sizeof device.serialNumber;
   std::snprintf(device.serialNumber, sizeof device.serialNumber, "%s", fits ? serial : "");
@@ -62,12 +86,26 @@ void setSerialNumber(serDevice& device, const char* serial) {
 
 void holdNodeLock(serDevice& device) {
   if (device.isOpen == 0) return;
+  // A connection is held as it is: the server serves one client at a time.
+  if (device.linkKind != LinkKind::Node) {
+    device.holdsConnection = 1;
+    device.lockFd = device.fd;
+    return;
+  }
   if (device.lockFd >= 0 && nodelock::sameNode(device.lockFd, device.fd)) return;
   keepLock(device, device.fd);
 }
 
 void releaseNodeLock(serDevice& device) {
-  if (device.lockFd >= 0) nodecalls::closeNode(device.lockFd);
+  device.holdsConnection = 0;
+  if (device.lockFd < 0) return;
+  // A held connection that is also the open one ends here, so that the
+  // server is free for other clients once the run is over.
+  if (device.isOpen == 1 && device.fd == device.lockFd) {
+    device.fd = -1;
+    device.isOpen = 0;
+  }
+  closeLink(device, device.lockFd);
   device.lockFd = -1;
 }
 
@@ -75,20 +113,14 @@ const char* openFailureText(const serDevice& device, const char* commandText) {
   return device.inUse != 0 ? device.errorText : commandText;
 }
 
-void openPort(serDevice& device) {
-  if (device.isOpen == 1) closePort(device);
-  device.isOpen = 0;
-  device.errorText[0] = '\0';
-  device.lineGone = 0;
-  device.inUse = 0;
-  device.openFailed = 1;
+namespace {
 
-  char name[NODE_NAME_ROOM] = {};
-  if (findPort(device, name, sizeof name) != 0) {
-    setErrorText(device, "Cannot open device file");
-    return;
-  }
-  const std::string path = deviceFolder() + "/" + name;
+void setLinkReason(serDevice& device, const std::string& text) {
+  std::snprintf(device.linkReason, sizeof device.linkReason, "%s", text.c_str());
+}
+
+// Opens the node at path (found by the scan, or named by the address).
+void openNodeAt(serDevice& device, const std::string& path) {
   const int fd = nodecalls::openNode(path.c_str());
   if (fd < 0) {
     setErrorText(device, "Cannot open USB");
@@ -107,6 +139,7 @@ void openPort(serDevice& device) {
   }
   device.openFailed = 0;
   device.fd = fd;
+  device.linkKind = LinkKind::Node;
   // Found again under another device while a run holds its lock: the
   // lock moves with it (the old one belongs to an adapter that is gone).
   if (!ownLock && device.lockFd >= 0) keepLock(device, fd);
@@ -116,9 +149,94 @@ void openPort(serDevice& device) {
   writeBytes(device, WAKE_UP, sizeof WAKE_UP);
 }
 
+// Connects to the server at address, or takes up the connection that a
+// monitored run holds while it is still up.
+void openConnection(serDevice& device, const LinkAddress& address) {
+  const std::string name = formatLinkAddress(address);
+  const LinkKind kind = address.kind;
+  if (device.lockFd >= 0 && !(device.linkKind == kind && netlink::isUp(device.lockFd))) {
+    nodecalls::closeNode(device.lockFd);  // ended: nothing more reaches the server
+    device.lockFd = -1;
+  }
+  int fd = device.lockFd;
+  if (fd < 0) {
+    const netlink::Opened opened =
+        netlink::open(address, device.telnet, device.connectTimeoutMs, device.cancelFd);
+    if (opened.fd < 0) {
+      setLinkReason(device, name + ": " + opened.reason);
+      if (opened.failure == netlink::OpenFailure::InUse) {
+        device.inUse = 1;
+        setErrorText(device,
+                     (std::string(IN_USE_TEXT) + " (another client of " + name + ")").c_str());
+      } else {
+        setErrorText(device, opened.failure == netlink::OpenFailure::LineNotSet
+                                 ? "Cannot open USB"
+                                 : "Cannot open device file");
+      }
+      return;
+    }
+    fd = opened.fd;
+    if (device.holdsConnection != 0) device.lockFd = fd;
+  }
+  device.openFailed = 0;
+  device.fd = fd;
+  device.linkKind = kind;
+  device.isOpen = 1;
+  writeBytes(device, WAKE_UP, sizeof WAKE_UP);
+}
+
+}  // namespace
+
+void openPort(serDevice& device) {
+  if (device.isOpen == 1) closePort(device);
+  device.isOpen = 0;
+  device.errorText[0] = '\0';
+  device.linkReason[0] = '\0';
+  device.lineGone = 0;
+  device.linkEnded = 0;
+  device.inUse = 0;
+  device.openFailed = 1;
+
+  if (device.address[0] != '\0') {
+    LinkAddress address;
+    std::string reason;
+    if (!parseLinkAddress(device.address, address, reason)) {
+      setLinkReason(device, std::string(device.address) + ": " + reason);
+      setErrorText(device, "Cannot open device file");
+      return;
+    }
+    if (address.kind == LinkKind::Node) {
+      struct stat named {};
+      if (::stat(address.path.c_str(), &named) != 0) {
+        setErrorText(device, "Cannot open device file");
+        return;
+      }
+      openNodeAt(device, address.path);
+    } else {
+      openConnection(device, address);
+    }
+    return;
+  }
+
+  char name[NODE_NAME_ROOM] = {};
+  if (findPort(device, name, sizeof name) != 0) {
+    setErrorText(device, "Cannot open device file");
+    return;
+  }
+  openNodeAt(device, deviceFolder() + "/" + name);
+}
+
 int closePort(serDevice& device) {
   if (device.isOpen == 1) {
-    nodecalls::closeNode(device.fd);
+    // A connection that a monitored run holds stays up for its next open;
+    // one that has ended is let go.
+    const bool held = device.linkKind != LinkKind::Node && device.fd == device.lockFd &&
+                      device.linkEnded == 0 && device.lineGone == 0;
+    if (!held) {
+      // An ended connection is let go; the run's next open holds a new one.
+      if (device.fd == device.lockFd) device.lockFd = -1;
+      closeLink(device, device.fd);
+    }
     device.fd = -1;
     device.isOpen = 0;
   }

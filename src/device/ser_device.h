@@ -5,10 +5,13 @@
 
 #include <cstddef>
 
+#include "device/link_address.h"
+#include "device/telnet_client.h"
+
 struct serDevice {
-  int fd = -1;              // descriptor of the open node; meaningful only while isOpen is 1
-  int isOpen = 0;           // 1 from a successful openPort until closePort
-  char errorText[100] = {}; // text of the last failure of the device link
+  int fd = -1;               // descriptor of the open node; meaningful only while isOpen is 1
+  int isOpen = 0;            // 1 from a successful openPort until closePort
+  char errorText[100] = {};  // text of the last failure of the device link
   unsigned char statusByte = 0;
   char serialNumber[32] = {};  // USB serial number of the chosen generator
   // How long one readBytes waits for the next byte before it gives up with a
@@ -33,8 +36,28 @@ struct serDevice {
   // 1 when the last openPort found the node locked by another program.
   int inUse = 0;
   // A second descriptor of the node that keeps it locked between the opens
-  // of a monitored run (holdNodeLock); -1 while no run holds it.
+  // of a monitored run (holdNodeLock); -1 while no run holds it. For a
+  // generator on the network: the connection itself, kept between the opens.
   int lockFd = -1;
+  // The generator's address when it is not found in the device folder: the
+  // path of its node, or a serial port server on the network
+  // ("rfc2217://HOST:PORT", "tcp://HOST:PORT"). Empty: the folder is scanned.
+  char address[320] = {};
+  // What the open descriptor is: a device node, or a connection (raw or telnet).
+  LinkKind linkKind = LinkKind::Node;
+  telnet::Client telnet;  // the telnet connection's negotiation
+  // Why the last openPort reached no generator on the network, with the
+  // address ("rfc2217://lab-pc:2000: the connection was refused ..."), for
+  // the "Error messages" page; empty otherwise. openPort clears it.
+  char linkReason[300] = {};
+  // How long openPort may take to reach a network address (name lookup,
+  // connection and line settings), in milliseconds.
+  int connectTimeoutMs = 3000;
+  // 1 once a read found the connection ended: writes fail at once from then on.
+  int linkEnded = 0;
+  // 1 while a monitored run holds a generator on the network: its
+  // connection (lockFd) is kept between the opens, and made again when lost.
+  int holdsConnection = 0;
 };
 
 // The text openPort leaves in errorText when another program holds the node.
@@ -54,6 +77,11 @@ int findPort(serDevice& device, char* dest, std::size_t destSize = 25);
 // Outcome in device.isOpen and device.errorText. The node is locked while it
 // is open; a node that another program holds is not used (nothing is sent),
 // device.inUse is 1 and errorText names that program where it can be known.
+// A network address is connected to within connectTimeoutMs instead (the
+// line set through the server for rfc2217://); no connection leaves
+// "Cannot open device file" and the reason in linkReason, a line the server
+// does not set "Cannot open USB", and a server busy with another client the
+// text of a generator in use.
 void openPort(serDevice& device);
 
 // Closes the node when open. Returns 1 in every case. A lock held by
@@ -76,6 +104,14 @@ const char* openFailureText(const serDevice& device, const char* commandText);
 // whole (32 characters or more) is not cut, since a cut one would name
 // another generator or none: it is left out, as if none had been chosen.
 void setSerialNumber(serDevice& device, const char* serial);
+
+// Copies the generator's address (a device path or a network address) into
+// device.address; one that does not fit whole is left out, as if none was
+// given. Empty: the device folder is scanned again.
+void setAddress(serDevice& device, const char* address);
+
+// Whether the record names a generator on the network.
+bool isNetworkDevice(const serDevice& device);
 
 // Puts text into device.errorText, bounded to the buffer.
 void setErrorText(serDevice& device, const char* text);

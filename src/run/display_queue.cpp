@@ -59,7 +59,10 @@ void DisplayQueue::placeCaret(long position) {
 }
 
 void DisplayQueue::showGenerator(const GeneratorState& state) {
-  add([state](StatusDisplay&, DisplayControls& c) { c.showGenerator(state); });
+  add([state](StatusDisplay& d, DisplayControls& c) {
+    c.showGenerator(state);
+    if (!state.reason.empty()) d.setError(&state.reason);
+  });
 }
 
 void DisplayQueue::showProgress(const RunProgress& progress) {

@@ -8,7 +8,7 @@ namespace {
 std::string kindText(const GeneratorState& state) {
   switch (state.kind) {
     case GeneratorState::Kind::NotFound:
-      return "No generator found";
+      return state.reason.empty() ? "No generator found" : "No connection";
     case GeneratorState::Kind::InUse:
       return "Generator in use";
     case GeneratorState::Kind::Ready:
@@ -37,6 +37,13 @@ std::string kindText(const GeneratorState& state) {
 
 GeneratorState::Kind unopenedKind(const serDevice& device) {
   return device.inUse != 0 ? GeneratorState::Kind::InUse : GeneratorState::Kind::NotFound;
+}
+
+GeneratorState unopenedState(const serDevice& device) {
+  GeneratorState state;
+  state.kind = unopenedKind(device);
+  state.reason = device.linkReason;
+  return state;
 }
 
 std::string generatorStateText(const GeneratorState& state) {

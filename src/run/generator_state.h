@@ -30,16 +30,21 @@ struct GeneratorState {
   // The monitored run lost the generator and it answered again: what it ran
   // meanwhile is not known.
   bool afterOutage = false;
+  // NotFound, InUse: why a generator on the network was not reached, with
+  // its address (shown on the "Error messages" page); empty otherwise.
+  std::string reason;
 
   bool operator==(const GeneratorState& other) const {
     return kind == other.kind && serial == other.serial && line == other.line &&
-           afterOutage == other.afterOutage;
+           afterOutage == other.afterOutage && reason == other.reason;
   }
 };
 
 // What an openPort that left the record closed says about the generator: not
 // found (or not to be opened), or held by another program.
 GeneratorState::Kind unopenedKind(const serDevice& device);
+// The same with the reason of a generator on the network.
+GeneratorState unopenedState(const serDevice& device);
 
 // The status bar's text of a state; empty while nothing is known.
 std::string generatorStateText(const GeneratorState& state);

@@ -114,10 +114,11 @@ void PollCycle::takeStopRequest() {
     sent = writeSequence(*device, STOP_BYTE);
     if (!sent) sent = writeSequence(*device, STOP_BYTE);
   }
-  GeneratorState state;
-  state.kind = device->isOpen == 0 ? unopenedKind(*device)
-               : sent              ? GeneratorState::Kind::Stopped
-                                   : GeneratorState::Kind::Unknown;
+  GeneratorState state = unopenedState(*device);
+  if (device->isOpen != 0) {
+    state = GeneratorState{};
+    state.kind = sent ? GeneratorState::Kind::Stopped : GeneratorState::Kind::Unknown;
+  }
   if (state.kind != GeneratorState::Kind::Unknown) display->showGenerator(state);
   // The status line ends the run it showed: stopped, or why the stop could
   // not go out. The values may stay.
@@ -181,7 +182,12 @@ void PollCycle::pollFailed(bool closeDevice, const std::string& text, bool gone)
     valuesCleared = true;
   }
   GeneratorState state;
-  state.kind = gone ? unopenedKind(*device) : GeneratorState::Kind::NoAnswer;
+  if (gone) {
+    state = unopenedState(*device);
+    if (!state.reason.empty()) linkReasonShown = true;
+  } else {
+    state.kind = GeneratorState::Kind::NoAnswer;
+  }
   state.afterOutage = runOutage.has_value();
   display->showGenerator(state);
   previousTotal = 0;
@@ -238,6 +244,11 @@ void PollCycle::pollOnce() {
 
   GeneratorState state;
   state.afterOutage = runOutage.has_value();
+  // Reached again: the reason it was not reached goes from the error page.
+  if (linkReasonShown) {
+    display->setError(nullptr);
+    linkReasonShown = false;
+  }
   if (flags & STATE_STOPPED) {
     isRunning = 0;
     display->clearAll();

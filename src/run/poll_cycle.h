@@ -100,4 +100,7 @@ class PollCycle {
   std::optional<Outage> runOutage;
   // The rows were cleared for failed polls and show nothing since.
   bool valuesCleared = false;
+  // The error page says why a generator on the network was not reached;
+  // it is cleared once the generator answers again.
+  bool linkReasonShown = false;
 };

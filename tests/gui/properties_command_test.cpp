@@ -47,6 +47,10 @@ TEST_F(PropertiesTest, ChosenSerialGoesToWindowDeviceSettingsAndStatusBar) {
   sendCommand(frame, ID_PROPERTIES);
 
   std::vector<std::string> offered = prompter.asked.at(0).choices;
+  // The attached generators, then a generator on the network.
+  ASSERT_EQ(offered.size(), 3u);
+  EXPECT_EQ(offered.back(), "Network generator...");
+  offered.pop_back();
   std::sort(offered.begin(), offered.end());  // directory order is the file system's
   EXPECT_EQ(offered, (std::vector<std::string>{"QZ0001", "QZ0002"}));
   const std::string chosen = prompter.asked.at(0).choices.at(1);
@@ -78,6 +82,8 @@ TEST_F(PropertiesTest, EveryOfferedSerialPicksItsAdapter) {
     prompter.answerChoice(static_cast<int>(i));
     sendCommand(frame, ID_PROPERTIES);
     offered = prompter.asked.at(0).choices;
+    ASSERT_EQ(offered.back(), "Network generator...");
+    offered.pop_back();
     ASSERT_LT(i, offered.size());
     char node[512] = {};
     ASSERT_EQ(findPort(frame->device, node, sizeof node), 0);
@@ -94,19 +100,21 @@ TEST_F(PropertiesTest, CancelChangesNothing) {
   attach("QZ0001");
   prompter.answerChoice(0, false);
   sendCommand(frame, ID_PROPERTIES);
-  expectChoiceDialog({"QZ0001"});
+  expectChoiceDialog({"QZ0001", "Network generator..."});
   EXPECT_EQ(frame->usbSerial, "");
   EXPECT_STREQ(frame->device.serialNumber, "");
   EXPECT_EQ(field2(), "");
   EXPECT_FALSE(std::filesystem::exists(settingsPath(folder)));
 }
 
+// No generator attached: the list holds only the network entry; OK with
+// nothing chosen stores an empty serial number.
 TEST_F(PropertiesTest, OkOnAnEmptyListStoresAnEmptySerial) {
   setSerialNumber(frame->device, "QZ9999");
   frame->usbSerial = "QZ9999";
   prompter.answerChoice(-1);
   sendCommand(frame, ID_PROPERTIES);
-  expectChoiceDialog({});
+  expectChoiceDialog({"Network generator..."});
   EXPECT_EQ(frame->usbSerial, "");
   EXPECT_STREQ(frame->device.serialNumber, "");
   EXPECT_EQ(field2(), " USB serial: ");

@@ -4,7 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace {
+
+GeneratorState stateOf(GeneratorState::Kind kind, std::string serial = "", long line = 0,
+                       bool afterOutage = false, std::string reason = "") {
+  GeneratorState s;
+  s.kind = kind;
+  s.serial = std::move(serial);
+  s.line = line;
+  s.afterOutage = afterOutage;
+  s.reason = std::move(reason);
+  return s;
+}
 
 TEST(GeneratorState, Texts) {
   using Kind = GeneratorState::Kind;
@@ -12,24 +26,25 @@ TEST(GeneratorState, Texts) {
     GeneratorState state;
     const char* text;
   } cases[] = {
-      {{Kind::Unknown, "", 0}, ""},
-      {{Kind::NotFound, "", 0}, "No generator found"},
-      {{Kind::InUse, "", 0}, "Generator in use"},
-      {{Kind::Ready, "QZ1234", 0}, "Generator QZ1234 ready"},
-      {{Kind::Ready, "", 0}, "Generator ready"},
-      {{Kind::Running, "", 12}, "Running line 12"},
-      {{Kind::Running, "", 0}, "Running"},  // sent, no reply read yet
-      {{Kind::StandAlone, "", 0}, "Stand-alone run"},
-      {{Kind::Stopped, "", 0}, "Stopped"},
+      {stateOf(Kind::Unknown, "", 0), ""},
+      {stateOf(Kind::NotFound, "", 0), "No generator found"},
+      {stateOf(Kind::InUse, "", 0), "Generator in use"},
+      {stateOf(Kind::Ready, "QZ1234", 0), "Generator QZ1234 ready"},
+      {stateOf(Kind::Ready, "", 0), "Generator ready"},
+      {stateOf(Kind::Running, "", 12), "Running line 12"},
+      {stateOf(Kind::Running, "", 0), "Running"},  // sent, no reply read yet
+      {stateOf(Kind::StandAlone, "", 0), "Stand-alone run"},
+      {stateOf(Kind::Stopped, "", 0), "Stopped"},
       // As the status line says.
-      {{Kind::Paused, "", 0}, "Paused"},
-      {{Kind::Hold, "", 0}, "Hold"},
-      {{Kind::ProgPause, "", 0}, "Prog Pause"},
-      {{Kind::NoAnswer, "", 0}, "No valid answer"},
+      {stateOf(Kind::Paused, "", 0), "Paused"},
+      {stateOf(Kind::Hold, "", 0), "Hold"},
+      {stateOf(Kind::ProgPause, "", 0), "Prog Pause"},
+      {stateOf(Kind::NoAnswer, "", 0), "No valid answer"},
       // The generator answered again after an outage during the run.
-      {{Kind::Running, "", 7, true}, "Running line 7 after an outage"},
-      {{Kind::Stopped, "", 0, true}, "Stopped after an outage"},
-      {{Kind::Unknown, "", 0, true}, ""},
+      {stateOf(Kind::Running, "", 7, true), "Running line 7 after an outage"},
+      {stateOf(Kind::Stopped, "", 0, true), "Stopped after an outage"},
+      {stateOf(Kind::Unknown, "", 0, true), ""},
+      {stateOf(Kind::NotFound, "", 0, false, "tcp://lab-pc:2000: no answer within 3 s"), "No connection"},
   };
   for (const auto& c : cases) EXPECT_EQ(generatorStateText(c.state), c.text);
 }

@@ -1,0 +1,501 @@
+// The network link: bounded name lookup, connection and line negotiation,
+// and the exchange's reads and writes on a socket.
+//
+// getaddrinfo() has no time-out of its own and cannot be interrupted, so a
+// name goes to a thread of its own that reports through an eventfd; the
+// caller waits for that descriptor, its deadline and the cancel descriptor
+// in one poll(), and leaves the thread behind when it must stop waiting. The
+// thread then finishes alone and frees what it shares (the lookup's state
+// is held by both sides until the last one lets go). Numeric addresses need
+// no thread.
+#include "device/net_link.h"
+
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace netlink {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<Resolver> resolverInUse{nullptr};
+
+// A connection that takes no acknowledgement for this long is given up:
+// a network that went away ends the exchange as an unplugged adapter does
+// instead of after the system's retransmissions (many minutes).
+constexpr unsigned int UNACKNOWLEDGED_LIMIT_MS = 10000;
+// How long a closing connection waits, its bytes delivered, before it ends.
+constexpr int CLOSE_GRACE_MS = 100;
+
+// ser2net's words to a client that comes while another one is served.
+constexpr char IN_USE_NOTICE[] = "Port already in use";
+
+struct Endpoint {
+  sockaddr_storage address{};
+  socklen_t length = 0;
+};
+
+// What the lookup thread and the waiting caller share.
+struct Lookup {
+  Lookup() : wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~Lookup() {
+    if (wake >= 0) ::close(wake);
+  }
+  Lookup(const Lookup&) = delete;
+  Lookup& operator=(const Lookup&) = delete;
+
+  const int wake;
+  std::mutex mutex;
+  bool done = false;
+  int error = 0;
+  std::vector<Endpoint> found;
+};
+
+addrinfo streamHints(int flags) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  hints.ai_flags = flags;
+  return hints;
+}
+
+std::vector<Endpoint> endpointsOf(const addrinfo* list) {
+  std::vector<Endpoint> endpoints;
+  for (const addrinfo* entry = list; entry; entry = entry->ai_next) {
+    if (entry->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    Endpoint endpoint;
+    std::memcpy(&endpoint.address, entry->ai_addr, entry->ai_addrlen);
+    endpoint.length = entry->ai_addrlen;
+    endpoints.push_back(endpoint);
+  }
+  return endpoints;
+}
+
+void lookUp(const std::shared_ptr<Lookup>& lookup, const std::string& host,
+            const std::string& service, Resolver resolver) {
+  const addrinfo hints = streamHints(AI_NUMERICSERV);
+  addrinfo* list = nullptr;
+  const int error = resolver(host.c_str(), service.c_str(), &hints, &list);
+  {
+    std::lock_guard<std::mutex> lock(lookup->mutex);
+    lookup->error = error;
+    if (error == 0) lookup->found = endpointsOf(list);
+    lookup->done = true;
+  }
+  if (list) ::freeaddrinfo(list);
+  const std::uint64_t one = 1;
+  const ssize_t written = ::write(lookup->wake, &one, sizeof one);
+  (void)written;
+}
+
+// The endpoints of host and port, found before deadline; empty with the
+// reason when there are none.
+std::vector<Endpoint> resolve(const LinkAddress& address, Clock::time_point deadline, int boundMs,
+                              int cancelFd, std::string& reason) {
+  const std::string service = std::to_string(address.port);
+  // An address in figures is taken as it is, on this thread.
+  const addrinfo numeric = streamHints(AI_NUMERICHOST | AI_NUMERICSERV);
+  addrinfo* list = nullptr;
+  if (::getaddrinfo(address.host.c_str(), service.c_str(), &numeric, &list) == 0) {
+    std::vector<Endpoint> endpoints = endpointsOf(list);
+    ::freeaddrinfo(list);
+    return endpoints;
+  }
+  Resolver resolver = resolverInUse.load();
+  if (!resolver) resolver = ::getaddrinfo;
+  auto lookup = std::make_shared<Lookup>();
+  if (lookup->wake < 0) {
+    reason = "the name " + address.host + " cannot be looked up: " + std::strerror(errno);
+    return {};
+  }
+  try {
+    std::thread(lookUp, lookup, address.host, service, resolver).detach();
+  } catch (const std::system_error& error) {
+    reason = "the name " + address.host + " cannot be looked up: " + error.what();
+    return {};
+  }
+  for (;;) {
+    const int ready =
+        nodecalls::waitFor(lookup->wake, POLLIN, nodecalls::millisecondsLeft(deadline), cancelFd);
+    if (ready == nodecalls::WAIT_CANCELLED) {
+      reason = "cancelled";
+      return {};
+    }
+    if (ready < 0 && errno == EINTR) continue;
+    break;
+  }
+  std::lock_guard<std::mutex> lock(lookup->mutex);
+  if (!lookup->done) {
+    reason = "the name " + address.host + " did not resolve within " +
+             std::to_string((boundMs + 999) / 1000) + " s";
+    return {};
+  }
+  if (lookup->error == EAI_NONAME || lookup->error == EAI_NODATA || lookup->error == EAI_FAIL ||
+      lookup->error == EAI_AGAIN) {
+    reason = "the name " + address.host + " does not resolve";
+    return {};
+  }
+  if (lookup->error != 0) {
+    reason =
+        "the name " + address.host + " does not resolve (" + ::gai_strerror(lookup->error) + ")";
+    return {};
+  }
+  if (lookup->found.empty()) reason = "the name " + address.host + " has no address";
+  return lookup->found;
+}
+
+std::string connectFailureText(int error) {
+  switch (error) {
+    case ECONNREFUSED:
+      return "the connection was refused (nothing listens at that port)";
+    case ETIMEDOUT:
+      return "no answer";
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+      return "the host cannot be reached";
+    default:
+      return std::strerror(error);
+  }
+}
+
+void tune(int fd) {
+  const int on = 1;
+  // Each command goes out at once, not held back to fill a segment.
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  const unsigned int limit = UNACKNOWLEDGED_LIMIT_MS;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &limit, sizeof limit);
+}
+
+// Connects to the first endpoint that takes the connection before deadline.
+int connectTo(const std::vector<Endpoint>& endpoints, Clock::time_point deadline, int boundMs,
+              int cancelFd, std::string& reason) {
+  int lastError = 0;
+  for (const Endpoint& endpoint : endpoints) {
+    const int fd =
+        ::socket(endpoint.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+      lastError = errno;
+      continue;
+    }
+    int error = 0;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&endpoint.address), endpoint.length) != 0) {
+      error = errno;
+      if (error == EINPROGRESS || error == EINTR) {
+        int ready = 0;
+        do {
+          ready = nodecalls::waitFor(fd, POLLOUT, nodecalls::millisecondsLeft(deadline), cancelFd);
+        } while (ready < 0 && errno == EINTR);
+        if (ready == nodecalls::WAIT_CANCELLED) {
+          ::close(fd);
+          reason = "cancelled";
+          return -1;
+        }
+        if (ready == 0) {
+          ::close(fd);
+          reason = "no answer within " + std::to_string((boundMs + 999) / 1000) + " s";
+          return -1;
+        }
+        socklen_t length = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+      }
+    }
+    if (error == 0) {
+      tune(fd);
+      return fd;
+    }
+    ::close(fd);
+    lastError = error;
+  }
+  reason = connectFailureText(lastError);
+  return -1;
+}
+
+bool sendAll(int fd, const std::vector<unsigned char>& bytes, int silenceMs, int cancelFd) {
+  return !write(fd, false, bytes.data(), bytes.size(), silenceMs, cancelFd).failed;
+}
+
+// The telnet opening and the line settings, until the server has answered
+// every setting. Data that comes meanwhile is not the generator's answer to
+// anything this program sent on this connection: it is dropped.
+Opened negotiate(int fd, telnet::Client& telnet, Clock::time_point deadline, int boundMs,
+                 int cancelFd) {
+  Opened opened;
+  const int writeBound = std::max(1, boundMs);
+  sendAll(fd, telnet.opening(), writeBound, cancelFd);  // a failure shows in what is read
+  bool settingsSent = false;
+  std::string notice;  // the first data bytes: a server's refusal is text
+  std::vector<unsigned char> replies;
+  unsigned char raw[512];
+  unsigned char data[sizeof raw];
+  for (;;) {
+    if (telnet.comPortRefused()) {
+      opened.failure = OpenFailure::LineNotSet;
+      opened.reason =
+          "the server does not set the line (no COM port option); for a port it sets up itself "
+          "use tcp://";
+      return opened;
+    }
+    if (telnet.comPortAgreed() && !settingsSent) {
+      sendAll(fd, telnet::Client::lineSettings(), writeBound, cancelFd);
+      settingsSent = true;
+    }
+    if (settingsSent && telnet.lineAnswered()) break;
+    const int ready =
+        nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(deadline), cancelFd);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == nodecalls::WAIT_CANCELLED) {
+      opened.failure = OpenFailure::NoConnection;
+      opened.reason = "cancelled";
+      return opened;
+    }
+    if (ready == 0) {
+      opened.failure = OpenFailure::LineNotSet;
+      opened.reason =
+          "the server did not set the line within " + std::to_string((boundMs + 999) / 1000) + " s";
+      return opened;
+    }
+    const ssize_t got = ::recv(fd, raw, sizeof raw, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (got <= 0) {
+      if (notice.rfind(IN_USE_NOTICE, 0) == 0) {
+        opened.failure = OpenFailure::InUse;
+        opened.reason = "the server serves another client";
+      } else {
+        opened.failure = OpenFailure::NoConnection;
+        opened.reason = "the server closed the connection";
+      }
+      return opened;
+    }
+    replies.clear();
+    const std::size_t count = telnet.receive(raw, static_cast<std::size_t>(got), data, replies);
+    if (notice.size() < 64) notice.append(reinterpret_cast<const char*>(data), count);
+    // A refusal that fails to go out is no reason to stop reading: the
+    // server's notice of why it closes may still be on its way.
+    if (!replies.empty()) sendAll(fd, replies, writeBound, cancelFd);
+  }
+  if (!telnet.lineAnswered()) {
+    opened.failure = OpenFailure::NoConnection;
+    opened.reason = "the server closed the connection";
+    return opened;
+  }
+  if (!telnet.lineAsAsked()) {
+    opened.failure = OpenFailure::LineNotSet;
+    opened.reason = "the server set the line to " + std::to_string(telnet.answeredBaudrate()) +
+                    " bit/s, " + std::to_string(telnet.answeredDatasize()) + " data bits, parity " +
+                    std::to_string(telnet.answeredParity()) + ", stop bits " +
+                    std::to_string(telnet.answeredStopsize()) + ", flow control " +
+                    std::to_string(telnet.answeredControl()) +
+                    " (asked: 230400 bit/s, 8 data bits, no parity, 1 stop bit, no flow control)";
+    return opened;
+  }
+  return opened;
+}
+
+}  // namespace
+
+void useResolver(Resolver resolver) {
+  resolverInUse = resolver;
+}
+
+Opened open(const LinkAddress& address, telnet::Client& telnet, int boundMs, int cancelFd) {
+  Opened opened;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(boundMs);
+  const std::vector<Endpoint> endpoints =
+      resolve(address, deadline, boundMs, cancelFd, opened.reason);
+  if (endpoints.empty()) {
+    opened.failure = OpenFailure::NoConnection;
+    return opened;
+  }
+  const int fd = connectTo(endpoints, deadline, boundMs, cancelFd, opened.reason);
+  if (fd < 0) {
+    opened.failure = OpenFailure::NoConnection;
+    return opened;
+  }
+  telnet = telnet::Client{};
+  if (address.kind == LinkKind::Rfc2217) {
+    Opened negotiated = negotiate(fd, telnet, deadline, boundMs, cancelFd);
+    if (negotiated.failure != OpenFailure::None) {
+      ::close(fd);
+      return negotiated;
+    }
+  }
+  opened.fd = fd;
+  return opened;
+}
+
+bool isUp(int fd) {
+  pollfd entry{fd, POLLIN | POLLRDHUP, 0};
+  if (::poll(&entry, 1, 0) < 0) return false;
+  return (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
+nodecalls::Transfer read(int fd, telnet::Client* telnet, void* buffer, std::size_t count,
+                         int silenceMs, long maxCalls, int cancelFd) {
+  nodecalls::Transfer result;
+  auto* out = static_cast<unsigned char*>(buffer);
+  auto deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
+  long calls = 0;
+  std::vector<unsigned char> replies;
+  unsigned char raw[4096];
+  while (result.count < count && calls < maxCalls) {
+    const int ready =
+        nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(deadline), cancelFd);
+    if (ready == nodecalls::WAIT_CANCELLED) {
+      result.failed = true;
+      result.cancelled = true;
+      break;
+    }
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      result.failed = true;
+      break;
+    }
+    if (ready == 0) break;  // silence for the whole bound: a short read
+    ++calls;
+    // Never more than is missing: on a telnet connection fewer data bytes
+    // come out than went in, so nothing read is left over for later.
+    const std::size_t wanted = std::min(count - result.count, sizeof raw);
+    const ssize_t got = ::recv(fd, raw, wanted, MSG_DONTWAIT);
+    if (got == 0) {
+      result.failed = true;
+      result.lineGone = true;  // the server closed the connection
+      break;
+    }
+    if (got < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      result.failed = true;
+      result.lineGone = true;  // reset, or given up after the unacknowledged limit
+      break;
+    }
+    std::size_t data = static_cast<std::size_t>(got);
+    if (telnet) {
+      replies.clear();
+      data = telnet->receive(raw, data, out + result.count, replies);
+      if (!replies.empty()) sendAll(fd, replies, silenceMs, cancelFd);
+    } else {
+      std::memcpy(out + result.count, raw, data);
+    }
+    if (data > 0) {
+      result.count += data;
+      deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
+    }
+  }
+  return result;
+}
+
+nodecalls::Transfer write(int fd, bool telnet, const void* bytes, std::size_t count, int silenceMs,
+                          int cancelFd) {
+  nodecalls::Transfer result;
+  const auto* in = static_cast<const unsigned char*>(bytes);
+  std::vector<unsigned char> escaped;
+  if (telnet && std::memchr(in, telnet::IAC, count) != nullptr) {
+    escaped.reserve(count + count / 8);
+    telnet::escape(in, count, escaped);
+    in = escaped.data();
+  }
+  const std::size_t total = escaped.empty() ? count : escaped.size();
+  std::size_t sent = 0;
+  auto deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
+  while (sent < total) {
+    const ssize_t put = ::send(fd, in + sent, total - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (put > 0) {
+      sent += static_cast<std::size_t>(put);
+      deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno != EAGAIN) {
+      result.failed = true;
+      result.lineGone = true;  // the connection is closed or reset
+      break;
+    }
+    const int ready =
+        nodecalls::waitFor(fd, POLLOUT, nodecalls::millisecondsLeft(deadline), cancelFd);
+    if (ready == nodecalls::WAIT_CANCELLED) {
+      result.failed = true;
+      result.cancelled = true;
+      break;
+    }
+    if (ready == 0) {
+      result.failed = true;  // the server took nothing for the whole bound
+      break;
+    }
+  }
+  result.count = sent == total ? count : 0;
+  return result;
+}
+
+void closeConnection(int fd, int boundMs, int cancelFd) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(boundMs);
+  unsigned char drained[4096];
+  // The end of the connection is not the end of the bytes: a server that
+  // reads the last bytes and the end together may close the line before it
+  // has written them (ser2net does, now and then, when it has just opened
+  // the line). So the end is sent only once the server has had every byte
+  // (nothing left unacknowledged) and a moment to pass them on.
+  const auto grace = std::min(deadline, Clock::now() + std::chrono::milliseconds(CLOSE_GRACE_MS));
+  for (;;) {
+    int unsent = 0;
+    if (::ioctl(fd, SIOCOUTQ, &unsent) != 0 || unsent == 0) break;
+    if (Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  for (;;) {
+    const int ready = nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(grace), cancelFd);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    const ssize_t got = ::recv(fd, drained, sizeof drained, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (got <= 0) break;
+  }
+  if (::shutdown(fd, SHUT_WR) == 0) {
+    for (;;) {
+      const int ready =
+          nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(deadline), cancelFd);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;  // time is up, cancelled, or the poll failed
+      const ssize_t got = ::recv(fd, drained, sizeof drained, MSG_DONTWAIT);
+      if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (got <= 0) break;  // the server has closed its side
+    }
+  }
+  ::close(fd);
+}
+
+bool discardInput(int fd, telnet::Client* telnet) {
+  unsigned char raw[4096];
+  unsigned char data[sizeof raw];
+  std::vector<unsigned char> replies;
+  // Bounded: a server that sends without end must not hold the exchange.
+  for (int round = 0; round < 64; ++round) {
+    const ssize_t got = ::recv(fd, raw, sizeof raw, MSG_DONTWAIT);
+    if (got == 0) return true;
+    if (got < 0) return errno != EAGAIN && errno != EINTR;
+    if (telnet) {
+      replies.clear();
+      telnet->receive(raw, static_cast<std::size_t>(got), data, replies);
+      if (!replies.empty()) sendAll(fd, replies, 100, -1);
+    }
+  }
+  return false;
+}
+
+}  // namespace netlink

@@ -1,0 +1,199 @@
+// vornctl with --port against the simulated generator behind a real ser2net
+// on loopback, once with an RFC 2217 accepter and once with a raw TCP one:
+// every command puts the same bytes on the generator's line as through its
+// own node (the shared table), a monitored run goes to its end, a 512 KB
+// firmware image arrives whole, and a server that refuses, a name that does
+// not resolve and a wrong address each end as they should.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "../device/sim_line.h"
+#include "../shared/command_wire.h"
+#include "../shared/ser2net_server.h"
+#include "../shared/temp_folder.h"
+#include "../time_bounds.h"
+#include "sim/generator.h"
+#include "vornctl_process.h"
+
+namespace {
+
+using simline::Bytes;
+using vornctltest::Result;
+
+vornsim::Config generatorConfig() {
+  vornsim::Config config;
+  config.serialWord = 0xFFFF;  // 0xFF in a reply: doubled by an RFC 2217 server
+  return config;
+}
+
+struct VornctlNetworkTest : ::testing::TestWithParam<ser2nettest::Mode> {
+  VornctlNetworkTest() : sim(generatorConfig()) {}
+
+  void SetUp() override {
+    if (!ser2nettest::installed()) GTEST_SKIP() << "ser2net is not installed (scripts/deps)";
+    ASSERT_TRUE(sim.start(devices.path())) << sim.lastError();
+    std::filesystem::create_directories(folder / "bin/firmware");
+    std::filesystem::create_symlink(VORNCTL_PATH, program);
+    server = std::make_unique<ser2nettest::Server>(sim.linkPath(), GetParam(), folder.path());
+    ASSERT_TRUE(server->start()) << server->log();
+  }
+
+  Result vornctl(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--port", server->address()});
+    // No device folder: only the server leads to the generator.
+    return vornctltest::run(
+        program, args, "",
+        {"HOME=" + folder.path(), "TMPDIR=" + folder.path(), "VORN_DEVICE_DIR=" + folder.path()});
+  }
+  Bytes wire(std::size_t count) {
+    sim.waitReceived(count, 3000);
+    sim.waitIdle(60, 2000);
+    return sim.received();
+  }
+  std::string file(const std::string& name, const std::string& text) {
+    putFile(folder / name, text);
+    return folder / name;
+  }
+
+  testpty::DeviceFolder devices;
+  vornsim::Generator sim;
+  TempFolder folder;
+  const std::string program = folder / "bin/vornctl";
+  std::unique_ptr<ser2nettest::Server> server;
+};
+
+TEST_P(VornctlNetworkTest, SameBytesAsThroughTheNode) {
+  const std::string programFile = file(commandwire::PROGRAM_FILE_NAME, commandwire::PROGRAM_TEXT);
+  putFile(folder / "bin/firmware/vorn.bin", commandwire::firmwareImage());
+  const std::map<std::string, std::vector<std::string>> arguments = {
+      {"stop", {"stop"}},
+      {"info", {"info"}},
+      {"keypad", {"keypad"}},
+      {"delete-autorun", {"delete-autorun", "--yes"}},
+      {"run --stand-alone", {"run", "--stand-alone", programFile}},
+      {"copy", {"copy", "--yes", programFile}},
+      {"upgrade", {"upgrade", "--yes"}},
+  };
+  for (const commandwire::Case& c : commandwire::cases()) {
+    SCOPED_TRACE(c.command);
+    sim.clearReceived();
+    const Result result = vornctl(arguments.at(c.command));
+    EXPECT_EQ(result.exitCode, 0) << result.err << server->log();
+    EXPECT_EQ(wire(c.expected.size()), c.expected) << result.err << server->log();
+  }
+  // The reply's 0xFF bytes arrive as they were sent.
+  const Result info = vornctl({"info", "--json"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_EQ(nlohmann::json::parse(info.out)["serial"], 0xFFFF);
+}
+
+TEST_P(VornctlNetworkTest, MonitoredRunGoesToItsEnd) {
+  const std::string path = file("two.frq", "dwell 1\n1000\nduty 25\n2000\n");
+  const Result result = vornctl({"run", path});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("Stopped"), std::string::npos) << result.out;
+  // The run's bytes, then its polls on the connection it holds: one
+  // wake-up for the poller's open, then the poll byte only.
+  const std::string sent = "dwell 1\n1000\nduty 25\n2000\n";
+  Bytes payload(sent.begin(), sent.end());
+  payload.push_back(0);
+  const Bytes start = commandwire::join({simline::WAKE_UP,
+                                         Bytes(7, 0x02),
+                                         {0x08, 0x05, 0x08},
+                                         commandwire::frame(0x0D, payload),
+                                         {0x0B},
+                                         simline::WAKE_UP});
+  const Bytes got = sim.received();
+  ASSERT_GT(got.size(), start.size());
+  EXPECT_EQ(Bytes(got.begin(), got.begin() + static_cast<long>(start.size())), start);
+  const Bytes polls(got.begin() + static_cast<long>(start.size()), got.end());
+  EXPECT_GE(polls.size(), 4u);
+  EXPECT_EQ(polls, Bytes(polls.size(), 0x01));
+}
+
+TEST_P(VornctlNetworkTest, AHalfMegabyteImageArrivesWhole) {
+  std::string body(512 * 1024, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i)
+    body[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  const Bytes bodyBytes(body.begin(), body.end());
+  const std::uint16_t crc = vornsim::crc16Xmodem(bodyBytes);
+  putFile(folder / "big.bin",
+          std::string{static_cast<char>(crc & 0xFF), static_cast<char>(crc >> 8)} + body);
+  sim.clearReceived();
+  const Result result = vornctl({"upgrade", "--yes", folder / "big.bin"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(sim.lastFirmwareBody(), bodyBytes);
+  const Bytes expected = commandwire::join(
+      {simline::WAKE_UP, Bytes(10, 0x02), {0x08}, commandwire::frame(0x55, bodyBytes)});
+  EXPECT_TRUE(wire(expected.size()) == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ser2net, VornctlNetworkTest,
+                         ::testing::Values(ser2nettest::Mode::Rfc2217, ser2nettest::Mode::Raw),
+                         [](const ::testing::TestParamInfo<ser2nettest::Mode>& mode) {
+                           return mode.param == ser2nettest::Mode::Rfc2217 ? "Rfc2217" : "Raw";
+                         });
+
+struct VornctlAddressTest : ::testing::Test {
+  void SetUp() override {
+    std::filesystem::create_directories(folder / "bin");
+    std::filesystem::create_symlink(VORNCTL_PATH, program);
+  }
+  Result vornctl(const std::vector<std::string>& args) {
+    return vornctltest::run(program, args, "",
+                            {"HOME=" + folder.path(), "VORN_DEVICE_DIR=" + folder.path()});
+  }
+  TempFolder folder;
+  const std::string program = folder / "bin/vornctl";
+};
+
+TEST_F(VornctlAddressTest, NoConnectionSaysWhyWithTheExitStatusOfNoGenerator) {
+  const std::string refused = "rfc2217://127.0.0.1:" + std::to_string(ser2nettest::freePort());
+  const Result info = vornctl({"info", "--port", refused});
+  EXPECT_EQ(info.exitCode, 3);
+  EXPECT_EQ(info.out, "");
+  EXPECT_EQ(info.err, "Cannot open device file\n" + refused +
+                          ": the connection was refused (nothing listens at that port)\n");
+
+  const auto start = std::chrono::steady_clock::now();
+  const Result unknown = vornctl({"--port", "tcp://generator.invalid:2000", "stop"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, timebound::upTo(std::chrono::seconds(5)));
+  EXPECT_EQ(unknown.exitCode, 3);
+  EXPECT_EQ(unknown.err.rfind("Cannot open device file\ntcp://generator.invalid:2000: the name "
+                              "generator.invalid d",
+                              0),
+            0u)
+      << unknown.err;
+
+  // The settings' address is the generator when no option names one.
+  putFile(folder / "bin/vorn.cfg", "address=" + refused + "\n");
+  const Result keypad = vornctl({"keypad"});
+  EXPECT_EQ(keypad.exitCode, 3);
+  EXPECT_NE(keypad.err.find(refused + ": the connection was refused"), std::string::npos)
+      << keypad.err;
+  const Result list = vornctl({"list"});
+  EXPECT_EQ(list.exitCode, 0);
+  EXPECT_EQ(list.out, refused + "  (chosen in the settings)\n");
+}
+
+TEST_F(VornctlAddressTest, AWrongAddressIsAWrongCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{"info", "--port", "rfc2217://lab-pc"}, "the port is missing"},
+      {{"info", "--port", "ssh://lab-pc:22"}, "must begin with rfc2217:// or tcp://"},
+      {{"info", "--port", "tcp://lab-pc:2000", "--serial", "QZ0001"}, "excludes"},
+      {{"info", "--port", "tcp://lab-pc:2000", "--simulate"}, "excludes"},
+  };
+  for (const Case& c : cases) {
+    const Result result = vornctl(c.args);
+    EXPECT_EQ(result.exitCode, 2) << c.said;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+  }
+}
+
+}  // namespace

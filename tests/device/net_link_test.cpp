@@ -1,0 +1,335 @@
+// The device record on a network address: through a real ser2net in front
+// of a pseudo-terminal (the line's bytes exactly as sent, the line set by
+// RFC 2217, 0xFF both ways), a server that refuses, a name that does not
+// resolve, a server that never answers, a connection that hangs, a slow
+// name lookup, a server that serves another client, and a server that
+// goes away and comes back.
+#include "device/net_link.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <termios.h>
+
+#include <atomic>
+#include <thread>
+
+#include "../shared/ser2net_server.h"
+#include "../shared/temp_folder.h"
+#include "../time_bounds.h"
+#include "device/exchange.h"
+#include "pty_fixture.h"
+
+namespace {
+
+using testpty::Bytes;
+using testpty::Clock;
+using testpty::msSince;
+
+const Bytes WAKE_UP = {0x00, 0x15, 0x16, 0x17, 0x18};
+
+std::string modeName(const ::testing::TestParamInfo<ser2nettest::Mode>& info) {
+  return info.param == ser2nettest::Mode::Rfc2217 ? "Rfc2217" : "Raw";
+}
+
+// A listening socket on loopback that never answers: with a backlog it
+// takes connections and says nothing; filled (backlog 0 and one connection
+// waiting), further connections hang.
+class QuietListener {
+ public:
+  explicit QuietListener(int backlog) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd_, backlog);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    if (backlog == 0) {
+      // The one place in the queue is taken.
+      filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+  }
+  ~QuietListener() {
+    if (filler_ >= 0) ::close(filler_);
+    ::close(fd_);
+  }
+  QuietListener(const QuietListener&) = delete;
+  QuietListener& operator=(const QuietListener&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int filler_ = -1;
+  int port_ = 0;
+};
+
+struct NetworkLine : ::testing::TestWithParam<ser2nettest::Mode> {
+  void SetUp() override {
+    if (!ser2nettest::installed()) GTEST_SKIP() << "ser2net is not installed (scripts/deps)";
+    initDevice(device);
+    device.readTimeoutMs = 300;
+  }
+  void TearDown() override {
+    closePort(device);
+    releaseNodeLock(device);
+  }
+  // A server in front of the pty; rfc2217 opens the line at another speed
+  // and format, with hardware flow control, so that only the client's
+  // settings can make it 230400 8N1 without flow control.
+  std::unique_ptr<ser2nettest::Server> serve(ser2nettest::Mode mode) {
+    auto server = std::make_unique<ser2nettest::Server>(
+        pty.slavePath(), mode, folder.path(),
+        mode == ser2nettest::Mode::Rfc2217 ? "9600e72,rtscts" : "230400n81");
+    EXPECT_TRUE(server->start()) << server->log();
+    return server;
+  }
+
+  testpty::Pty pty;
+  TempFolder folder;
+  serDevice device;
+};
+
+TEST_P(NetworkLine, OpensWithTheWakeUpAndCarriesEveryByte) {
+  const auto server = serve(GetParam());
+  setAddress(device, server->address().c_str());
+  const auto start = Clock::now();
+  openPort(device);
+  ASSERT_EQ(device.isOpen, 1) << device.errorText << " / " << device.linkReason << "\n"
+                              << server->log();
+  EXPECT_LT(msSince(start), timebound::ms(1000));
+  EXPECT_STREQ(device.errorText, "");
+  // Nothing of the negotiation reaches the line: only the wake-up.
+  EXPECT_EQ(pty.read(WAKE_UP.size()), WAKE_UP);
+
+  if (GetParam() == ser2nettest::Mode::Rfc2217) {
+    // The server set the line as the client asked (seen on the line's own settings).
+    termios line{};
+    ASSERT_EQ(tcgetattr(pty.master(), &line), 0);
+    EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B230400));
+    EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(line.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(device.telnet.answeredBaudrate(), 230400u);
+  }
+
+  // 0xFF and the telnet command bytes pass unchanged both ways.
+  const Bytes out = {0xFF, 0x0D, 0x00, 0xFF, 0xFF, 0xFA, 0xF0, 0x0A};
+  ASSERT_EQ(writeBytes(device, out.data(), out.size()), 0);
+  EXPECT_EQ(pty.read(out.size()), out);
+  const Bytes back = {0x4C, 0xFF, 0xFF, 0x00, 0xFB, 0xFF, 0x0D};
+  pty.write(back);
+  Bytes got(back.size());
+  ASSERT_EQ(readBytes(device, got.data(), got.size()), 0) << device.errorText;
+  EXPECT_EQ(got, back);
+  EXPECT_TRUE(pty.drain(80).empty());
+}
+
+TEST_P(NetworkLine, AServerThatGoesAwayIsAnUnpluggedLineAndComesBack) {
+  const auto server = serve(GetParam());
+  setAddress(device, server->address().c_str());
+  openPort(device);
+  ASSERT_EQ(device.isOpen, 1) << device.linkReason;
+  pty.read(WAKE_UP.size());
+
+  server->stop();
+  unsigned char byte = 0;
+  const auto start = Clock::now();
+  EXPECT_EQ(readBytes(device, &byte, 1), 2);
+  EXPECT_EQ(device.lineGone, 1);
+  EXPECT_LT(msSince(start), timebound::ms(250));  // at once, not after the read bound
+  const unsigned char poll = 0x01;
+  EXPECT_EQ(writeBytes(device, &poll, 1), 1);
+  EXPECT_STREQ(device.errorText, "Error writing USB");
+  closePort(device);
+
+  openPort(device);
+  EXPECT_EQ(device.isOpen, 0);
+  EXPECT_STREQ(device.errorText, "Cannot open device file");
+  EXPECT_EQ(std::string(device.linkReason),
+            server->address() + ": the connection was refused (nothing listens at that port)");
+
+  ASSERT_TRUE(server->start()) << server->log();
+  openPort(device);
+  ASSERT_EQ(device.isOpen, 1) << device.linkReason;
+  EXPECT_STREQ(device.linkReason, "");
+  EXPECT_EQ(pty.read(WAKE_UP.size()), WAKE_UP);
+}
+
+// One client at a time: a monitored run keeps its connection between its
+// opens, and a second program gets the text of a generator in use; after
+// the run the server is free again.
+TEST_P(NetworkLine, AHeldConnectionKeepsTheGeneratorToItsRun) {
+  const auto server = serve(GetParam());
+  setAddress(device, server->address().c_str());
+  openPort(device);
+  ASSERT_EQ(device.isOpen, 1) << device.linkReason;
+  holdNodeLock(device);
+  closePort(device);
+  pty.read(WAKE_UP.size());
+
+  serDevice other;
+  initDevice(other);
+  other.readTimeoutMs = 300;
+  setAddress(other, server->address().c_str());
+  openPort(other);
+  if (GetParam() == ser2nettest::Mode::Rfc2217) {
+    EXPECT_EQ(other.isOpen, 0);
+    EXPECT_EQ(other.inUse, 1);
+    EXPECT_EQ(
+        std::string(other.errorText),
+        "The generator is in use by another program (another client of " + server->address() + ")");
+  } else {
+    // A raw port cannot say so before the first exchange: the server's
+    // notice takes the place of the answer, and the attention fails.
+    EXPECT_EQ(getAttention(other), 0);
+    closePort(other);
+  }
+  EXPECT_TRUE(pty.drain(80).empty());  // nothing of the second program reached the line
+
+  // The run opens again on the same connection, with its wake-up.
+  openPort(device);
+  ASSERT_EQ(device.isOpen, 1) << device.linkReason;
+  EXPECT_EQ(pty.read(WAKE_UP.size()), WAKE_UP);
+  releaseNodeLock(device);
+  EXPECT_EQ(device.isOpen, 0);  // the connection ended with the run
+
+  const auto deadline = Clock::now() + std::chrono::milliseconds(2000);
+  do {
+    openPort(other);
+  } while (other.isOpen == 0 && Clock::now() < deadline);
+  EXPECT_EQ(other.isOpen, 1) << other.errorText << " / " << other.linkReason;
+  closePort(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ser2net, NetworkLine,
+                         ::testing::Values(ser2nettest::Mode::Rfc2217, ser2nettest::Mode::Raw),
+                         modeName);
+
+struct NetworkFailure : ::testing::Test {
+  void SetUp() override {
+    initDevice(device);
+    device.readTimeoutMs = 200;
+    device.connectTimeoutMs = 300;
+  }
+  void TearDown() override { closePort(device); }
+  // Opens address; its time in milliseconds.
+  long open(const std::string& address) {
+    setAddress(device, address.c_str());
+    const auto start = Clock::now();
+    openPort(device);
+    return msSince(start);
+  }
+  serDevice device;
+};
+
+TEST_F(NetworkFailure, EachEndsWithItsTextAndReasonWithinTheBound) {
+  // A port where nothing listens: refused at once.
+  const int port = ser2nettest::freePort();
+  const std::string refused = "rfc2217://127.0.0.1:" + std::to_string(port);
+  EXPECT_LT(open(refused), timebound::ms(200));
+  EXPECT_EQ(device.isOpen, 0);
+  EXPECT_STREQ(device.errorText, "Cannot open device file");
+  EXPECT_EQ(std::string(device.linkReason),
+            refused + ": the connection was refused (nothing listens at that port)");
+
+  // A name that no resolver knows (the reserved top-level domain).
+  device.connectTimeoutMs = 3000;
+  EXPECT_LT(open("tcp://generator.invalid:2000"), timebound::ms(3500));
+  EXPECT_EQ(device.isOpen, 0);
+  EXPECT_STREQ(device.errorText, "Cannot open device file");
+  const std::string reason = device.linkReason;
+  EXPECT_TRUE(reason ==
+                  "tcp://generator.invalid:2000: the name generator.invalid does not resolve" ||
+              reason ==
+                  "tcp://generator.invalid:2000: the name generator.invalid did not resolve "
+                  "within 3 s")
+      << reason;
+  device.connectTimeoutMs = 300;
+
+  // A server that takes the connection and never speaks: rfc2217 waits for
+  // the line settings no longer than the bound.
+  const QuietListener quiet(8);
+  const long took = open("rfc2217://127.0.0.1:" + std::to_string(quiet.port()));
+  EXPECT_GE(took, 290);
+  EXPECT_LT(took, timebound::ms(800));
+  EXPECT_EQ(device.isOpen, 0);
+  EXPECT_STREQ(device.errorText, "Cannot open USB");
+  EXPECT_EQ(std::string(device.linkReason), "rfc2217://127.0.0.1:" + std::to_string(quiet.port()) +
+                                                ": the server did not set the line within 1 s");
+  // A raw port needs no settings: the silent generator behind it is found
+  // out by the exchange, within its own bounds.
+  open("tcp://127.0.0.1:" + std::to_string(quiet.port()));
+  ASSERT_EQ(device.isOpen, 1);
+  const auto start = Clock::now();
+  EXPECT_EQ(getAttention(device), 0);
+  EXPECT_LT(msSince(start), timebound::ms(600));
+  // Closing waits for the server to close its side too, within a bound.
+  const auto closing = Clock::now();
+  closePort(device);
+  EXPECT_LT(msSince(closing), timebound::ms(800));
+
+  // A connection that is never taken up.
+  const QuietListener full(0);
+  const long hung = open("tcp://127.0.0.1:" + std::to_string(full.port()));
+  EXPECT_GE(hung, 290);
+  EXPECT_LT(hung, timebound::ms(800));
+  EXPECT_STREQ(device.errorText, "Cannot open device file");
+  EXPECT_EQ(std::string(device.linkReason),
+            "tcp://127.0.0.1:" + std::to_string(full.port()) + ": no answer within 1 s");
+
+  // An address that is none.
+  open("rfc2217://lab-pc");
+  EXPECT_STREQ(device.errorText, "Cannot open device file");
+  EXPECT_STREQ(device.linkReason,
+               "rfc2217://lab-pc: the port is missing (as in rfc2217://lab-pc:2000)");
+}
+
+TEST_F(NetworkFailure, TheCancelDescriptorEndsAConnectionAttemptAtOnce) {
+  const QuietListener full(0);
+  device.connectTimeoutMs = 3000;
+  const int cancel = ::eventfd(0, EFD_CLOEXEC);
+  device.cancelFd = cancel;
+  std::thread closer([cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::uint64_t one = 1;
+    EXPECT_EQ(::write(cancel, &one, sizeof one), 8);
+  });
+  const long took = open("tcp://127.0.0.1:" + std::to_string(full.port()));
+  closer.join();
+  EXPECT_LT(took, timebound::ms(600));
+  EXPECT_EQ(device.isOpen, 0);
+  ::close(cancel);
+  device.cancelFd = -1;
+}
+
+std::atomic<int> slowLookups{0};
+
+int slowResolver(const char* host, const char* service, const addrinfo* hints, addrinfo** result) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  const int error = ::getaddrinfo(host, service, hints, result);
+  ++slowLookups;
+  return error;
+}
+
+// A name lookup that hangs holds the caller no longer than the bound; the
+// lookup left behind finishes on its own later.
+TEST_F(NetworkFailure, ASlowNameLookupIsLeftBehind) {
+  netlink::useResolver(slowResolver);
+  slowLookups = 0;
+  const long took = open("rfc2217://localhost:1");
+  EXPECT_LT(took, timebound::ms(500));
+  EXPECT_STREQ(device.errorText, "Cannot open device file");
+  EXPECT_STREQ(device.linkReason,
+               "rfc2217://localhost:1: the name localhost did not resolve within 1 s");
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (slowLookups.load() == 0 && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(slowLookups.load(), 1);
+  netlink::useResolver(nullptr);
+}
+
+}  // namespace
