@@ -196,6 +196,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   displayControls.attachProgress(runProgress, progressLabel);
   statusDisplay.attachControls(&displayControls);
   displayControls.onSample = [this](const RunSample& sample) { recordSample(sample); };
+  displayControls.onGeneratorShown = [this] { fitStatusFields(); };
   programEditor->onEditableChange = [this](bool editable) { showEditorState(editable); };
   programEditor->onRefusedInput = [this] { showEditorState(false); };
   maintenanceWindow.attach(messageLabel, errorLabel, notebook, messageProgress);
@@ -462,15 +463,21 @@ void MyFrame::showSerialNumber(const wxString& serial) {
 
 void MyFrame::fitStatusFields() {
   wxStatusBar* bar = GetStatusBar();
-  // Fields 1 and 3 as wide as their longest texts in the bar's own font, the
-  // serial number's field as wide as its text (a usual one at least); field 0
-  // (menu help) takes the rest.
-  const auto fits = [bar](const wxString& t) { return bar->GetTextExtent(t).x + 24; };
-  const int widths[4] = {-1, fits("Running line 65535 after an outage"),
-                         std::max(fits(bar->GetStatusText(2)), fits(" USB serial: QZ000000")),
+  if (!bar) return;
+  // Fields 1 to 3 as wide as the texts they show now, in the bar's own font
+  // (the generator's state changes its width as it changes); field 0 (menu
+  // help and the window's notes) takes the rest.
+  const int count = std::min(bar->GetFieldsCount(), 4);
+  const auto fits = [bar, count](int field) {
+    const wxString text = field < count ? bar->GetStatusText(field) : wxString();
+    return text.empty() ? 8 : bar->GetTextExtent(text).x + 24;
+  };
+  const int widths[4] = {-1, std::max(fits(1), bar->GetTextExtent("Stopped").x + 24), fits(2),
                          // The last field also holds the window's size grip.
-                         fits("Simulated generator") + 24};
-  bar->SetStatusWidths(bar->GetFieldsCount(), widths);
+                         fits(3) + 24};
+  bool same = true;
+  for (int i = 0; i < count; ++i) same = same && bar->GetStatusWidth(i) == widths[i];
+  if (!same) bar->SetStatusWidths(count, widths);
 }
 
 void MyFrame::onExit(wxCommandEvent&) {

@@ -156,10 +156,9 @@ void MyFrame::clearRunView(const std::string& status) {
 }
 
 void MyFrame::showEditorState(bool editable) {
-  static const char* const WHILE_RUNNING =
-      "The program cannot be changed while a monitored run is polled: Stop (Alt-T) ends it";
-  static const char* const WHILE_SENDING =
-      "The program cannot be changed while it is sent to the generator";
+  // Short enough to show whole beside the other fields at the first-start width.
+  static const char* const WHILE_RUNNING = "Read-only while the run is polled";
+  static const char* const WHILE_SENDING = "Read-only while the program is sent";
   if (!GetStatusBar()) return;
   const wxString shown = GetStatusBar()->GetStatusText(0);
   if (editable) {

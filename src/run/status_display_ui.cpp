@@ -89,7 +89,9 @@ void WxDisplayControls::showGenerator(const GeneratorState& state) {
   if (!statusBar || state.kind == GeneratorState::Kind::Unknown) return;
   const wxString text = wxString::FromUTF8(generatorStateText(state));
   // A poll cycle repeats what it learnt; the same text costs no redraw.
-  if (statusBar->GetStatusText(statusField) != text) statusBar->SetStatusText(text, statusField);
+  if (statusBar->GetStatusText(statusField) == text) return;
+  statusBar->SetStatusText(text, statusField);
+  if (onGeneratorShown) onGeneratorShown();
 }
 
 void WxDisplayControls::attachProgress(wxGauge* bar, wxStaticText* text) {

@@ -54,6 +54,8 @@ class WxDisplayControls : public DisplayControls {
   void recordSample(const RunSample& sample) override;
 
   std::function<void(const RunSample&)> onSample;
+  // Called after the generator's state in the status bar changed its text.
+  std::function<void()> onGeneratorShown;
 
   // Labels given a new text so far (benchmarks, tests).
   long labelSets = 0;

@@ -332,9 +332,12 @@ TEST_F(RunCommandsTest, EndOfRunAndTheEditorsReadOnlyState) {
   ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
   EXPECT_FALSE(programEditor->IsEditable());
   EXPECT_NE(programEditor->StyleGetBackground(0), *wxWHITE);
-  const wxString reason =
-      "The program cannot be changed while a monitored run is polled: Stop (Alt-T) ends it";
+  const wxString reason = "Read-only while the run is polled";
   EXPECT_EQ(statusBar(0), reason);
+  // Shown whole beside the state, at the first-start width.
+  wxRect rect;
+  ASSERT_TRUE(frame->GetStatusBar()->GetFieldRect(0, rect));
+  EXPECT_GE(rect.width, frame->GetStatusBar()->GetTextExtent(reason).x + 8);
   frame->SetStatusText("", 0);
   wxUIActionSimulator keys;
   frame->Raise();

@@ -9,6 +9,7 @@
 #include "app/command_ids.h"
 #include "app/program_editor.h"
 #include "gui_test.h"
+#include "run/generator_state.h"
 #include "run/ser_poller.h"
 #include "scripted_prompter.h"
 #include "sim_window.h"
@@ -76,20 +77,30 @@ TEST_F(GeneratorStateTest, SimulationMarkBesideTheState) {
   EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 4);
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(3), "Simulated generator");
   EXPECT_TRUE(fieldIs(frame, "Stopped"));
-  // Both fields show their longest texts whole.
+  // Both fields show their texts whole, the state's field as wide as the
+  // state it shows now; the rest is left to field 0.
   wxStatusBar* bar = frame->GetStatusBar();
-  const struct {
-    int field;
-    const char* text;
-  } longest[] = {{1, "Generator QZ0001 ready"},
-                 {1, "No generator found"},
-                 {1, "Running line 65535 after an outage"},
-                 {3, "Simulated generator"}};
-  for (const auto& c : longest) {
-    wxRect rect;
-    ASSERT_TRUE(bar->GetFieldRect(c.field, rect));
-    const int grip = c.field == 3 ? 20 : 0;  // the last field holds the size grip
-    EXPECT_GE(rect.width, bar->GetTextExtent(c.text).x + 8 + grip) << c.text;
+  using Kind = GeneratorState::Kind;
+  GeneratorState states[4];
+  states[0].kind = Kind::Ready;
+  states[0].serial = "QZ0001";
+  states[1].kind = Kind::NotFound;
+  states[2].kind = Kind::Running;
+  states[2].line = 65535;
+  states[2].afterOutage = true;
+  states[3].kind = Kind::Stopped;
+  for (const GeneratorState& state : states) {
+    const wxString text = wxString::FromUTF8(generatorStateText(state));
+    SCOPED_TRACE(text.ToStdString());
+    frame->displayControls.showGenerator(state);
+    ASSERT_EQ(generatorField(frame), text);
+    wxRect rect, mark, rest;
+    ASSERT_TRUE(bar->GetFieldRect(1, rect));
+    EXPECT_GE(rect.width, bar->GetTextExtent(text).x + 8);
+    ASSERT_TRUE(bar->GetFieldRect(3, mark));
+    EXPECT_GE(mark.width, bar->GetTextExtent("Simulated generator").x + 8 + 20);  // and the grip
+    ASSERT_TRUE(bar->GetFieldRect(0, rest));
+    EXPECT_GE(rest.width, 150);
   }
 }
 
