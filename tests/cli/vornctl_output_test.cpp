@@ -186,6 +186,8 @@ TEST_F(OutputTest, JsonErrorsOnStandardErrorWithTheExitStatus) {
        {"--json", "info"},
        3,
        "No generator was found in "},
+      {"run without its file", nullptr, {"--json", "run", "/nonexistent/two.frq"}, 1,
+       "Could not open the file /nonexistent/two.frq"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
