@@ -6,7 +6,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -73,14 +72,36 @@ std::vector<ListedKey> listedKeys() {
   std::stringstream html;
   html << in.rdbuf();
   const std::string text = html.str();
-  const std::regex row("<tr><td>([^<]*)</td><td>(.*?)</td><td>[^<]*</td></tr>");
-  const std::regex tag("<[^>]*>");
+  // Parsed by hand: the library's regular expressions set off a false
+  // "may be used uninitialized" of the compiler in the sanitizer build.
+  const auto withoutTags = [](const std::string& markup) {
+    std::string plain;
+    bool inTag = false;
+    for (const char c : markup) {
+      if (c == '<') inTag = true;
+      if (!inTag) plain += c;
+      if (c == '>') inTag = false;
+    }
+    return plain;
+  };
+  const std::string rowStart = "<tr><td>", cellBreak = "</td><td>", rowEnd = "</td></tr>";
   std::vector<ListedKey> keys;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator();
-       ++it) {
-    std::string command = std::regex_replace((*it)[2].str(), tag, "");
+  for (std::size_t at = text.find(rowStart); at != std::string::npos;
+       at = text.find(rowStart, at + 1)) {
+    const std::size_t first = at + rowStart.size();
+    const std::size_t second = text.find(cellBreak, first);
+    const std::size_t end = text.find(rowEnd, first);
+    if (second == std::string::npos || end == std::string::npos || second > end) continue;
+    const std::size_t third = text.rfind(cellBreak, end);
+    if (third == second) continue;  // a row of two cells is no key row
+    // The keys and the menu are plain text; a row with markup there is none.
+    const std::string keysCell = text.substr(first, second - first);
+    const std::string whereCell = text.substr(third + cellBreak.size(), end - third - cellBreak.size());
+    if (keysCell.find('<') != std::string::npos || whereCell.find('<') != std::string::npos) continue;
+    std::string command = withoutTags(text.substr(second + cellBreak.size(),
+                                                  third - second - cellBreak.size()));
     command = command.substr(0, command.find(':'));
-    std::stringstream cell((*it)[1].str());
+    std::stringstream cell(keysCell);
     for (std::string keyText; std::getline(cell, keyText, ',');) {
       keyText.erase(0, keyText.find_first_not_of(' '));
       keys.push_back({keyText, command});
