@@ -233,6 +233,7 @@ class PrivateDisplay {
     for (int number = 70; number < 100 && name_.empty(); ++number) {
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
       if (::access(socket.c_str(), F_OK) == 0) continue;
+      number_ = std::to_string(number);
       pid_ = ::fork();
       if (pid_ == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
@@ -257,11 +258,18 @@ class PrivateDisplay {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+    // Killed, the server leaves its socket and lock file behind: taken
+    // away here, so that the next test finds the number free.
+    if (!number_.empty()) {
+      ::unlink(("/tmp/.X11-unix/X" + number_).c_str());
+      ::unlink(("/tmp/.X" + number_ + "-lock").c_str());
+    }
   }
 
  private:
   int pid_ = -1;
   std::string name_;
+  std::string number_;  // the display's number, once a server was started for it
 };
 
 TEST_F(VornProcessTest, LostDisplayStopsTheGeneratorAndKeepsTheText) {
