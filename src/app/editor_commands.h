@@ -2,10 +2,14 @@
 // find next and previous, replace, undo and redo.
 #pragma once
 
+#include <functional>
+
 class wxWindow;
 class wxStyledTextCtrl;
 class FindBar;
 
 // Binds ID_FIND, ID_FIND_NEXT, ID_FIND_PREVIOUS, ID_REPLACE, ID_UNDO and
-// ID_REDO in window (the main window) to the editor and its find bar.
-void bindEditorCommands(wxWindow* window, wxStyledTextCtrl* editor, FindBar* findBar);
+// ID_REDO in window (the main window) to the editor and its find bar, which
+// findBar gives (and makes when first asked).
+void bindEditorCommands(wxWindow* window, wxStyledTextCtrl* editor,
+                        const std::function<FindBar*()>& findBar);

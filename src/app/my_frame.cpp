@@ -128,11 +128,9 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
                                  wxTAB_TRAVERSAL, "editorPane");
   programEditor = new ProgramEditor(editorPane, editFontSize);
   programEditor->onModifiedChange = [this] { refreshTitle(); };
-  findBar = new FindBar(editorPane, programEditor);
-  findBar->Hide();
+  // The find bar joins the editor in its pane when first used.
   auto* paneSizer = new wxBoxSizer(wxVERTICAL);
   paneSizer->Add(programEditor, 1, wxEXPAND);
-  paneSizer->Add(findBar, 0, wxEXPAND);
   editorPane->SetSizer(paneSizer);
   // Neither side can be dragged out of sight; the two share the height equally
   // until the user moves the divider (WindowMemory keeps the share).
@@ -186,7 +184,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
        wxID_FILE1 + static_cast<int>(RecentFiles::CAPACITY) - 1);
   buildToolBar(this);
   bindKeys(this);
-  bindEditorCommands(this, programEditor, findBar);
+  bindEditorCommands(this, programEditor, [this] { return editorFindBar(); });
   // The place, size and divider of the last close, now that the bars are there.
   windowMemory->apply();
 
@@ -227,6 +225,16 @@ MyFrame::~MyFrame() {
   if (programEditor && IsDescendant(programEditor)) programEditor = nullptr;
 }
 
+FindBar* MyFrame::editorFindBar() {
+  if (!findBar) {
+    wxWindow* pane = programEditor->GetParent();
+    findBar = new FindBar(pane, programEditor);
+    findBar->Hide();
+    pane->GetSizer()->Add(findBar, 0, wxEXPAND);
+  }
+  return findBar;
+}
+
 void MyFrame::buildPages() {
   notebook = new wxNotebook(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
   outputPage =
@@ -241,6 +249,7 @@ void MyFrame::buildPages() {
   auto* outputSizer = new wxBoxSizer(wxVERTICAL);
   // Rows A to F with their header on the left, the run view on their right.
   auto* rowsSizer = new wxBoxSizer(wxVERTICAL);
+  const wxFont tableFont = fixedFont(12);
   auto label = [&](wxBoxSizer* sizer, const wxString& text, const char* name,
                    const wxColour& colour, long cut = wxST_ELLIPSIZE_END) {
     // GTK wraps a label at its blanks when it gets less width than its text needs, and a
@@ -248,7 +257,7 @@ void MyFrame::buildPages() {
     // at its edge (ellipsized) instead; its height is one line of its font.
     auto* l = new wxStaticText(outputPage, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
                                cut | wxST_NO_AUTORESIZE, name);
-    l->SetFont(fixedFont(12));
+    l->SetFont(tableFont);
     l->SetForegroundColour(colour);
     l->SetBackgroundColour(black);
     // Not the best size: it is taken before the font applies, and later texts are longer.

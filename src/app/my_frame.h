@@ -44,6 +44,10 @@ class MyFrame : public wxFrame {
           const std::vector<wxString>& args = applicationArguments());
   ~MyFrame() override;
 
+  // The find bar under the program editor, made when first asked for (it is
+  // hidden until Find opens it).
+  FindBar* editorFindBar();
+
   // Handlers, routed by the event table.
   void onExit(wxCommandEvent& event);
   void onAbout(wxCommandEvent& event);
@@ -149,6 +153,7 @@ class MyFrame : public wxFrame {
   wxNotebook* notebook = nullptr;
   // The divider between the editor (with its find bar) above and the notebook.
   wxSplitterWindow* splitter = nullptr;
+  // Made at its first use: see editorFindBar().
   FindBar* findBar = nullptr;
   std::unique_ptr<RecentFilesMenu> recentFiles;
   // The window's place, size, divider and page, kept between starts.

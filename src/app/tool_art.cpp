@@ -8,12 +8,23 @@
 #include <wx/settings.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace {
 
 constexpr int ICON_SIZE = 16;
 const char* const CONTROL_ART = "vorn-control-";
+
+// The digits' font for icons of this size: found once, as finding a font of
+// a height in pixels measures one size after another.
+const wxFont& digitFont(int size) {
+  static std::map<int, wxFont> fonts;
+  auto found = fonts.find(size);
+  if (found == fonts.end())
+    found = fonts.emplace(size, wxFont(wxFontInfo(wxSize(0, size - 5)))).first;
+  return found->second;
+}
 
 // Draws a run control's icon: its digit in a rounded frame, in the colour
 // of the tool's text.
@@ -38,8 +49,7 @@ class ControlArtProvider : public wxArtProvider {
       gc->SetPen(wxPen(ink, 1));
       gc->SetBrush(*wxTRANSPARENT_BRUSH);
       gc->DrawRoundedRectangle(1.5, 1.5, size - 3, size - 3, 3);
-      wxFont font(wxFontInfo(wxSize(0, size - 5)).Bold());
-      gc->SetFont(font, ink);
+      gc->SetFont(digitFont(size), ink);
       double width = 0, height = 0;
       gc->GetTextExtent(digit, &width, &height);
       gc->DrawText(digit, (size - width) / 2, (size - height) / 2);

@@ -16,7 +16,7 @@
 namespace {
 
 struct FindBarTest : MainWindowTest {
-  FindBar* bar() const { return frame->findBar; }
+  FindBar* bar() const { return frame->editorFindBar(); }
   // The query as a user sets it in the bar (no search while it is set).
   void query(const char* text, bool matchCase = false, bool wholeWord = false) {
     bar()->findField->ChangeValue(wxString::FromUTF8(text));
