@@ -32,21 +32,6 @@
 namespace cli {
 namespace {
 
-// A sink for the poll cycle of Stop, which shows nothing.
-struct SilentSink : StatusSink {
-  void setFrequency(int, const std::string&) override {}
-  void setDuty(int, const std::string&) override {}
-  void setTimes(const std::string&, const std::string&) override {}
-  void setStatus(const std::string&) override {}
-  void setError(const std::string*) override {}
-  void clearAll() override {}
-  void showLine(long, long) override {}
-  void endRun(int) override {}
-  void setCleared(int) override {}
-  void placeCaret(long) override {}
-  void post() override {}
-};
-
 // What an interrupted upgrade leaves behind, step by step.
 const char* const UPGRADE_NOT_STARTED =
     "Interrupted: the firmware upgrade did not complete. No firmware was sent: the generator "
@@ -242,7 +227,7 @@ int stopCommand(const Context& context) {
   serDevice device;
   if (const int code = prepareDevice(context, device)) return code;
   // The window's Stop: a stop request that the poll cycle carries out.
-  SilentSink sink;
+  SilentStatusSink sink;
   PollCycle poller(&device, &sink);
   poller.beginPolling();
   openPort(device);

@@ -33,23 +33,12 @@ std::string syntaxErrorLine(const std::string& file, const RunSample& sample);
 // The one place where a JSON line is written out.
 std::string jsonLine(const nlohmann::json& value);
 
-class TerminalStatusSink : public StatusSink {
+class TerminalStatusSink : public SilentStatusSink {
  public:
   // file: the program file, named in a syntax error.
   TerminalStatusSink(bool json, std::string file, std::FILE* out = stdout, std::FILE* err = stderr);
 
-  // The display operations have nothing to show here.
-  void setFrequency(int, const std::string&) override {}
-  void setDuty(int, const std::string&) override {}
-  void setTimes(const std::string&, const std::string&) override {}
-  void setStatus(const std::string&) override {}
-  void setError(const std::string*) override {}
-  void clearAll() override {}
-  void showLine(long, long) override {}
-  void endRun(int) override {}
-  void setCleared(int) override {}
-  void placeCaret(long) override {}
-  void post() override {}
+  // The display operations have nothing to show here (see SilentStatusSink).
   // Prints what the sample tells, when it tells something new.
   void recordSample(const RunSample& sample) override;
 

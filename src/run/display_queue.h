@@ -37,6 +37,23 @@ struct StatusSink {
   virtual void post() = 0;
 };
 
+// A sink with no display: the display operations do nothing. A command
+// that shows no status uses it as it is; one that only reports the samples
+// overrides recordSample.
+struct SilentStatusSink : StatusSink {
+  void setFrequency(int, const std::string&) override {}
+  void setDuty(int, const std::string&) override {}
+  void setTimes(const std::string&, const std::string&) override {}
+  void setStatus(const std::string&) override {}
+  void setError(const std::string*) override {}
+  void clearAll() override {}
+  void showLine(long, long) override {}
+  void endRun(int) override {}
+  void setCleared(int) override {}
+  void placeCaret(long) override {}
+  void post() override {}
+};
+
 class DisplayQueue : public StatusSink {
  public:
   // notify is called (on the poller thread) when a batch is handed over and

@@ -67,15 +67,7 @@ struct VornctlNetworkTest : ::testing::TestWithParam<ser2nettest::Mode> {
 TEST_P(VornctlNetworkTest, SameBytesAsThroughTheNode) {
   const std::string programFile = file(commandwire::PROGRAM_FILE_NAME, commandwire::PROGRAM_TEXT);
   putFile(folder / "bin/firmware/vorn.bin", commandwire::firmwareImage());
-  const std::map<std::string, std::vector<std::string>> arguments = {
-      {"stop", {"stop"}},
-      {"info", {"info"}},
-      {"keypad", {"keypad"}},
-      {"delete-autorun", {"delete-autorun", "--yes"}},
-      {"run --stand-alone", {"run", "--stand-alone", programFile}},
-      {"copy", {"copy", "--yes", programFile}},
-      {"upgrade", {"upgrade", "--yes"}},
-  };
+  const auto arguments = commandwire::vornctlArguments(programFile);
   for (const commandwire::Case& c : commandwire::cases()) {
     SCOPED_TRACE(c.command);
     sim.clearReceived();

@@ -11,17 +11,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
-#include <map>
 
 #include "../device/pty_fixture.h"
-#include "../shared/command_wire.h"
 #include "../shared/ser2net_server.h"
 #include "app/command_ids.h"
 #include "app/program_editor.h"
 #include "gui_test.h"
 #include "run/ser_poller.h"
 #include "sim/generator.h"
+#include "window_wire_commands.h"
 
 namespace {
 
@@ -158,35 +156,7 @@ TEST_F(NetworkWindowTest, CommandsPutTheirBytesOnTheLine) {
   putFile(folder / "bin/firmware/vorn.bin", commandwire::firmwareImage());
   const std::string programFile = folder / commandwire::PROGRAM_FILE_NAME;
   putFile(programFile, commandwire::PROGRAM_TEXT);
-  const auto confirm = [this](int times) {
-    for (int i = 0; i < times; ++i) prompter.answerMessage(prompts::Answer::Ok);
-  };
-  const std::map<std::string, std::function<void()>> commands = {
-      {"stop", [&] { sendCommand(frame, ID_STOP); }},
-      {"info", [&] { sendCommand(frame, ID_DEVICE_INFO); }},
-      {"keypad", [&] { sendCommand(frame, ID_KEYPAD_STATUS); }},
-      {"delete-autorun",
-       [&] {
-         confirm(1);
-         sendCommand(frame, ID_DELETE_AUTORUN);
-       }},
-      {"run --stand-alone",
-       [&] {
-         programEditor->SetValue(wxString::FromUTF8(commandwire::PROGRAM_TEXT));
-         sendCommand(frame, ID_RUN_STAND_ALONE);
-       }},
-      {"copy",
-       [&] {
-         confirm(1);
-         prompter.answerFiles({programFile});
-         sendCommand(frame, ID_COPY_TO_RIRE);
-       }},
-      {"upgrade",
-       [&] {
-         confirm(2);
-         sendCommand(frame, ID_UPGRADE_FIRMWARE);
-       }},
-  };
+  const auto commands = commandwire::windowCommands(frame, prompter, programFile);
   for (const commandwire::Case& c : commandwire::cases()) {
     SCOPED_TRACE(c.command);
     sim.clearReceived();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,21 @@ inline std::vector<Case> cases() {
        join(
            {wakeUp, stop, attention, frame(0x0D, programPayload()), attention, storeName, {0x11}})},
       {"upgrade", join({wakeUp, stop, attention, frame(0x55, body)})},
+  };
+}
+
+// vornctl's arguments for each command of the table; programFile: the
+// program file that run and copy are given.
+inline std::map<std::string, std::vector<std::string>> vornctlArguments(
+    const std::string& programFile) {
+  return {
+      {"stop", {"stop"}},
+      {"info", {"info"}},
+      {"keypad", {"keypad"}},
+      {"delete-autorun", {"delete-autorun", "--yes"}},
+      {"run --stand-alone", {"run", "--stand-alone", programFile}},
+      {"copy", {"copy", "--yes", programFile}},
+      {"upgrade", {"upgrade", "--yes"}},
   };
 }
 
