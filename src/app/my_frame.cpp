@@ -339,6 +339,10 @@ void MyFrame::buildPages() {
   notebook->AddPage(errorPage, "Error messages", true);
   notebook->AddPage(messagePage, "Status messages", true);
   notebook->SetSelection(2);
+  // The divider never squeezes the rows of "Generator output": however tall
+  // the fixed font's lines, the pages keep the height that shows them all.
+  notebook->SetMinSize(
+      wxSize(-1, notebook->CalcSizeFromPage(outputPage->GetSizer()->GetMinSize()).y));
 }
 
 void MyFrame::applyStartupFile(const std::vector<wxString>& args) {

@@ -31,17 +31,28 @@ struct WindowMemoryTest : MainWindowTest {
   }
   int editorHeight() const { return frame->splitter->GetWindow1()->GetSize().y; }
   int pagesHeight() const { return frame->splitter->GetWindow2()->GetSize().y; }
+  // The editor and the pages share the height equally, unless the pages need
+  // more to show every row of "Generator output" (a tall fixed font): then
+  // they have just that.
+  void expectEqualHalves() const {
+    const int need = frame->notebook->GetMinSize().y;
+    if (need <= (editorHeight() + pagesHeight()) / 2) {
+      EXPECT_NEAR(editorHeight(), pagesHeight(), 1);
+    } else {
+      EXPECT_EQ(pagesHeight(), need);
+    }
+  }
 };
 
 TEST_F(WindowMemoryTest, FirstStartKeepsItsPlaceAndEqualHalves) {
   start();
   EXPECT_EQ(frame->GetRect(), wxRect(10, 30, 640, 600));
-  EXPECT_NEAR(editorHeight(), pagesHeight(), 1);
+  expectEqualHalves();
   EXPECT_EQ(frame->notebook->GetSelection(), 2);
   // Grown, the two keep sharing the height equally.
   frame->SetSize(640, 900);
   EXPECT_TRUE(WaitFor([&] { return editorHeight() > 300; }));
-  EXPECT_NEAR(editorHeight(), pagesHeight(), 1);
+  expectEqualHalves();
   frame->SetSize(640, 600);
   WaitFor([&] { return editorHeight() < 300; });
   stop();
