@@ -31,6 +31,7 @@ class FrequencyPlot;
 class FindBar;
 class RecentFilesMenu;
 class WindowMemory;
+struct RecoveredText;
 
 // The application's command line as the toolkit gives it (empty without an app).
 std::vector<wxString> applicationArguments();
@@ -99,12 +100,15 @@ class MyFrame : public wxFrame {
   // The display is gone: the same without touching any window; the process
   // ends with 1. Never returns.
   [[noreturn]] void endOnLostDisplay();
-  // Keeps the editor's text in the recovery file when it has unsaved edits;
-  // true when it did.
+  // Keeps the editor's text in a recovery file of its own when it has unsaved
+  // edits; true when it did. A later keep of this window replaces its earlier
+  // one (that text is the window's, and older).
   bool keepUnsavedText();
-  std::string recoveryFileName() const;
-  // At start-up: the saves cut short and the text kept by an earlier run.
+  // The recovery file this window kept its text in last.
+  const std::string& recoveryFileName() const { return keptTextFile; }
+  // At start-up: the saves cut short and the texts kept by earlier runs.
   void offerRecovery();
+  void offerRecoveredText(const RecoveredText& kept);
   // After an exception escaped a handler: tells the user, and keeps the
   // editor's text in the recovery file as well.
   void reportEscapedException(const std::string& what);
@@ -230,6 +234,7 @@ class MyFrame : public wxFrame {
   // window.
   void stopPoller();
   int endingSignal = 0;
+  std::string keptTextFile;
   // The program file as it was on disk when loaded or last saved, to tell
   // whether another program changed it since.
   FileStamp diskStamp;

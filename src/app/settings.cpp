@@ -1,18 +1,21 @@
 // The settings files through the toolkit's text configuration class. Each file
-// is read by this code (only lines the class takes, values bounded) and
-// written by it too: a write reads the file afresh and changes only the keys
-// that were written, so that what another program wrote meanwhile stays; a
+// is read by this code (only a regular file; only lines the class takes,
+// values bounded) and written by it too: a write reads the file afresh and
+// changes only the lines of the keys that were written, so that what another
+// program wrote meanwhile stays, and so does every line reading passed by; a
 // file that cannot be written gives way to the per-user file.
 #include "app/settings.h"
 
+#include <sys/stat.h>
 #include <wx/fileconf.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/sstream.h>
 #include <wx/stdpaths.h>
 
+#include <cerrno>
 #include <climits>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
 #include "common/prompts.h"
 #include "common/settings_text.h"
@@ -24,36 +27,72 @@ wxString userSettingsFolder() {
 
 namespace {
 
-// The file's lines that the configuration class can take; empty for a file
-// that is missing or cannot be read.
-std::string settingsText(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return {};
-  std::string bytes(MAX_SETTINGS_FILE_BYTES, '\0');
-  in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return cleanSettingsText(bytes);
+// The file's bytes up to the bound; none for a file that is missing, that is
+// not a regular file (a named pipe would hold the read until a writer came, a
+// device could have no end) or that cannot be read.
+std::string settingsBytes(const std::string& name) {
+  FileReadRules rules;
+  rules.maxBytes = MAX_SETTINGS_FILE_BYTES;
+  rules.cut = true;
+  std::string bytes, error;
+  if (!readFileBytes(name, bytes, error, rules)) return {};
+  return bytes;
 }
 
-std::unique_ptr<wxFileConfig> openFile(const std::string& name) {
-  const std::string text = settingsText(name);
+std::unique_ptr<wxFileConfig> configOf(const std::string& bytes) {
+  const std::string text = cleanSettingsText(bytes);
   wxMemoryInputStream in(text.data(), text.size());
+  // The text is one the class takes without a word; should it still find one,
+  // it goes nowhere: the toolkit's log would show it in a box at start, or
+  // after the window is gone, and the window would wait on that box.
+  wxLogNull quiet;
   return std::make_unique<wxFileConfig>(in, wxConvUTF8);
 }
 
-// Reads the file afresh, applies the changes and writes it; false and error
-// when the file could not be written.
-bool writeChanges(const std::string& name,
-                  const std::vector<std::pair<wxString, wxString>>& changes, std::string& error) {
-  const std::unique_ptr<wxFileConfig> fresh = openFile(name);
-  for (const auto& change : changes) fresh->Write(change.first, change.second);
+// The "key=value" line of the toolkit's format (its escaping of the value).
+std::string entryLine(const wxString& key, const wxString& value) {
+  wxLogNull quiet;
+  wxMemoryInputStream none("", 0);
+  wxFileConfig config(none, wxConvUTF8);
+  config.Write(key, value);
   wxString text;
   wxStringOutputStream out(&text, wxConvUTF8);
-  if (!fresh->Save(out, wxConvUTF8)) {
-    error = "its text could not be made";
-    return false;
+  if (!config.Save(out, wxConvUTF8)) return {};
+  std::string line = text.utf8_string();
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+enum class Written { Yes, Skipped, Failed };
+
+// Reads the file afresh and sets the changed keys' lines in its text: every
+// other line stays byte for byte, also one that reading passes by (a line
+// that is not UTF-8 costs nobody's settings). A path that is there but is not
+// a regular file (a named pipe, a folder, a device, a link to one) is never
+// written into or replaced: Skipped. Failed, with error, when the file could
+// not be read or written.
+Written writeChanges(const std::string& name,
+                     const std::vector<std::pair<wxString, wxString>>& changes,
+                     std::string& error) {
+  std::string bytes;
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return Written::Skipped;
+    // The whole file: what lies past the bound of reading is kept too.
+    if (!readFileBytes(name, bytes, error)) return Written::Failed;
+  } else if (errno != ENOENT) {
+    error = std::strerror(errno);
+    return Written::Failed;
   }
-  return writeFileBytes(name, text.utf8_string(), error);
+  for (const auto& change : changes) {
+    const std::string line = entryLine(change.first, change.second);
+    if (line.empty()) {
+      error = "its text could not be made";
+      return Written::Failed;
+    }
+    bytes = withSettingsLine(bytes, change.first.utf8_string(), line);
+  }
+  return writeFileBytes(name, bytes, error) ? Written::Yes : Written::Failed;
 }
 
 }  // namespace
@@ -65,7 +104,7 @@ Settings::Settings(const wxString& appDir, bool forWriting,
   const std::string app = appDir.utf8_string();
   if (!forWriting) {
     for (const std::string& name : settingsFilesToRead(app, folder, canWrite)) {
-      layers.push_back(openFile(name));
+      layers.push_back(configOf(settingsBytes(name)));
       file = wxString::FromUTF8(name);
     }
     return;
@@ -75,22 +114,30 @@ Settings::Settings(const wxString& appDir, bool forWriting,
   if (target == primarySettingsFile(app, folder)) carryOverOldSettingsFile(app, folder);
   file = wxString::FromUTF8(target);
   fallback = fallbackSettingsFile(folder);
-  layers.push_back(openFile(target));
+  layers.push_back(configOf(settingsBytes(target)));
 }
 
 Settings::~Settings() {
   if (!writing || changes.empty()) return;
   const std::string target = file.utf8_string();
   std::string error;
-  if (writeChanges(target, changes, error)) return;
-  // A folder that takes no file, or a file that looked writable and is not:
-  // the choice is kept in the per-user file, which is read over this one.
+  const Written first = writeChanges(target, changes, error);
+  if (first == Written::Yes) return;
+  // A folder that takes no file, a file that looked writable and is not, or
+  // a path that is no regular file: the choice is kept in the per-user file,
+  // which is read over this one.
   std::string fallbackError;
-  if (fallback != target && writeChanges(fallback, changes, fallbackError)) return;
-  prompts::inform("The settings could not be written to " + target + " (" + error + ")" +
-                      (fallback != target ? " nor to " + fallback + " (" + fallbackError + ")"
-                                          : std::string()) +
-                      ".",
+  const Written second =
+      fallback != target ? writeChanges(fallback, changes, fallbackError) : Written::Skipped;
+  if (second == Written::Yes) return;
+  // Where neither is a regular file there is nowhere to keep it: nothing to
+  // tell, as for a settings file that is /dev/null on purpose.
+  std::vector<std::string> failures;
+  if (first == Written::Failed) failures.push_back(target + " (" + error + ")");
+  if (second == Written::Failed) failures.push_back(fallback + " (" + fallbackError + ")");
+  if (failures.empty()) return;
+  prompts::inform("The settings could not be written to " + failures[0] +
+                      (failures.size() > 1 ? " nor to " + failures[1] : std::string()) + ".",
                   "Settings", prompts::Icon::Warning);
 }
 

@@ -1,7 +1,8 @@
 // The editor's text when the window ends without the user saving it: kept in
-// the recovery file when the process is told to end (a signal, a lost
-// display) or a command fails unexpectedly, and offered back at the next
-// start, together with the backups of saves that were cut short.
+// a recovery file of its own when the process is told to end (a signal, a
+// lost display) or a command fails unexpectedly, and offered back at the next
+// start, each kept text in turn, together with the backups of saves that were
+// cut short.
 #include <unistd.h>
 #include <wx/filename.h>
 
@@ -14,10 +15,6 @@
 #include "common/recovery.h"
 #include "run/ser_poller.h"
 
-std::string MyFrame::recoveryFileName() const {
-  return recoveryFile(stateFolder());
-}
-
 bool MyFrame::keepUnsavedText() {
   if (!hasUnsavedEdits()) return false;
   RecoveredText kept;
@@ -25,10 +22,15 @@ bool MyFrame::keepUnsavedText() {
   kept.programPath = programPath.utf8_string();
   kept.encoding = programEncoding;
   std::string error;
-  if (keepRecoveredText(stateFolder(), kept, error)) return true;
-  std::fprintf(stderr, "vorn: the unsaved text could not be kept in %s: %s\n",
-               recoveryFileName().c_str(), error.c_str());
-  return false;
+  if (!keepRecoveredText(stateFolder(), kept, error)) {
+    std::fprintf(stderr, "vorn: the unsaved text could not be kept in %s: %s\n",
+                 stateFolder().c_str(), error.c_str());
+    return false;
+  }
+  // The newer text of this window is kept now: its older copy goes.
+  if (!keptTextFile.empty()) ::unlink(keptTextFile.c_str());
+  keptTextFile = kept.file;
+  return true;
 }
 
 void MyFrame::offerRecovery() {
@@ -49,9 +51,11 @@ void MyFrame::offerRecovery() {
     }
     dropInterruptedSave(save);
   }
+  // Each text kept by an ending of its own, the newest first.
+  for (const RecoveredText& kept : findRecoveredTexts(folder)) offerRecoveredText(kept);
+}
 
-  RecoveredText kept;
-  if (!findRecoveredText(folder, kept)) return;
+void MyFrame::offerRecoveredText(const RecoveredText& kept) {
   const std::string whose =
       kept.programPath.empty() ? std::string("a new program") : kept.programPath;
   const prompts::Answer answer = prompts::current().message(
@@ -59,7 +63,7 @@ void MyFrame::offerRecovery() {
           " was saved, and kept it.\nRestore that text into the editor?",
       "Unsaved Text", prompts::Icon::Warning, prompts::Buttons::RestoreDiscardKeep);
   if (answer == prompts::Answer::Discard) {
-    dropRecoveredText(folder);
+    dropRecoveredText(kept);
     return;
   }
   if (answer != prompts::Answer::Ok) return;
@@ -77,7 +81,7 @@ void MyFrame::offerRecovery() {
     diskStamp = stampOf(kept.programPath);
     showTitle(programPath + " - Vorn");
   }
-  dropRecoveredText(folder);
+  dropRecoveredText(kept);
 }
 
 void MyFrame::endOnSignal(int signal) {

@@ -90,8 +90,10 @@ std::string oldPrimarySettingsFile(const std::string& appDir, const std::string&
 
 bool canWriteFile(const std::string& path) {
   struct stat st {};
+  // What is there and is no regular file (a named pipe, a device) is never
+  // written: it is not replaced by a file either.
   if (::stat(path.c_str(), &st) == 0)
-    return !S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+    return S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
   // Only the slash separates folders here: "/opt/tool\\vorn.cfg" lies in /opt.
   const auto slash = path.rfind('/');
   const std::string folder =
@@ -113,9 +115,9 @@ std::vector<std::string> settingsFilesToRead(
   // Users of earlier versions keep their settings: the file they have is read
   // until one of the new name exists.
   const std::string old = oldPrimarySettingsFile(appDir, userConfigDir);
-  if (isFile(primary)) {
+  if (isRegularFile(primary)) {
     files.push_back(primary);
-  } else if (isFile(old)) {
+  } else if (isRegularFile(old)) {
     files.push_back(old);
   }
   // What was written to the per-user file because the primary one could not be
@@ -124,7 +126,7 @@ std::vector<std::string> settingsFilesToRead(
   // on a primary file that looked writable went there.
   const std::string fallback = fallbackSettingsFile(userConfigDir);
   const bool writtenThere = chooseSettingsFile(appDir, userConfigDir, canWrite) != primary;
-  if (fallback != primary && isFile(fallback) && (writtenThere || files.empty()))
+  if (fallback != primary && isRegularFile(fallback) && (writtenThere || files.empty()))
     files.push_back(fallback);
   return files;
 }
@@ -132,7 +134,7 @@ std::vector<std::string> settingsFilesToRead(
 bool carryOverOldSettingsFile(const std::string& appDir, const std::string& userConfigDir) {
   const std::string primary = primarySettingsFile(appDir, userConfigDir);
   const std::string old = oldPrimarySettingsFile(appDir, userConfigDir);
-  if (isFile(primary) || !isFile(old)) return true;
+  if (isRegularFile(primary) || !isRegularFile(old)) return true;
   std::error_code error;
   std::filesystem::copy_file(old, primary, error);
   return !error;

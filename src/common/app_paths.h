@@ -36,8 +36,8 @@ std::string fallbackSettingsFile(const std::string& userConfigDir);
 // the per-user folder with an empty appDir).
 std::string oldPrimarySettingsFile(const std::string& appDir, const std::string& userConfigDir);
 
-// True when path could be written: it exists and is writable, or it is absent
-// and its folder takes new files.
+// True when path could be written: it is a regular file that is writable, or
+// it is absent and its folder takes new files.
 bool canWriteFile(const std::string& path);
 
 // The file settings are written to: the primary one when it can be written,
@@ -48,7 +48,8 @@ std::string chooseSettingsFile(
     const std::function<bool(const std::string&)>& canWrite = canWriteFile);
 
 // The existing files settings are read from, in order; a key in a later file
-// wins. First the primary file (under its old name while the new one is
+// wins. Only regular files count: a named pipe or a device there is passed by
+// as if absent. First the primary file (under its old name while the new one is
 // absent), then the per-user one when writes go there or there is no
 // primary file.
 std::vector<std::string> settingsFilesToRead(

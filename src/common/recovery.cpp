@@ -5,38 +5,66 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "common/private_files.h"
 
 namespace {
 
 // The recovery file: a first line that says what it is, "key: value" lines,
 // an empty line, then the text's bytes (UTF-8) up to the end.
 const char HEADER[] = "vorn unsaved text 1\n";
+// Each recovery file's name begins so; the one file of earlier versions has
+// no more than this.
+const char RECOVERY_NAME[] = "unsaved-text";
 
-std::string fileText(const std::string& path) {
-  LoadedText text;
-  std::string error;
+// A file of the folder as text: only a regular file, never through a link.
+bool readOwnFile(const std::string& path, std::string& text, long long* modifiedNs = nullptr) {
+  FileReadRules rules;
   // A recovery file or a note of any size is read: no program limit applies.
-  if (!readTextFile(path, text, error, static_cast<std::size_t>(-1) / 2)) return {};
-  return text.utf8;
+  rules.maxBytes = static_cast<std::size_t>(-1) / 2;
+  rules.followLink = false;
+  std::string bytes, error;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !readFileBytes(path, bytes, error, rules)) return false;
+  if (modifiedNs)
+    *modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  text = decodeText(bytes).utf8;
+  return true;
 }
 
-std::string localTime() {
+std::string fileText(const std::string& path) {
+  std::string text;
+  readOwnFile(path, text);
+  return text;
+}
+
+std::tm localParts() {
   const std::time_t now = std::time(nullptr);
   std::tm parts{};
   ::localtime_r(&now, &parts);
+  return parts;
+}
+
+// "YYYY-MM-DD HH:MM" as the user reads it, and "YYYYMMDD-HHMMSS" for names.
+std::string shownTime(const std::tm& parts) {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
   return text;
 }
 
+std::string nameTime(const std::tm& parts) {
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+  return text;
+}
+
 bool exists(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 // A value kept on one line: line breaks in it would end the header.
@@ -44,45 +72,22 @@ bool oneLine(const std::string& value) {
   return value.find('\n') == std::string::npos && value.find('\r') == std::string::npos;
 }
 
-}  // namespace
-
-std::string stateFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') return std::string(state) + "/vorn";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.local/state/vorn";
-  return {};
-}
-
-std::string recoveryFile(const std::string& folder) {
-  return folder + "/unsaved-text";
-}
-
-bool keepRecoveredText(const std::string& folder, RecoveredText text, std::string& error) {
-  if (folder.empty()) {
-    error = "there is no folder for it (HOME is not set)";
-    return false;
+// The names in folder that begin with prefix.
+std::vector<std::string> namesIn(const std::string& folder, const std::string& prefix) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
   }
-  std::error_code made;
-  std::filesystem::create_directories(folder, made);
-  text.keptAt = localTime();
-  // A path that does not fit on one line is not named: the text is kept all the same.
-  const std::string path = oneLine(text.programPath) ? text.programPath : std::string();
-  std::string bytes = HEADER;
-  bytes += "path: " + path + "\n";
-  bytes += std::string("encoding: ") + (text.encoding == TextEncoding::Latin1 ? "latin1" : "utf8") +
-           "\n";
-  bytes += "kept: " + text.keptAt + "\n\n";
-  bytes += text.text;
-  return writeFileBytes(recoveryFile(folder), bytes, error);
+  ::closedir(dir);
+  return names;
 }
 
-bool findRecoveredText(const std::string& folder, RecoveredText& text) {
-  if (folder.empty()) return false;
-  const std::string bytes = fileText(recoveryFile(folder));
+bool parseRecoveryFile(const std::string& bytes, RecoveredText& found) {
   if (bytes.compare(0, sizeof HEADER - 1, HEADER) != 0) return false;
   std::size_t at = sizeof HEADER - 1;
-  RecoveredText found;
   for (;;) {
     const std::size_t end = bytes.find('\n', at);
     if (end == std::string::npos) return false;
@@ -97,26 +102,91 @@ bool findRecoveredText(const std::string& folder, RecoveredText& text) {
     if (key == "kept") found.keptAt = value;
   }
   found.text = bytes.substr(at);
-  text = found;
   return true;
 }
 
-void dropRecoveredText(const std::string& folder) {
-  if (!folder.empty()) ::unlink(recoveryFile(folder).c_str());
+}  // namespace
+
+std::string stateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return std::string(state) + "/vorn";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/state/vorn";
+  return {};
+}
+
+std::string oldRecoveryFile(const std::string& folder) {
+  return folder + "/" + RECOVERY_NAME;
+}
+
+bool keepRecoveredText(const std::string& folder, RecoveredText& text, std::string& error) {
+  if (!makePrivateFolder(folder, error)) return false;
+  const std::tm now = localParts();
+  text.keptAt = shownTime(now);
+  // A path that does not fit on one line is not named: the text is kept all the same.
+  const std::string path = oneLine(text.programPath) ? text.programPath : std::string();
+  std::string bytes = HEADER;
+  bytes += "path: " + path + "\n";
+  bytes += std::string("encoding: ") + (text.encoding == TextEncoding::Latin1 ? "latin1" : "utf8") +
+           "\n";
+  bytes += "kept: " + text.keptAt + "\n\n";
+  bytes += text.text;
+  // The time, the process and a count of this process's endings: a name no
+  // other ending has. Should one be there all the same (a link planted at
+  // it, a process of the same number long ago), the next count is taken.
+  static std::atomic<unsigned> count{0};
+  const std::string stem =
+      std::string(RECOVERY_NAME) + "-" + nameTime(now) + "-" + std::to_string(::getpid()) + "-";
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string name = stem + std::to_string(++count);
+    switch (writeNewPrivateFile(folder, name, bytes, error)) {
+      case NewFile::Written:
+        text.file = folder + "/" + name;
+        return true;
+      case NewFile::NameTaken:
+        continue;
+      case NewFile::Failed:
+        return false;
+    }
+  }
+  error = "no free name was found for it";
+  return false;
+}
+
+std::vector<RecoveredText> findRecoveredTexts(const std::string& folder) {
+  struct Found {
+    RecoveredText text;
+    long long modifiedNs = 0;
+  };
+  std::vector<Found> found;
+  if (folder.empty()) return {};
+  for (const std::string& name : namesIn(folder, RECOVERY_NAME)) {
+    // The old name, or one of the new ones ("unsaved-text-..."), nothing else.
+    if (name.size() > sizeof RECOVERY_NAME - 1 && name[sizeof RECOVERY_NAME - 1] != '-') continue;
+    Found one;
+    one.text.file = folder + "/" + name;
+    std::string bytes;
+    if (!readOwnFile(one.text.file, bytes, &one.modifiedNs)) continue;
+    if (parseRecoveryFile(bytes, one.text)) found.push_back(one);
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    if (a.modifiedNs != b.modifiedNs) return a.modifiedNs > b.modifiedNs;
+    return a.text.file > b.text.file;
+  });
+  std::vector<RecoveredText> texts;
+  for (Found& one : found) texts.push_back(std::move(one.text));
+  return texts;
+}
+
+void dropRecoveredText(const RecoveredText& text) {
+  if (!text.file.empty()) ::unlink(text.file.c_str());
 }
 
 std::vector<InterruptedSave> findInterruptedSaves(const std::string& folder) {
   std::vector<InterruptedSave> saves;
   if (folder.empty()) return saves;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return saves;
-  std::vector<std::string> notes;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.compare(0, 5, "save-") == 0) notes.push_back(folder + "/" + name);
-  }
-  ::closedir(dir);
-  for (const std::string& note : notes) {
+  for (const std::string& name : namesIn(folder, "save-")) {
+    const std::string note = folder + "/" + name;
     const std::string text = fileText(note);
     const std::size_t first = text.find('\n');
     const std::size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
@@ -141,13 +211,12 @@ void dropInterruptedSave(const InterruptedSave& save) {
 }
 
 bool restoreInterruptedSave(const InterruptedSave& save, std::string& error) {
-  std::ifstream in(save.backup, std::ios::binary);
-  if (!in) {
-    error = "the copy cannot be read";
-    return false;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
+  // The copy as it is on disk (only a regular file, never through a link).
+  FileReadRules rules;
+  rules.maxBytes = static_cast<std::size_t>(-1) / 2;
+  rules.followLink = false;
+  std::string bytes, readError;
+  if (!readFileBytes(save.backup, bytes, readError, rules)) {
     error = "the copy cannot be read";
     return false;
   }

@@ -3,7 +3,9 @@
 // signal, a lost display) or a command fails unexpectedly, and offered back
 // at the next start; and the notes of saves rewritten in place whose backup
 // copy is still on disk because the save was cut short. Both live in the
-// per-user state folder. No toolkit code here; texts are UTF-8.
+// per-user state folder, which only its owner can enter; every recovery file
+// is the user's alone and new: each ending keeps its own, and none replaces
+// another. No toolkit code here; texts are UTF-8.
 #pragma once
 
 #include <string>
@@ -20,21 +22,24 @@ struct RecoveredText {
   std::string programPath;                     // the file it belongs to; empty for a new program
   TextEncoding encoding = TextEncoding::Utf8;  // how Save would write it
   std::string keptAt;                          // when it was kept, local time "YYYY-MM-DD HH:MM"
+  std::string file;                            // the recovery file that holds it
 };
 
-// The recovery file in folder.
-std::string recoveryFile(const std::string& folder);
+// The one recovery file of earlier versions, which each ending replaced: still
+// found and offered.
+std::string oldRecoveryFile(const std::string& folder);
 
-// Keeps the text in the recovery file of folder (made when missing),
-// replacing an earlier one. keptAt is filled in here.
-bool keepRecoveredText(const std::string& folder, RecoveredText text, std::string& error);
+// Keeps the text in a new recovery file of folder (made, mode 0700, when
+// missing): a name of its own, mode 0600, never an existing file. keptAt and
+// file are filled in.
+bool keepRecoveredText(const std::string& folder, RecoveredText& text, std::string& error);
 
-// Reads the recovery file of folder; false when there is none or it is not
-// one (a damaged file is left alone).
-bool findRecoveredText(const std::string& folder, RecoveredText& text);
+// The recovery files of folder, the newest first; a file that is not one (or
+// a link) is left alone.
+std::vector<RecoveredText> findRecoveredTexts(const std::string& folder);
 
-// Removes the recovery file of folder.
-void dropRecoveredText(const std::string& folder);
+// Removes the recovery file the text came from.
+void dropRecoveredText(const RecoveredText& text);
 
 // A save rewritten in place that did not finish: the file it rewrote and the
 // copy of its former text.

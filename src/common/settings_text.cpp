@@ -1,6 +1,11 @@
 // Settings file text made safe for the toolkit's configuration class.
 #include "common/settings_text.h"
 
+#include <cstddef>
+#include <vector>
+
+#include "common/text_file.h"
+
 namespace {
 
 bool isBlank(char c) {
@@ -39,9 +44,13 @@ std::string boundedValue(std::string value) {
 std::string cleanLine(const std::string& raw, bool& keep) {
   keep = true;
   const std::string line = trimmed(raw);
-  if (line.empty() || line[0] == '#' || line[0] == ';') return line;
+  // A comment the configuration class reads as text too: it must decode.
+  if (line.empty() || line[0] == '#' || line[0] == ';') {
+    keep = isValidUtf8(line);
+    return line;
+  }
   keep = false;
-  if (hasControl(line)) return {};
+  if (hasControl(line) || !isValidUtf8(line)) return {};
   if (line[0] == '[') {
     const std::size_t close = line.find(']');
     if (close == std::string::npos || close == 1 || close + 1 != line.size()) return {};
@@ -59,7 +68,77 @@ std::string cleanLine(const std::string& raw, bool& keep) {
   return key + "=" + boundedValue(trimmed(line.substr(equals + 1)));
 }
 
+// The file's lines, each with its own end ("\n", "\r\n", or none for the last).
+struct RawLine {
+  std::string text, end;
+};
+
+std::vector<RawLine> rawLines(const std::string& bytes) {
+  std::vector<RawLine> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find('\n', at);
+    RawLine line;
+    if (end == std::string::npos) {
+      line.text = bytes.substr(at);
+      end = bytes.size();
+    } else {
+      line.text = bytes.substr(at, end - at);
+      line.end = "\n";
+    }
+    if (!line.text.empty() && line.text.back() == '\r') {
+      line.text.pop_back();
+      line.end.insert(0, "\r");
+    }
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+bool sameKey(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string withSettingsLine(const std::string& bytes, const std::string& key,
+                             const std::string& line) {
+  std::vector<RawLine> lines = rawLines(bytes);
+  bool found = false;
+  std::size_t lastEntry = std::string::npos, firstGroup = std::string::npos;
+  for (std::size_t i = 0; i < lines.size() && firstGroup == std::string::npos; ++i) {
+    bool keep = false;
+    const std::string clean = cleanLine(lines[i].text, keep);
+    if (!keep || clean.empty() || clean[0] == '#' || clean[0] == ';') continue;
+    if (clean[0] == '[') {
+      firstGroup = i;
+      continue;
+    }
+    lastEntry = i;
+    if (sameKey(clean.substr(0, clean.find('=')), key)) {
+      lines[i].text = line;
+      found = true;
+    }
+  }
+  if (!found) {
+    // The line before the new one gets an end if it had none.
+    const std::size_t at = lastEntry != std::string::npos    ? lastEntry + 1
+                           : firstGroup != std::string::npos ? firstGroup
+                                                             : lines.size();
+    if (at > 0 && lines[at - 1].end.empty()) lines[at - 1].end = "\n";
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), RawLine{line, "\n"});
+  }
+  std::string out;
+  out.reserve(bytes.size() + line.size() + 1);
+  for (const RawLine& l : lines) out += l.text + l.end;
+  return out;
+}
 
 std::string cleanSettingsText(const std::string& bytes) {
   const std::string text = bytes.substr(0, MAX_SETTINGS_FILE_BYTES);

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
+
+#include "common/private_files.h"
 
 bool isValidUtf8(const std::string& bytes) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -98,11 +100,13 @@ namespace {
 
 const char NOT_A_REGULAR_FILE[] = "not a regular file";
 
-// Reads a descriptor to its end.
-bool readAll(int fd, std::string& bytes) {
+// Reads a descriptor to its end, or up to limit bytes.
+bool readAll(int fd, std::string& bytes, std::size_t limit = static_cast<std::size_t>(-1)) {
   std::vector<char> chunk(65536);
   for (;;) {
-    const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    const std::size_t room = std::min(chunk.size(), limit - bytes.size());
+    if (room == 0) return true;
+    const ssize_t got = ::read(fd, chunk.data(), room);
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -145,19 +149,20 @@ FileStamp stampOf(const std::string& path) {
   return stamp;
 }
 
-bool readTextFile(const std::string& path, LoadedText& text, std::string& error,
-                  std::size_t maxBytes) {
+bool readFileBytes(const std::string& path, std::string& bytes, std::string& error,
+                   const FileReadRules& rules) {
   // Only a regular file is read. A named pipe would block the open and the read
   // until a writer came, and a device node could have no end: checked before
   // the open, and again on what was opened (without blocking) in case the path
   // changed in between.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  if ((rules.followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
     error = std::strerror(errno);
     return false;
   }
   if (!(error = refusalFor(st)).empty()) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
+                                          (rules.followLink ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
@@ -168,18 +173,27 @@ bool readTextFile(const std::string& path, LoadedText& text, std::string& error,
     return false;
   }
   // Checked before anything is allocated: a huge file would end the program.
-  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
-    error = "it has " + sizeText(static_cast<unsigned long long>(st.st_size)) +
-            "; a program file can have at most " + sizeText(maxBytes);
+  const auto size = static_cast<unsigned long long>(st.st_size);
+  if (size > rules.maxBytes && !rules.cut) {
+    error = "it has " + sizeText(size) + "; a program file can have at most " +
+            sizeText(rules.maxBytes);
     ::close(fd);
     return false;
   }
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  const bool ok = readAll(fd, bytes);
+  bytes.clear();
+  bytes.reserve(static_cast<std::size_t>(std::min<unsigned long long>(size, rules.maxBytes)));
+  const bool ok = readAll(fd, bytes, rules.maxBytes);
   if (!ok) error = std::strerror(errno);
   ::close(fd);
-  if (!ok) return false;
+  return ok;
+}
+
+bool readTextFile(const std::string& path, LoadedText& text, std::string& error,
+                  std::size_t maxBytes) {
+  FileReadRules rules;
+  rules.maxBytes = maxBytes;
+  std::string bytes;
+  if (!readFileBytes(path, bytes, error, rules)) return false;
   text = decodeText(bytes);
   return true;
 }
@@ -246,8 +260,10 @@ std::string saveNoteFolder;
 // is still there, only unnamed).
 std::string writeSaveNote(const std::string& path, const std::string& backup) {
   if (saveNoteFolder.empty() || backup.empty()) return "";
-  std::error_code ignored;
-  std::filesystem::create_directories(saveNoteFolder, ignored);
+  // The note names the user's files: it is the user's alone, made new
+  // (mkstemp never opens what is there, a link included).
+  std::string ignored;
+  if (!makePrivateFolder(saveNoteFolder, ignored)) return "";
   std::string note;
   const int fd = makeTemporary(saveNoteFolder + "/save-XXXXXX", note);
   if (fd < 0) return "";

@@ -27,10 +27,24 @@ std::string encodeText(const std::string& utf8, TextEncoding wanted, TextEncodin
 // the editor can hold with room to spare.
 constexpr std::size_t MAX_PROGRAM_FILE_BYTES = std::size_t{256} << 20;
 
+// How readFileBytes takes a file.
+struct FileReadRules {
+  std::size_t maxBytes = MAX_PROGRAM_FILE_BYTES;
+  // A longer file is refused before anything is read, or (cut) read up to
+  // maxBytes.
+  bool cut = false;
+  // A symbolic link at the path is followed, or refused.
+  bool followLink = true;
+};
+
+// Reads a regular file's bytes. Anything else (a folder, a named pipe, a
+// device node) is refused without blocking. On failure returns false and
+// leaves a reason in error.
+bool readFileBytes(const std::string& path, std::string& bytes, std::string& error,
+                   const FileReadRules& rules = {});
+
 // Reads a whole regular file of at most maxBytes (a larger one is refused
-// before anything is read). Anything else (a folder, a named pipe, a device
-// node) is refused without blocking. On failure returns false and leaves a
-// reason in error.
+// before anything is read) and decodes it.
 bool readTextFile(const std::string& path, LoadedText& text, std::string& error,
                   std::size_t maxBytes = MAX_PROGRAM_FILE_BYTES);
 

@@ -5,6 +5,7 @@
 // toolkit kept quiet.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "../device/sim_line.h"
 #include "../shared/command_wire.h"
 #include "../shared/temp_folder.h"
+#include "../time_bounds.h"
 #include "sim/generator.h"
 #include "vornctl_process.h"
 
@@ -306,6 +308,30 @@ TEST_F(OutputTest, ToolkitStaysQuietAboutTheSettingsFile) {
     EXPECT_EQ(result.out, "QZ0001\n");
     EXPECT_EQ(result.err, "");
   }
+}
+
+// A settings file that is a named pipe is passed by as if absent (no wait for
+// a writer that never comes), and a line that is not UTF-8 costs only itself:
+// the keys around it are read, and the file stays as it was.
+TEST_F(OutputTest, APipeOrABadByteInTheSettingsCostsNothingElse) {
+  const std::string settings = folder / "bin/vorn.cfg";
+  ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+  vornctltest::Process piped(program, {"list"}, "", environment());
+  const Result pipe = piped.finish(static_cast<int>(timebound::ms(5000)));
+  EXPECT_EQ(pipe.exitCode, 0) << "it waited on the pipe";
+  EXPECT_EQ(pipe.out, "QZ0001\n");
+  EXPECT_EQ(pipe.err, "");
+
+  std::filesystem::remove(settings);
+  const std::string text = "path=/a.frq\nname=caf\xe9\nusbSerial=QZ7777\n";
+  putFile(settings, text);
+  const Result bad = vornctl({"list"});
+  EXPECT_EQ(bad.exitCode, 0);
+  EXPECT_EQ(bad.out, "QZ0001\n");
+  EXPECT_EQ(bad.err,
+            "The settings choose the generator QZ7777, which is not attached; commands use "
+            "QZ0001.\n");
+  EXPECT_EQ(fileBytes(settings), text);
 }
 
 }  // namespace

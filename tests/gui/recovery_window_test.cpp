@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/statusbr.h>
 
+#include <chrono>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -26,13 +27,16 @@ struct RecoveryWindowTest : ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(folder / "bin");
     // The test program's state folder: whatever is there belongs to this test.
-    dropRecoveredText(stateFolder());
+    dropKeptTexts();
     for (const InterruptedSave& save : findInterruptedSaves(stateFolder()))
       dropInterruptedSave(save);
   }
   void TearDown() override {
     if (frame) closeFrame(frame);
-    dropRecoveredText(stateFolder());
+    dropKeptTexts();
+  }
+  static void dropKeptTexts() {
+    for (const RecoveredText& kept : findRecoveredTexts(stateFolder())) dropRecoveredText(kept);
   }
   void start(const std::vector<wxString>& args = {}) {
     frame = makeFrame(folder, args);
@@ -68,8 +72,7 @@ TEST_F(RecoveryWindowTest, KeptTextIsOfferedAtTheNextStart) {
     EXPECT_EQ(prompter.asked[0].title, "Unsaved Text");
     EXPECT_EQ(prompter.asked[0].buttons, prompts::Buttons::RestoreDiscardKeep);
     EXPECT_NE(prompter.asked[0].text.find(program), std::string::npos);
-    RecoveredText left;
-    EXPECT_EQ(findRecoveredText(stateFolder(), left), c.stillKept);
+    EXPECT_EQ(findRecoveredTexts(stateFolder()).size(), c.stillKept ? 1u : 0u);
     if (c.restored) {
       EXPECT_EQ(programEditor->GetValue(), "1500\ndwell 60\n");
       EXPECT_TRUE(programEditor->IsModified());
@@ -85,7 +88,37 @@ TEST_F(RecoveryWindowTest, KeptTextIsOfferedAtTheNextStart) {
     }
     closeFrame(frame);
     frame = nullptr;
+    dropKeptTexts();
   }
+}
+
+// Two windows that ended unsaved (or one, then a later crash) kept two files:
+// the next start offers each, the newest first, and one restored or
+// discarded leaves the other.
+TEST_F(RecoveryWindowTest, EachKeptTextIsOffered) {
+  std::string error;
+  RecoveredText first, second;
+  first.text = "first\n";
+  first.programPath = folder / "first.frq";
+  second.text = "second\n";
+  ASSERT_TRUE(keepRecoveredText(stateFolder(), first, error)) << error;
+  ASSERT_TRUE(keepRecoveredText(stateFolder(), second, error)) << error;
+  std::filesystem::last_write_time(
+      second.file, std::filesystem::last_write_time(first.file) + std::chrono::seconds(1));
+  prompter.answerMessage(Answer::Cancel);
+  prompter.answerMessage(Answer::Discard);
+  start();
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  for (const Question& q : prompter.asked) {
+    EXPECT_EQ(q.title, "Unsaved Text");
+    EXPECT_EQ(q.buttons, prompts::Buttons::RestoreDiscardKeep);
+  }
+  EXPECT_NE(prompter.asked[0].text.find("the text of a new program"), std::string::npos);
+  EXPECT_NE(prompter.asked[1].text.find("the text of " + first.programPath), std::string::npos);
+  // The newest kept for later, the other discarded.
+  const std::vector<RecoveredText> left = findRecoveredTexts(stateFolder());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].text, "second\n");
 }
 
 TEST_F(RecoveryWindowTest, ASaveCutShortIsToldWithItsBackup) {
@@ -138,12 +171,14 @@ TEST_F(RecoveryWindowTest, AnExceptionThatEscapesACommandIsReported) {
     expectMessage(prompter.asked[0],
                   "The command could not finish: " + c.why +
                       ".\nThe program text stays in the editor, and a copy is kept in " +
-                      recoveryFile(stateFolder()) + ".",
+                      frame->recoveryFileName() + ".",
                   "Error", prompts::Icon::Error);
     EXPECT_EQ(programEditor->GetValue(), "dwell 5\n1000\n");
-    RecoveredText kept;
-    ASSERT_TRUE(findRecoveredText(stateFolder(), kept));
-    EXPECT_EQ(kept.text, "dwell 5\n1000\n");
+    // One file for this window: a later keep replaces its own earlier one.
+    const std::vector<RecoveredText> kept = findRecoveredTexts(stateFolder());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].file, frame->recoveryFileName());
+    EXPECT_EQ(kept[0].text, "dwell 5\n1000\n");
   }
   EXPECT_TRUE(isTopLevel(frame));
   // The window goes on working.

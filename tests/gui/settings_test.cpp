@@ -1,17 +1,26 @@
 // The settings files as the window reads and writes them: a read-only primary
-// file under the per-user one, and the file of the old name.
+// file under the per-user one, the file of the old name, a named pipe in a
+// file's place, and a line that is not UTF-8.
 #include "app/settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/log.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../shared/temp_folder.h"
+#include "../time_bounds.h"
 #include "common/settings_text.h"
+#include "scripted_prompter.h"
 
 namespace {
 
@@ -154,6 +163,121 @@ TEST_F(SettingsTest, MalformedLinesAreIgnoredAndValuesBounded) {
   EXPECT_EQ(v.dir, "/d");
   EXPECT_EQ(v.serial.length(), MAX_SETTINGS_VALUE_BYTES);
   EXPECT_TRUE(v.serial.StartsWith("QZ777"));
+}
+
+// Whoever waits on a named pipe for a writer is let go after a while (a
+// writer comes and goes at once), so that a test of a reader that waits
+// fails by its time instead of hanging.
+class PipeRelease {
+ public:
+  explicit PipeRelease(std::vector<std::string> pipes)
+      : thread([this, pipes] {
+          const auto start = std::chrono::steady_clock::now();
+          while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) continue;
+            for (const std::string& pipe : pipes) {
+              const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+              if (fd >= 0) ::close(fd);
+            }
+          }
+        }) {}
+  ~PipeRelease() {
+    done = true;
+    thread.join();
+  }
+
+ private:
+  std::atomic<bool> done{false};
+  std::thread thread;
+};
+
+bool isPipe(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// A named pipe where a settings file would be is passed by as if absent: read
+// at once, with the defaults (or the per-user file's values), and never
+// written into or replaced: a write goes to the per-user file, and where that
+// is a pipe as well, nowhere, without a message.
+TEST_F(SettingsTest, ANamedPipeIsPassedByAndNeverWritten) {
+  ASSERT_EQ(::mkfifo(primary.c_str(), 0600), 0);
+  putFile(user, "usbserial=QZ0002\n");
+  PipeRelease release({primary, user});
+  ScriptedPrompter prompter;
+  const auto start = std::chrono::steady_clock::now();
+  Values v = read(true);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, timebound::upTo(std::chrono::seconds(1)))
+      << "the read waited on the pipe";
+  EXPECT_EQ(v.fontSize, 0);
+  EXPECT_EQ(v.serial, "QZ0002");
+  EXPECT_EQ(v.dir, "unset");
+
+  // Chosen by the real check, and where a test says the pipe can be written.
+  for (const bool pipeLooksWritable : {false, true}) {
+    SCOPED_TRACE(pipeLooksWritable ? "said writable" : "checked");
+    putFile(user, "usbserial=QZ0002\n");
+    {
+      Settings settings(wxString::FromUTF8(app), true, [&](const std::string& p) {
+        return pipeLooksWritable ? true : canWriteFile(p);
+      });
+      settings.write("path", "/p.frq");
+    }
+    EXPECT_TRUE(isPipe(primary));
+    EXPECT_EQ(fileBytes(user), "usbserial=QZ0002\npath=/p.frq\n");
+  }
+  EXPECT_EQ(read(false).path, "/p.frq");
+
+  // No application folder: the per-user file is the only one, and a pipe.
+  std::filesystem::remove(user);
+  ASSERT_EQ(::mkfifo(user.c_str(), 0600), 0);
+  {
+    Settings settings(wxString(), true);
+    wxString serial = "none";
+    settings.read("usbSerial", serial);
+    EXPECT_EQ(serial, "none");
+    settings.write("usbserial", "QZ0003");
+  }
+  EXPECT_TRUE(isPipe(user));
+  EXPECT_TRUE(prompter.asked.empty()) << prompter.asked.front().text;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, timebound::upTo(std::chrono::seconds(2)))
+      << "a read or a write waited on the pipe";
+}
+
+// One line that is not UTF-8 costs only itself: the keys around it are read,
+// the toolkit says nothing (no box at start, none after the window is gone),
+// and a write changes only the lines of its keys: the undecodable line, and
+// every other line as written by hand, stay byte for byte.
+TEST_F(SettingsTest, ALineThatIsNotUtf8CostsOnlyItself) {
+  const std::string before =
+      "editfontsize=14\r\n# caf\xe9\nname=caf\xe9 \xff\n  path = /a.frq\nusbSerial=QZ0001\n"
+      "not a setting\n[group]\nkey=\xc3\n";
+  putFile(primary, before);
+  std::vector<std::string> logged;
+  Values v;
+  {
+    LogCounter log;
+    v = read(true);
+    {
+      Settings settings(wxString::FromUTF8(app), true);
+      settings.write("usbserial", "QZ0002");
+      settings.write("dir", "/d");
+    }
+    logged = log.messages;
+  }
+  EXPECT_TRUE(logged.empty()) << logged.front();
+  EXPECT_EQ(v.fontSize, 14);
+  EXPECT_EQ(v.path, "/a.frq");
+  EXPECT_EQ(v.serial, "QZ0001");
+  EXPECT_EQ(fileBytes(primary),
+            "editfontsize=14\r\n# caf\xe9\nname=caf\xe9 \xff\n  path = /a.frq\nusbserial=QZ0002\n"
+            "dir=/d\nnot a setting\n[group]\nkey=\xc3\n");
+  v = read(true);
+  EXPECT_EQ(v.fontSize, 14);
+  EXPECT_EQ(v.serial, "QZ0002");
+  EXPECT_EQ(v.path, "/a.frq");
+  EXPECT_EQ(v.dir, "/d");
 }
 
 }  // namespace

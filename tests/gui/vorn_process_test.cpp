@@ -2,8 +2,9 @@
 // generator, and told to end from outside while the editor holds unsaved
 // text: by SIGTERM, SIGHUP and SIGINT in each state of the generator (idle,
 // a monitored run, a stand-alone run), and by the loss of its display. Each
-// time the generator is stopped and the text is kept in the recovery file. A
-// write past the file-size limit is reported and ends nothing.
+// time the generator is stopped and the text is kept in a recovery file of
+// that ending's own. A write past the file-size limit is reported and ends
+// nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -186,11 +187,20 @@ struct VornProcessTest : ::testing::Test {
     }
   }
 
+  // The text kept, the user's alone: 0600 in a folder 0700 (the mode bits:
+  // root reads anything).
   void expectTextKept() {
-    RecoveredText kept;
-    ASSERT_TRUE(findRecoveredText(folder / "state/vorn", kept)) << "no recovery file";
-    EXPECT_EQ(kept.text, std::string("1500\n") + PROGRAM);
-    EXPECT_EQ(kept.programPath, program);
+    const std::string state = folder / "state/vorn";
+    const std::vector<RecoveredText> kept = findRecoveredTexts(state);
+    ASSERT_EQ(kept.size(), 1u) << "no recovery file";
+    EXPECT_EQ(kept[0].text, std::string("1500\n") + PROGRAM);
+    EXPECT_EQ(kept[0].programPath, program);
+    EXPECT_EQ(modeOf(kept[0].file), 0600u);
+    EXPECT_EQ(modeOf(state), 0700u);
+  }
+  static unsigned modeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
   }
 
   std::vector<std::string> args() const { return {"-r", program}; }
@@ -205,6 +215,7 @@ TEST_F(VornProcessTest, SignalsStopTheGeneratorAndKeepTheText) {
   for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
     for (const RunState state : {RunState::Idle, RunState::Monitored, RunState::StandAlone}) {
       SCOPED_TRACE(std::string(strsignal(signal)) + ", " + nameOf(state));
+      // Else the start would offer the text the ending before kept.
       std::filesystem::remove_all(folder / "state");
       sim.clearReceived();
       Window window(folder / "bin/vorn", args(), environment(), folder / "vorn.log");
