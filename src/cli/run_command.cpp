@@ -3,12 +3,18 @@
 // the generator stops the program or the user does (Ctrl-C, SIGTERM,
 // SIGHUP, or the reader of the status lines goes away), in which case the
 // stop sequence goes out before vornctl ends. A generator that gives no
-// valid answer for longer than the bound (--timeout) is stopped and the run
-// given up; one that comes back after an outage is watched on, and the exit
-// status says that what it ran meanwhile is not known.
+// valid answer for the bound (--timeout) is stopped and the run given up;
+// one that comes back after an outage is watched on, and the exit status
+// says that what it ran meanwhile is not known.
+//
+// The bound counts from the generator's last valid answer (the start of the
+// monitoring before the first): no poll waits past it, so the run is given
+// up at the bound, the last poll's wait included, and not a poll later. The
+// replies are judged by the poll cycle, as in the window.
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -107,8 +113,8 @@ int stopByUser(serDevice& device, PollCycle& poller) {
   return EXIT_STOPPED_BY_USER;
 }
 
-// No valid answer for longer than the bound: the stop is sent, if the
-// generator can take it, and the run is given up.
+// No valid answer for the bound: the stop is sent, if the generator can
+// take it, and the run is given up.
 int giveUp(serDevice& device, PollCycle& poller, const TerminalStatusSink& sink, double bound) {
   const bool gone = sink.generatorGone();
   char seconds[32];
@@ -164,15 +170,29 @@ int runCommand(const Context& context) {
   if (started != CommandOutcome::Done) return withLinkReason(device, exitCodeOf(started));
   if (context.options.standAlone) return EXIT_DONE;
 
-  const auto bound = std::chrono::duration<double>(context.options.runTimeout);
+  using Clock = std::chrono::steady_clock;
+  const auto bound = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(context.options.runTimeout));
+  const int readBound = device.readTimeoutMs;
+  Clock::time_point answered = Clock::now();
+  const auto msLeft = [](Clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  };
   while (poller.isRunning.load() == 1) {
+    const Clock::time_point deadline = answered + bound;
+    if (msLeft(deadline) <= 0) return giveUp(device, poller, sink, context.options.runTimeout);
     // Nobody reads the status any more (a pipe's reader ended): nobody
     // watches the run either, so it is stopped as by Ctrl-C.
-    if (waitForStopSignal(POLL_PERIOD_MS) || sink.outputLost()) return stopByUser(device, poller);
+    if (waitForStopSignal(std::min<long long>(POLL_PERIOD_MS, msLeft(deadline))) ||
+        sink.outputLost())
+      return stopByUser(device, poller);
+    const long long left = msLeft(deadline);
+    if (left <= 0) return giveUp(device, poller, sink, context.options.runTimeout);
+    // The last poll before the bound waits no longer than the bound.
+    device.readTimeoutMs = static_cast<int>(std::min<long long>(readBound, left));
     poller.runCycle();
-    const auto failingSince = sink.failingSince();
-    if (failingSince && std::chrono::steady_clock::now() - *failingSince >= bound)
-      return giveUp(device, poller, sink, context.options.runTimeout);
+    device.readTimeoutMs = readBound;
+    if (poller.lastAnswerAt() > answered) answered = poller.lastAnswerAt();
   }
   closePort(device);
   if (sink.sawSyntaxError()) return EXIT_SYNTAX_ERROR;
