@@ -174,25 +174,33 @@ int runCommand(const Context& context) {
   const auto bound = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(context.options.runTimeout));
   const int readBound = device.readTimeoutMs;
-  Clock::time_point answered = Clock::now();
   const auto msLeft = [](Clock::time_point deadline) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   };
+  // The last valid answer, and whether a poll went unanswered since: a run
+  // is given up only once a poll found no answer, also under a bound
+  // shorter than the poll period.
+  Clock::time_point answered = Clock::now();
+  bool unanswered = false;
   while (poller.isRunning.load() == 1) {
     const Clock::time_point deadline = answered + bound;
-    if (msLeft(deadline) <= 0) return giveUp(device, poller, sink, context.options.runTimeout);
+    if (unanswered && msLeft(deadline) <= 0)
+      return giveUp(device, poller, sink, context.options.runTimeout);
+    // While polls go unanswered, no pause reaches past the bound.
+    const long long pause =
+        unanswered ? std::min<long long>(POLL_PERIOD_MS, msLeft(deadline)) : POLL_PERIOD_MS;
     // Nobody reads the status any more (a pipe's reader ended): nobody
     // watches the run either, so it is stopped as by Ctrl-C.
-    if (waitForStopSignal(std::min<long long>(POLL_PERIOD_MS, msLeft(deadline))) ||
-        sink.outputLost())
-      return stopByUser(device, poller);
+    if (waitForStopSignal(pause) || sink.outputLost()) return stopByUser(device, poller);
     const long long left = msLeft(deadline);
-    if (left <= 0) return giveUp(device, poller, sink, context.options.runTimeout);
+    if (unanswered && left <= 0) return giveUp(device, poller, sink, context.options.runTimeout);
     // The last poll before the bound waits no longer than the bound.
-    device.readTimeoutMs = static_cast<int>(std::min<long long>(readBound, left));
+    device.readTimeoutMs =
+        left > 0 ? static_cast<int>(std::min<long long>(readBound, left)) : readBound;
     poller.runCycle();
     device.readTimeoutMs = readBound;
-    if (poller.lastAnswerAt() > answered) answered = poller.lastAnswerAt();
+    unanswered = !(poller.lastAnswerAt() > answered);
+    if (!unanswered) answered = poller.lastAnswerAt();
   }
   closePort(device);
   if (sink.sawSyntaxError()) return EXIT_SYNTAX_ERROR;

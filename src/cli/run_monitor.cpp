@@ -106,8 +106,8 @@ nlohmann::json statusJson(const RunSample& sample) {
 }
 
 std::string syntaxErrorLine(const std::string& file, const RunSample& sample) {
-  const std::string text = sample.note.empty() ? "(the generator's description could not be read)"
-                                               : shown(sample.note);
+  const std::string text =
+      sample.note.empty() ? "(the generator's description could not be read)" : shown(sample.note);
   return file + ":" + std::to_string(sample.line) + ": syntax error: " + text;
 }
 

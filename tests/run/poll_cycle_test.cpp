@@ -492,7 +492,7 @@ TEST_F(ScriptedPollTest, OddRepliesAreShownAsSent) {
   cycle();
   EXPECT_EQ(status(), "Status          : Running  line 0");
   EXPECT_EQ(rowLabel(controls, 0), "A    1000.000        50.0");
-  EXPECT_EQ(controls.states.back(), "Running");  // the status bar names no line 0
+  EXPECT_EQ(controls.states.back(), "Running");                    // the status bar names no line 0
   EXPECT_EQ(controls.selection, (std::pair<long, long>{-1, -1}));  // nothing selected
   cycle();
   cycle();
