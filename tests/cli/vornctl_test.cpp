@@ -407,6 +407,16 @@ TEST_F(VornctlTest, OneGarbledReplyIsPolledAgain) {
   EXPECT_EQ(result.out.substr(result.out.size() - 8), "Stopped\n") << result.out;
 }
 
+// A bound shorter than the poll period: the generator is not asked in
+// between, so only a poll it leaves unanswered can make the run given up.
+TEST_F(VornctlTest, BoundShorterThanAPollGivesUpNoAnsweringGenerator) {
+  const std::string path = file("short.frq", "dwell 0.8\n1000\n");
+  const Result result = vornctl({"run", "--timeout", "0.1", path});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.substr(result.out.size() - 8), "Stopped\n") << result.out;
+}
+
 std::size_t stopSequences(const Bytes& bytes) {
   const Bytes stop(10, 0x02);
   std::size_t found = 0;
