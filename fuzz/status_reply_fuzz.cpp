@@ -3,9 +3,11 @@
 // by the first input byte), each followed by a 62-byte syntax-error record,
 // goes through the texts of a changed reply, the display queue and the
 // status display into a recording set of controls. Every label must read
-// exactly what its fields say, in its columns, whatever came before it, and
-// the status label is set again only when its text changed.
+// exactly what its fields say (control bytes escaped), in its columns,
+// whatever came before it, and the status label is set again only when its
+// text changed.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,6 +34,23 @@ std::uint32_t bigEndian(const unsigned char* record, std::size_t offset, std::si
   std::uint32_t value = 0;
   for (std::size_t i = 0; i < size; ++i) value = value * 256 + record[offset + i];
   return value;
+}
+
+// A field as the labels show it: each control byte (0x01 to 0x1F, 0x7F,
+// 0x80 to 0x9F) as "\xNN", every other byte as it is.
+std::string shownField(const unsigned char* record, std::size_t offset, std::size_t size) {
+  std::string text;
+  for (std::size_t i = 0; i < size && record[offset + i] != 0; ++i) {
+    const unsigned char c = record[offset + i];
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c));
+      text += escaped;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text;
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -155,23 +174,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "Time       total: " + padded(formatDuration(total).substr(0, 12), 12) +
                    "     remaining: " + formatDuration(remaining).substr(0, 12));
     const std::string expectedError = "Syntax error line " + std::to_string(line) + " :\n   " +
-                                      field(syntaxRecord, 0, 62) + "   ...";
+                                      shownField(syntaxRecord, 0, 62) + "   ...";
     FUZZ_CHECK(error == expectedError);
     FUZZ_CHECK(controls.labels[DisplayLabel::Error] == expectedError.substr(0, 255));
     FUZZ_CHECK(controls.page == 1);
 
-    // Frequency from column 5, duty from column 21.
+    // Frequency from column 5 (cut at the duty's column), duty from column 21.
     FUZZ_CHECK(controls.labels[DisplayLabel::RowA] ==
-               padded("A    " + field(record, 24, 12), 21) + field(record, 48, 4));
+               padded("A    " + shownField(record, 24, 12), 21).substr(0, 21) +
+                   shownField(record, 48, 4).substr(0, 4));
     FUZZ_CHECK(controls.labels[DisplayLabel::RowB] ==
-               padded("B    " + field(record, 36, 12), 21) + field(record, 52, 4));
-    FUZZ_CHECK(controls.labels[DisplayLabel::RowC] == "C    " + field(record, 10, 12));
+               padded("B    " + shownField(record, 36, 12), 21).substr(0, 21) +
+                   shownField(record, 52, 4).substr(0, 4));
+    FUZZ_CHECK(controls.labels[DisplayLabel::RowC] ==
+               "C    " + shownField(record, 10, 12).substr(0, 12));
 
     const bool extended = length == STATUS_REPLY_LONG && bigEndian(record, 58, 2) == 1382;
     FUZZ_CHECK(reply.hasExtendedFields() == extended);
     if (extended) {
-      FUZZ_CHECK(controls.labels[DisplayLabel::RowD] == "D    " + field(record, 64, 13).substr(0, 12));
-      FUZZ_CHECK(controls.labels[DisplayLabel::RowE] == "E    " + field(record, 77, 13).substr(0, 12));
+      FUZZ_CHECK(controls.labels[DisplayLabel::RowD] ==
+                 "D    " + shownField(record, 64, 13).substr(0, 12));
+      FUZZ_CHECK(controls.labels[DisplayLabel::RowE] ==
+                 "E    " + shownField(record, 77, 13).substr(0, 12));
       const std::uint32_t freqRaw = bigEndian(record, 60, 4);
       const std::uint8_t dutyRaw = record[90];
       const std::string frequency = rowFFrequencyText(freqRaw);

@@ -3,12 +3,18 @@
 // the generator stops the program or the user does (Ctrl-C, SIGTERM,
 // SIGHUP, or the reader of the status lines goes away), in which case the
 // stop sequence goes out before vornctl ends. A generator that gives no
-// valid answer for longer than the bound (--timeout) is stopped and the run
-// given up; one that comes back after an outage is watched on, and the exit
-// status says that what it ran meanwhile is not known.
+// valid answer for the bound (--timeout) is stopped and the run given up;
+// one that comes back after an outage is watched on, and the exit status
+// says that what it ran meanwhile is not known.
+//
+// The bound counts from the generator's last valid answer (the start of the
+// monitoring before the first): no poll waits past it, so the run is given
+// up at the bound, the last poll's wait included, and not a poll later. The
+// replies are judged by the poll cycle, as in the window.
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -107,8 +113,8 @@ int stopByUser(serDevice& device, PollCycle& poller) {
   return EXIT_STOPPED_BY_USER;
 }
 
-// No valid answer for longer than the bound: the stop is sent, if the
-// generator can take it, and the run is given up.
+// No valid answer for the bound: the stop is sent, if the generator can
+// take it, and the run is given up.
 int giveUp(serDevice& device, PollCycle& poller, const TerminalStatusSink& sink, double bound) {
   const bool gone = sink.generatorGone();
   char seconds[32];
@@ -164,15 +170,37 @@ int runCommand(const Context& context) {
   if (started != CommandOutcome::Done) return withLinkReason(device, exitCodeOf(started));
   if (context.options.standAlone) return EXIT_DONE;
 
-  const auto bound = std::chrono::duration<double>(context.options.runTimeout);
+  using Clock = std::chrono::steady_clock;
+  const auto bound = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(context.options.runTimeout));
+  const int readBound = device.readTimeoutMs;
+  const auto msLeft = [](Clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  };
+  // The last valid answer, and whether a poll went unanswered since: a run
+  // is given up only once a poll found no answer, also under a bound
+  // shorter than the poll period.
+  Clock::time_point answered = Clock::now();
+  bool unanswered = false;
   while (poller.isRunning.load() == 1) {
+    const Clock::time_point deadline = answered + bound;
+    if (unanswered && msLeft(deadline) <= 0)
+      return giveUp(device, poller, sink, context.options.runTimeout);
+    // While polls go unanswered, no pause reaches past the bound.
+    const long long pause =
+        unanswered ? std::min<long long>(POLL_PERIOD_MS, msLeft(deadline)) : POLL_PERIOD_MS;
     // Nobody reads the status any more (a pipe's reader ended): nobody
     // watches the run either, so it is stopped as by Ctrl-C.
-    if (waitForStopSignal(POLL_PERIOD_MS) || sink.outputLost()) return stopByUser(device, poller);
+    if (waitForStopSignal(pause) || sink.outputLost()) return stopByUser(device, poller);
+    const long long left = msLeft(deadline);
+    if (unanswered && left <= 0) return giveUp(device, poller, sink, context.options.runTimeout);
+    // The last poll before the bound waits no longer than the bound.
+    device.readTimeoutMs =
+        left > 0 ? static_cast<int>(std::min<long long>(readBound, left)) : readBound;
     poller.runCycle();
-    const auto failingSince = sink.failingSince();
-    if (failingSince && std::chrono::steady_clock::now() - *failingSince >= bound)
-      return giveUp(device, poller, sink, context.options.runTimeout);
+    device.readTimeoutMs = readBound;
+    unanswered = !(poller.lastAnswerAt() > answered);
+    if (!unanswered) answered = poller.lastAnswerAt();
   }
   closePort(device);
   if (sink.sawSyntaxError()) return EXIT_SYNTAX_ERROR;

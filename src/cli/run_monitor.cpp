@@ -6,6 +6,7 @@
 
 #include "cli/json_output.h"
 #include "run/outage.h"
+#include "run/reply_display.h"
 #include "run/status_display.h"
 #include "run/status_reply.h"
 
@@ -19,6 +20,12 @@ std::string trimmed(const char* text) {
   const auto first = value.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+// A generator's text for a line on the terminal: control bytes escaped,
+// then UTF-8.
+std::string shown(const std::string& text) {
+  return latin1ToUtf8(displayedGeneratorText(text));
 }
 
 bool isRunning(const RunSample& sample) {
@@ -61,8 +68,8 @@ std::string statusLine(const RunSample& sample) {
     const std::string frequency = trimmed(sample.rows[row].frequency);
     const std::string duty = trimmed(sample.rows[row].duty);
     if (frequency.empty() && duty.empty()) continue;
-    line += std::string("   ") + ROW_NAMES[row] + " " + latin1ToUtf8(frequency);
-    if (!duty.empty()) line += " " + latin1ToUtf8(duty) + "%";
+    line += std::string("   ") + ROW_NAMES[row] + " " + shown(frequency);
+    if (!duty.empty()) line += " " + shown(duty) + "%";
   }
   return line;
 }
@@ -99,8 +106,8 @@ nlohmann::json statusJson(const RunSample& sample) {
 }
 
 std::string syntaxErrorLine(const std::string& file, const RunSample& sample) {
-  const std::string text = sample.note.empty() ? "(the generator's description could not be read)"
-                                               : latin1ToUtf8(sample.note);
+  const std::string text =
+      sample.note.empty() ? "(the generator's description could not be read)" : shown(sample.note);
   return file + ":" + std::to_string(sample.line) + ": syntax error: " + text;
 }
 
@@ -110,11 +117,6 @@ std::string jsonLine(const nlohmann::json& value) {
 
 TerminalStatusSink::TerminalStatusSink(bool json, std::string file, std::FILE* out, std::FILE* err)
     : json_(json), file_(std::move(file)), out_(out), err_(err) {}
-
-std::optional<std::chrono::steady_clock::time_point> TerminalStatusSink::failingSince() const {
-  if (!failing_) return std::nullopt;
-  return failingSince_;
-}
 
 void TerminalStatusSink::print(std::FILE* to, const std::string& text) {
   // With --json a message on standard error is a JSON object too.
@@ -129,7 +131,6 @@ void TerminalStatusSink::recordSample(const RunSample& sample) {
   if (sample.kind == Kind::Failed) {
     if (!failing_) {
       failing_ = true;
-      failingSince_ = sample.at;
       failure_.clear();
     }
     gone_ = sample.gone;

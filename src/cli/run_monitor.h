@@ -3,8 +3,10 @@
 // output (state, line, times, rows), or one JSON object per line for
 // machines, each with its time stamp; failures of the line, the return of a
 // lost generator and the syntax error the generator reports on standard
-// error. It also keeps what the command needs to end the run: how long polls
-// have failed, and whether an outage or a syntax error happened.
+// error. It also keeps what the command needs to end the run: whether the
+// generator was gone at the last failed poll, and whether an outage or a
+// syntax error happened. The generator's texts (rows, a syntax error's
+// description) are shown as displayedGeneratorText makes them.
 #pragma once
 
 #include <chrono>
@@ -44,8 +46,6 @@ class TerminalStatusSink : public SilentStatusSink {
 
   // True once a line could not be written (the reader of the output went away).
   bool outputLost() const { return outputLost_; }
-  // Since when polls fail without a plausible reply; none while they succeed.
-  std::optional<std::chrono::steady_clock::time_point> failingSince() const;
   // The last failed poll found the generator gone (its node missing, the line hung up).
   bool generatorGone() const { return gone_; }
   // The generator was lost during the run and answered again.
@@ -64,7 +64,6 @@ class TerminalStatusSink : public SilentStatusSink {
   std::string failure_;  // the failure text printed in the current streak
   std::string syntaxError_;
   bool failing_ = false;
-  std::chrono::steady_clock::time_point failingSince_{};
   bool gone_ = false;
   bool hadOutage_ = false;
   bool sawSyntaxError_ = false;

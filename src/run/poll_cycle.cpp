@@ -77,6 +77,8 @@ void PollCycle::beginRun(unsigned run) {
   markPrevious();
   previousTotal = 0;
   previousRemaining = 0;
+  lastReplyLength = 0;
+  endHeld = false;
   outage.reset();
   runOutage.reset();
   valuesCleared = false;
@@ -216,11 +218,23 @@ void PollCycle::pollOnce() {
   }
 
   const StatusReply reply(current, length);
-  // One garbled reply ends nothing: it is a failed poll, polled again.
-  const ReplyCheck check = checkStatusReply(reply, lineTable.lineCount);
+  // A reply no generator sends is a failed poll, polled again.
+  const ReplyCheck check = checkStatusReply(reply);
   if (!check.plausible) return pollFailed(false, check.reason, false);
+  answeredAt = std::chrono::steady_clock::now();
 
   const std::uint8_t flags = reply.stateFlags();
+  // One garbled reply ends nothing: an end that differs from the reply
+  // before it in more than its state waits for the next reply to confirm it.
+  const bool end = (flags & (STATE_STOPPED | STATE_SYNTAX_ERROR)) != 0;
+  const bool confirmed = endHeld || sameApartFromStateAndTimes(current, length);
+  std::memcpy(lastReply, current, length);
+  lastReplyLength = length;
+  if (end && !confirmed) {
+    endHeld = true;
+    return;
+  }
+  endHeld = false;
   RunSample sample;
   sample.run = polledRun;
   sample.flags = flags;
@@ -350,6 +364,14 @@ void PollCycle::pollOnce() {
   }
   display->setStatus(runningStatusText(reply));
   showReplyValues(reply, *display);
+}
+
+bool PollCycle::sameApartFromStateAndTimes(const unsigned char* reply, std::size_t length) const {
+  if (lastReplyLength != length) return false;
+  for (std::size_t i = statusfield::LINE_NUMBER; i < length; ++i) {
+    if (i != statusfield::STATE_FLAGS && reply[i] != lastReply[i]) return false;
+  }
+  return true;
 }
 
 bool PollCycle::fetchSyntaxError(std::uint16_t line, std::string& description) {

@@ -2,6 +2,21 @@
 // requests the GUI thread leaves (stop, three run controls), the poll of a
 // monitored run, the reactions to the generator's state flags, change
 // detection, and the display operations that follow. No toolkit code here.
+//
+// Which replies count: a reply that did not arrive whole, or that no
+// generator can send (see checkStatusReply), is a failed poll. Every other
+// reply is shown as the generator sent it: its line as given (a line the
+// program does not have selects nothing and gets no caret), its state bits
+// as they say (unknown ones ignored), its texts as sent.
+//
+// An end is confirmed before it is acted on, so that one garbled reply never
+// ends a run: a reply that reports an end (stopped, or a syntax error) is
+// acted on at once when it equals the plausible reply before it in every
+// byte but the state byte and the times; otherwise it is held, and the next
+// plausible reply decides: when it reports an end too, that reply is acted
+// on (the run ends, the syntax error is fetched), else the held one is
+// forgotten. A held reply shows nothing and hands over no sample: the page
+// keeps what it showed. A real end is thus acted on one poll later at most.
 #pragma once
 
 #include <atomic>
@@ -56,6 +71,11 @@ class PollCycle {
   // over at its end.
   void runCycle();
 
+  // When the last plausible reply was read (a held end too); the clock's
+  // epoch before the first. For the thread that runs the cycles: vornctl
+  // counts its bound on a silent generator from it.
+  std::chrono::steady_clock::time_point lastAnswerAt() const { return answeredAt; }
+
   // Makes every wait on the line end at once (the application is closing)
   // and keeps ending them until finishOnQuit.
   void cancelWaits();
@@ -84,6 +104,9 @@ class PollCycle {
   // description: the error's text, empty when its record was incomplete.
   bool fetchSyntaxError(std::uint16_t line, std::string& description);
   void markPrevious() { previous[0] = 0xFF; }
+  // reply equals the last plausible reply of this run in every byte but the
+  // state byte and the times.
+  bool sameApartFromStateAndTimes(const unsigned char* reply, std::size_t length) const;
   void handOver(RunSample& sample);
 
   std::timed_mutex deviceMutex;
@@ -91,6 +114,12 @@ class PollCycle {
   std::atomic<bool> quitting{false};
   unsigned char current[STATUS_REPLY_LONG] = {};
   unsigned char previous[STATUS_REPLY_LONG] = {};
+  // The last plausible reply of this run, for the end confirmation
+  // (length 0: none yet), and whether an end it reported is held.
+  unsigned char lastReply[STATUS_REPLY_LONG] = {};
+  std::size_t lastReplyLength = 0;
+  bool endHeld = false;
+  std::chrono::steady_clock::time_point answeredAt{};
   std::uint32_t previousTotal = 0;
   std::uint32_t previousRemaining = 0;
   // The run whose state the fields below hold.

@@ -1,10 +1,15 @@
-// Whether a status reply can be what the generator meant: a reply garbled on
-// the line, or the rest of another one, must not end a run, show a syntax
-// error or put values on the page. An implausible reply counts as a failed
-// poll and the generator is polled again. No toolkit code here.
+// Whether a status reply is one a generator can send at all. Only a reply
+// that no generator sends (bytes of line noise in its texts) is refused: it
+// counts as a failed poll and the generator is polled again. Everything else
+// is shown as the generator sent it, whatever a line number, a state bit or
+// a text says: a guess that refuses an odd but real reply would give up a
+// run that is going fine. The times are 32-bit binary numbers and every value
+// of them is a number, so nothing about them is refused. No toolkit code here.
+//
+// The same rule holds for the window and for vornctl: both poll through the
+// poll cycle, which calls this and nothing else to decide.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "run/status_reply.h"
@@ -15,20 +20,18 @@ struct ReplyCheck {
   std::string reason;
 };
 
-// A reply is implausible when
-// - its state byte sets the bit the generator never uses (0x80), or says that
-//   the line being executed is a programmed pause and a fast-changing
-//   frequency at once (0x10 with 0x40); every other combination stays
-//   plausible, stopped and paused together (0x05) among them;
-// - it reports a line outside 1 to lineCount while the program runs or while
-//   it reports a syntax error (a stopped reply's line is not read); a
-//   lineCount of 0 (nothing indexed) checks no line;
-// - a frequency or duty text it carries is not a number (see isNumberText):
-//   rows A to C and the duties of A and B always, rows D and E when the reply
-//   has the extended fields.
-ReplyCheck checkStatusReply(const StatusReply& reply, std::int32_t lineCount);
-
-// A number as the generator writes frequencies and duties: digits with at
-// most one ".", and at least one digit, with blanks before or after it; an
-// empty or blank text (the row shows nothing) counts too.
-bool isNumberText(const std::string& text);
+// A reply is implausible only when one of its text fields holds, before its
+// NUL (or up to the field's end), a control byte: 0x01 to 0x1F or 0x7F. A
+// generator writes its texts in printable characters; such bytes are noise
+// on the line. The text fields are rows A to C's frequencies and rows A and
+// B's duties always, rows D and E's frequencies when the reply has the
+// extended fields (without them those bytes are not read). Not refused:
+// - any line number, 0 and numbers past the program included (the line is
+//   shown as given and selects nothing that is not in the program);
+// - any state bits: the unused bit 0x80 is ignored, and bits that seem to
+//   contradict each other (a programmed pause with a fast-changing
+//   frequency) are each shown as they say;
+// - letters, signs and bytes from 0x80 up in the texts (shown as sent,
+//   those from 0x80 to 0x9F escaped, see displayedGeneratorText);
+// - any times.
+ReplyCheck checkStatusReply(const StatusReply& reply);

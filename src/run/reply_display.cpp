@@ -5,6 +5,23 @@
 
 #include "run/display_queue.h"
 
+std::string displayedGeneratorText(const std::string& text) {
+  static const char HEX[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0)) {
+      shown += "\\x";
+      shown += HEX[byte >> 4];
+      shown += HEX[byte & 0x0F];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 std::string runningStatusText(const StatusReply& reply) {
   return runningStatusText(reply.stateFlags(), reply.lineNumber());
 }
@@ -31,15 +48,15 @@ std::string statusLineText(std::uint8_t flags, std::uint16_t line) {
 }
 
 void showReplyValues(const StatusReply& reply, StatusSink& display) {
-  display.setFrequency(0, reply.freqA());
-  display.setFrequency(1, reply.freqB());
-  display.setFrequency(2, reply.freqC());
-  display.setDuty(0, reply.dutyA());
-  display.setDuty(1, reply.dutyB());
+  display.setFrequency(0, displayedGeneratorText(reply.freqA()));
+  display.setFrequency(1, displayedGeneratorText(reply.freqB()));
+  display.setFrequency(2, displayedGeneratorText(reply.freqC()));
+  display.setDuty(0, displayedGeneratorText(reply.dutyA()));
+  display.setDuty(1, displayedGeneratorText(reply.dutyB()));
 
   if (reply.hasExtendedFields()) {
-    display.setFrequency(3, reply.freqD());
-    display.setFrequency(4, reply.freqE());
+    display.setFrequency(3, displayedGeneratorText(reply.freqD()));
+    display.setFrequency(4, displayedGeneratorText(reply.freqE()));
     display.setFrequency(5, rowFFrequencyText(reply.freqFRaw()));
     display.setDuty(5, rowFDutyText(reply.dutyFRaw()));
   }
@@ -47,5 +64,5 @@ void showReplyValues(const StatusReply& reply, StatusSink& display) {
 
 std::string syntaxErrorText(std::uint16_t line, const unsigned char* record) {
   return "Syntax error line " + std::to_string(line) + " :\n   " +
-         fieldText(record, SYNTAX_ERROR_REPLY_SIZE) + "   ...";
+         displayedGeneratorText(fieldText(record, SYNTAX_ERROR_REPLY_SIZE)) + "   ...";
 }

@@ -334,7 +334,8 @@ TEST_F(VornctlTest, GeneratorThatGoesAwayAndComesBack) {
   EXPECT_EQ(out.back(), "Stopped");
 }
 
-// Faults on every poll: vornctl gives up after its bound, sends the stop
+// Faults on every poll: vornctl gives up at its bound, counted from the
+// last valid answer with the last poll's wait inside it, sends the stop
 // where it can, and ends with 4 (no valid answer) or 3 (no generator).
 TEST_F(VornctlTest, PersistentFaultsAreGivenUpAfterTheBound) {
   const std::string path = file("long.frq", "dwell 100\n1000\n");
@@ -374,10 +375,13 @@ TEST_F(VornctlTest, PersistentFaultsAreGivenUpAfterTheBound) {
     c.fault(*this);
     const auto start = std::chrono::steady_clock::now();
     const Result result = run.finish();
-    const auto took = std::chrono::steady_clock::now() - start;
+    const long took = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count());
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-    EXPECT_GE(took, std::chrono::seconds(2));
-    EXPECT_LT(took, timebound::upTo(std::chrono::seconds(5)));
+    // The last answer came at most a poll before the fault.
+    EXPECT_GE(took, 2000 - 300);
+    EXPECT_LT(took, 2000 + timebound::ms(300));
     EXPECT_NE(result.err.find(c.told), std::string::npos) << result.err;
     // Only statuses from before the fault; never a value after it.
     for (const std::string& line : lines(result.out)) EXPECT_TRUE(isFirstLine(line)) << line;
@@ -388,8 +392,9 @@ TEST_F(VornctlTest, PersistentFaultsAreGivenUpAfterTheBound) {
   }
 }
 
-// One garbled reply (every byte inverted) ends nothing: it is a failed
-// poll on stderr, and the run goes on to its end.
+// One garbled reply (every byte inverted: its state bits say stopped and
+// syntax error) ends nothing: the next reply does not confirm the end, and
+// the run goes on to its end.
 TEST_F(VornctlTest, OneGarbledReplyIsPolledAgain) {
   const std::string path = file("short.frq", "dwell 1.5\n1000\n");
   vornctltest::Process run(program, {"run", path}, "", environment());
@@ -397,9 +402,101 @@ TEST_F(VornctlTest, OneGarbledReplyIsPolledAgain) {
   sim.addFault(simline::fault(FaultKind::GarbledReply, 0x01));
   const Result result = run.finish();
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.err, "Invalid reply: state bits 0xFF\n");
+  EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out.find("yntax"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.substr(result.out.size() - 8), "Stopped\n") << result.out;
+}
+
+// A bound shorter than the poll period: the generator is not asked in
+// between, so only a poll it leaves unanswered can make the run given up.
+TEST_F(VornctlTest, BoundShorterThanAPollGivesUpNoAnsweringGenerator) {
+  const std::string path = file("short.frq", "dwell 0.8\n1000\n");
+  const Result result = vornctl({"run", "--timeout", "0.1", path});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.substr(result.out.size() - 8), "Stopped\n") << result.out;
+}
+
+std::size_t stopSequences(const Bytes& bytes) {
+  const Bytes stop(10, 0x02);
+  std::size_t found = 0;
+  for (auto it = bytes.begin();
+       (it = std::search(it, bytes.end(), stop.begin(), stop.end())) != bytes.end(); it += 10)
+    ++found;
+  return found;
+}
+
+// Replies a generator can send, however odd, are watched as the window
+// watches them: never given up or stopped, also when they last longer than
+// the bound. A line outside the program, the unused state bit, one
+// "stopped" reply amid running ones (not confirmed by the next), and a
+// syntax error on a line the program does not have (fetched and told).
+TEST_F(VornctlTest, OddRepliesAreWatchedNotGivenUp) {
+  const std::string path = file("four.frq", "dwell 100\n1000\n2000\n3000\n");
+  const auto running = [](std::uint16_t line, std::uint8_t flags = 0) {
+    vornsim::RunStatus r;
+    r.totalTime = 100;
+    r.remainingTime = 50;
+    r.line = line;
+    r.flags = flags;
+    r.a = {true, 1000.0, 50.0};
+    return r;
+  };
+  const auto times = [](const vornsim::RunStatus& r, std::size_t n) {
+    return std::vector<vornsim::RunStatus>(n, r);
+  };
+  const auto then = [](std::vector<vornsim::RunStatus> first,
+                       const std::vector<vornsim::RunStatus>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  };
+  vornsim::RunStatus stopped = running(3, 0x01);
+  stopped.a = {};
+  struct Case {
+    const char* name;
+    std::vector<vornsim::RunStatus> script;  // some 250 ms a reply
+    int exitCode;
+    std::vector<std::string> printed;  // lines of stdout, in order, each only once
+    std::string err;
+  };
+  const Case cases[] = {
+      {"line 0 for longer than the bound",
+       then(times(running(0), 14), {running(2), stopped}),
+       0,
+       {"Running  line 0", "Running  line 2", "Stopped"},
+       ""},
+      {"the unused state bit for longer than the bound",
+       then(times(running(2, 0x80), 14), {stopped}),
+       0,
+       {"Running  line 2", "Stopped"},
+       ""},
+      {"one stopped reply amid running ones",
+       then(times(running(2), 3), {stopped, running(3), running(3), stopped}),
+       0,
+       {"Running  line 2", "Running  line 3", "Stopped"},
+       ""},
+      {"a syntax error past the program",
+       {running(2), running(2), running(9, 0x03)},
+       7,
+       {"Running  line 2"},
+       path + ":9: syntax error: bad word\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.clearStatusScript();
+    sim.setSyntaxErrorText("bad word");
+    sim.scriptStatus(c.script);
+    sim.clearReceived();
+    const Result result = vornctl({"run", "--timeout", "2", path});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_EQ(result.err, c.err);
+    std::vector<std::string> printed;
+    for (const std::string& line : lines(result.out)) printed.push_back(line.substr(0, 15));
+    std::vector<std::string> expected;
+    for (const std::string& line : c.printed) expected.push_back(line.substr(0, 15));
+    EXPECT_EQ(printed, expected) << result.out;
+    EXPECT_EQ(stopSequences(sim.received()), 0u);
+  }
 }
 
 // A line at the real rate, so that a program takes a while to send.

@@ -317,14 +317,16 @@ struct FaultCampaignTest : SimWindowTest {
         sim.addFault(c.poll);
         // Until a poll has met the fault.
         const std::string seen =
-            kind == FaultKind::Unplug         ? "Status          : Cannot open device file"
-            : kind == FaultKind::GarbledReply ? "Status          : Invalid reply: state bits 0xFF"
-            : kind == FaultKind::SlowReply    ? "Status          : Running  line 2"
-                                              : "Status          : USB: Could not read all bytes";
+            kind == FaultKind::Unplug      ? "Status          : Cannot open device file"
+            : kind == FaultKind::SlowReply ? "Status          : Running  line 2"
+                                           : "Status          : USB: Could not read all bytes";
         if (kind == FaultKind::GarbledReply) {
-          // One failed poll; the run goes on.
-          ASSERT_TRUE(recordedFailure(frame, "Invalid reply: state bits 0xFF"));
+          // The inverted reply says stopped; the next one does not confirm
+          // it, and the run goes on as it showed.
+          sim.clearReceived();
+          ASSERT_TRUE(pollsSeen(3));
           EXPECT_EQ(frame->poller->isRunning.load(), 1);
+          EXPECT_EQ(frame->stateLabel->GetLabel(), "Status          : Running  line 2");
         } else {
           WaitFor([] { return false; }, std::chrono::milliseconds(DELAY_MS * 2));
           ASSERT_TRUE(WaitFor([&] { return frame->stateLabel->GetLabel() == seen; }));
@@ -372,14 +374,16 @@ struct FaultCampaignTest : SimWindowTest {
       } else if (isStop) {
         result.outcome = "stop sequence sent, run ended, editor editable";
         if (kind == FaultKind::GarbledReply)
-          result.outcome = "the inverted reply was a failed poll; Stop sends the stop sequence";
+          result.outcome =
+              "the inverted reply's end was not confirmed; Stop sends the stop sequence";
       } else {
         result.outcome = "the ten bytes of each control sent";
         if (kind == FaultKind::GarbledReply) {
-          // The controls change the state bits that the fault inverts.
-          EXPECT_TRUE(recordedFailure(frame, "Invalid reply: state bits 0x"));
+          // The controls change the state bits that the fault inverts: the
+          // inverted reply says stopped, the next one does not confirm it.
+          EXPECT_TRUE(pollsSeen(3));
           EXPECT_EQ(frame->poller->isRunning.load(), 1);
-          result.outcome += "; the next poll's inverted reply is a failed poll, the run goes on";
+          result.outcome += "; the next poll's inverted reply ends nothing, the run goes on";
         }
       }
       if (isStop) {
@@ -389,6 +393,14 @@ struct FaultCampaignTest : SimWindowTest {
       results().push_back(result);
     }
     recover();
+  }
+
+  // Until the generator has taken count polls since its record was cleared.
+  bool pollsSeen(std::size_t count) {
+    return WaitFor([&] {
+      const Bytes got = sim.received();
+      return static_cast<std::size_t>(std::count(got.begin(), got.end(), 0x01)) >= count;
+    });
   }
 
   TimingPrompter timing;
@@ -701,24 +713,22 @@ struct MonitoredRunFaultsTest : SimWindowTest {
   }
 };
 
-// Replies that cannot be what the generator meant: line numbers of 0 and
-// 65535, garbage in the text fields, and a reply inverted whole (every state
-// bit set). Each is a failed poll: the run goes on, nothing is ended and no
-// syntax error is fetched or shown, no value is shown; the next good reply
-// is shown as usual.
+// Replies that no generator sends: control bytes in the text fields. Each
+// is a failed poll: the run goes on, nothing is ended and no syntax error is
+// fetched or shown, no value is shown; the next good reply is shown as usual.
 TEST_F(MonitoredRunFaultsTest, ImplausibleRepliesArePolledAgain) {
   startRun();
-  const auto raw = [](std::uint16_t line) {
-    return vornsim::statusReply(running(line), vornsim::StatusForm::Long);
+  const auto raw = [](std::uint16_t line, std::uint8_t flags = 0) {
+    vornsim::RunStatus r = running(line);
+    r.flags = flags;
+    return vornsim::statusReply(r, vornsim::StatusForm::Long);
   };
-  std::vector<std::uint8_t> letters = raw(3), inverted = raw(3);
-  vornsim::putText(letters, 36, 12, "12a4");
-  for (std::uint8_t& b : inverted) b = static_cast<std::uint8_t>(~b);
+  std::vector<std::uint8_t> bell = raw(3), escape = raw(3, 0x03);
+  vornsim::putText(bell, 36, 12, "12\x07");
+  escape[24] = 0x1B;
   const std::pair<std::vector<std::uint8_t>, const char*> cases[] = {
-      {raw(0), "Invalid reply: line 0 is not in the program"},
-      {raw(65535), "Invalid reply: line 65535 is not in the program"},
-      {letters, "Invalid reply: row B frequency not a number"},
-      {inverted, "Invalid reply: state bits 0xFF"},
+      {bell, "Invalid reply: byte 0x07 in row B frequency"},
+      {escape, "Invalid reply: byte 0x1B in row A frequency"},
   };
   const wxString error = frame->errorLabel->GetLabel();
   for (const auto& [reply, reason] : cases) {
@@ -728,6 +738,7 @@ TEST_F(MonitoredRunFaultsTest, ImplausibleRepliesArePolledAgain) {
     sim.scriptRawStatus({reply, reply, reply, reply});
     sim.scriptStatus({running(3)});
     EXPECT_TRUE(statusIs(wxString("Status          : ") + reason));
+    EXPECT_TRUE(recordedFailure(frame, reason));
     EXPECT_EQ(frame->channelLabels[0]->GetLabel().Trim(), "A");
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), "No valid answer");
     EXPECT_TRUE(statusIs("Status          : Running  line 3"));
@@ -740,11 +751,51 @@ TEST_F(MonitoredRunFaultsTest, ImplausibleRepliesArePolledAgain) {
     EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x03), 0);  // no syntax error fetched
     EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x02), 0);  // nothing stopped
   }
-  // And as the simulator garbles a reply on the line, once.
-  sim.addFault(fault(FaultKind::GarbledReply, 0x01));
-  EXPECT_TRUE(recordedFailure(frame, "Invalid reply: state bits 0xFF"));
+}
+
+// Replies a generator can send, however odd, are shown as sent and never
+// stop the run: line 0 (before the program's first line), then a line past
+// the program, the unused state bit, and a text with a byte from 0x80 to
+// 0x9F (shown escaped). Lines outside the program select nothing. One
+// reply inverted whole on the line (its state bits say stopped) ends
+// nothing either: the next reply does not confirm the end.
+TEST_F(MonitoredRunFaultsTest, OddRepliesAreShownAndEndNothing) {
+  startRun();
+  sim.clearReceived();
+  vornsim::RunStatus unknownBit = running(2);
+  unknownBit.flags = 0x80;
+  std::vector<std::uint8_t> c1 = vornsim::statusReply(running(3), vornsim::StatusForm::Long);
+  vornsim::putText(c1, 24, 12, std::string("3000\x9B\0", 6));
+  sim.scriptStatus({running(0), running(0), running(0), running(9), running(9), running(9)});
+  EXPECT_TRUE(statusIs("Status          : Running  line 0"));
+  EXPECT_EQ(frame->channelLabels[3]->GetLabel(), "D    4.000");
+  EXPECT_EQ(selected(), "");
+  EXPECT_TRUE(statusIs("Status          : Running  line 9"));
+  EXPECT_EQ(selected(), "");
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), "Running line 9");
+  sim.scriptStatus({unknownBit, unknownBit, unknownBit});
+  EXPECT_TRUE(statusIs("Status          : Running  line 2"));
+  EXPECT_EQ(selected(), "1000");
+  sim.scriptRawStatus({c1});
   EXPECT_TRUE(statusIs("Status          : Running  line 3"));
+  EXPECT_EQ(frame->channelLabels[0]->GetLabel(), "A    3000\\x9B        50.0");
+
+  // And as the simulator garbles a reply on the line, once.
+  const std::vector<std::uint8_t> before = sim.received();
+  const std::size_t polls = std::count(before.begin(), before.end(), 0x01);
+  sim.addFault(fault(FaultKind::GarbledReply, 0x01));
+  EXPECT_TRUE(WaitFor([&] {
+    const std::vector<std::uint8_t> got = sim.received();
+    return static_cast<std::size_t>(std::count(got.begin(), got.end(), 0x01)) >= polls + 3;
+  }));
+  EXPECT_TRUE(statusIs("Status          : Running  line 3"));
+  for (const RunSample& sample : frame->monitoredRun->samples())
+    EXPECT_EQ(sample.kind, RunSample::Kind::Reply) << sample.note;
   EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  EXPECT_FALSE(programEditor->IsEditable());
+  const std::vector<std::uint8_t> wire = sim.received();
+  EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x03), 0);  // no syntax error fetched
+  EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x02), 0);  // nothing stopped
 }
 
 struct ShortReplyGeneratorTest : MonitoredRunFaultsTest {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -162,10 +163,15 @@ TEST_F(PollTest, RunControlsWaitForAMonitoredRun) {
   EXPECT_EQ(rowLabel(controls, 0), "A    1000.000        50.0");
 }
 
+// The generator's first reply of the run says syntax error: the next reply
+// confirms it, and then it is fetched.
 TEST_F(PollTest, SyntaxErrorReachesTheErrorPageAndTheCaret) {
   startRun("100\n\nBogus 7\n");
   cycle();
-  EXPECT_EQ(line.wire(7), (WAKE_UP + Bytes{0x01, 0x03}));
+  EXPECT_EQ(poller.isRunning.load(), 1);
+  EXPECT_TRUE(controls.log.empty());
+  cycle();
+  EXPECT_EQ(line.wire(8), (WAKE_UP + Bytes{0x01, 0x01, 0x03}));
   EXPECT_EQ(poller.isRunning.load(), 0);
   EXPECT_EQ(controls.labels[DisplayLabel::Error],
             "Syntax error line 3 :\n   unknown word 'bogus'   ...");
@@ -184,6 +190,27 @@ TEST_F(PollTest, ProgrammedPauseAndFastChangingFrequency) {
   cycle();
   EXPECT_EQ(status(), "Status          : Running  line 3 with fast changing freq");
   EXPECT_EQ(controls.selection, (std::pair<long, long>{-1, -1}));  // nothing was ever selected
+}
+
+// The program comes to its end: the generator's first "stopped" reply
+// differs from the running one before it (its rows are off), so the next
+// poll confirms it; the bar is full at the end.
+TEST_F(PollTest, EndOfTheProgramEndsTheRunOnePollLater) {
+  startRun("dwell 0.3\n1000\n");
+  cycle();
+  ASSERT_EQ(status(), "Status          : Running  line 2");
+  pause(400);
+  ASSERT_FALSE(line.sim.programRunning());
+  controls.log.clear();
+  cycle();
+  EXPECT_EQ(poller.isRunning.load(), 1);
+  EXPECT_TRUE(controls.log.empty());  // the page keeps what it showed
+  cycle();
+  EXPECT_EQ(poller.isRunning.load(), 0);
+  EXPECT_EQ(status(), "Status          : Stopped");
+  EXPECT_EQ(controls.progress.back(), "100 %");
+  EXPECT_TRUE(controls.editable);
+  EXPECT_TRUE(controls.samples.back().endsRun());
 }
 
 // A run that ended with the GRS flag set: the next run's first reply with
@@ -305,6 +332,8 @@ TEST_F(PollTest, GeneratorReplacedDuringARunEndsItWithTheOutageTold) {
   EXPECT_EQ(status(), "Status          : Cannot open device file");
   vornsim::Generator restarted;
   ASSERT_TRUE(restarted.start(line.folder.path())) << restarted.lastError();
+  cycle();  // "stopped", unlike the last reply: the next one confirms it
+  EXPECT_EQ(poller.isRunning.load(), 1);
   cycle();
   EXPECT_EQ(poller.isRunning.load(), 0);
   EXPECT_EQ(status(), "Status          : Stopped");
@@ -353,6 +382,8 @@ struct ScriptedPollTest : PollTest {
 TEST_F(ScriptedPollTest, SeveralStateBitsAreEachHandledInOrder) {
   vornsim::RunStatus stoppedAndPaused = running(2, 0x05);
   startScripted({stoppedAndPaused});
+  cycle();  // the run's first reply: an end waits for the next to confirm it
+  EXPECT_EQ(poller.isRunning.load(), 1);
   cycle();
   EXPECT_EQ(poller.isRunning.load(), 0);
   EXPECT_EQ(status(), "Status          : Paused");
@@ -411,23 +442,21 @@ TEST_F(ScriptedPollTest, LinesAndSelection) {
   EXPECT_EQ(controls.selection, (std::pair<long, long>{0, 4}));
 }
 
-// A reply that cannot be what the generator meant is a failed poll: the
-// run goes on, nothing is ended, no syntax error fetched or shown, no
-// values shown; the next good reply is shown as usual.
+// A reply no generator can send (a control byte in a text) is a failed
+// poll: the run goes on, nothing is ended, no syntax error fetched or shown,
+// no values shown; the next good reply is shown as usual.
 TEST_F(ScriptedPollTest, ImplausibleRepliesArePolledAgain) {
   const auto raw = [](uint16_t lineNumber, uint8_t flags) {
     return vornsim::statusReply(running(lineNumber, flags), vornsim::StatusForm::Long);
   };
-  std::vector<uint8_t> letters = raw(2, 0), garbled = raw(3, 0);
-  letters[24] = 'Z';
-  for (uint8_t& b : garbled) b = static_cast<uint8_t>(~b);
+  std::vector<uint8_t> bell = raw(2, 0), escape = raw(2, 0x03), del = raw(3, 0x01);
+  bell[24 + 1] = 0x07;
+  escape[10] = 0x1B;
+  vornsim::putText(del, 77, 13, "4\x7F");
   const std::pair<std::vector<uint8_t>, const char*> cases[] = {
-      {raw(0, 0), "Invalid reply: line 0 is not in the program"},
-      {raw(65531, 0x03), "Invalid reply: line 65531 is not in the program"},
-      {letters, "Invalid reply: row A frequency not a number"},
-      {raw(2, 0x81), "Invalid reply: state bits 0x81"},
-      {raw(2, 0x50), "Invalid reply: state bits 0x50"},
-      {garbled, "Invalid reply: state bits 0xFF"},
+      {bell, "Invalid reply: byte 0x07 in row A frequency"},
+      {escape, "Invalid reply: byte 0x1B in row C frequency"},
+      {del, "Invalid reply: byte 0x7F in row E frequency"},
   };
   startScripted({running(3)});
   cycle();
@@ -449,6 +478,121 @@ TEST_F(ScriptedPollTest, ImplausibleRepliesArePolledAgain) {
     EXPECT_EQ(controls.labels[DisplayLabel::Error], "untouched");
     EXPECT_TRUE(controls.states.back() == "Running line 3");
   }
+}
+
+// Replies that look odd but that a generator can send are shown as sent:
+// lines outside the program (selecting nothing), the unused state bit, a
+// programmed pause with a fast-changing frequency, and texts with any
+// printable character (bytes from 0x80 to 0x9F escaped). None of them is a
+// failed poll, and nothing is stopped.
+TEST_F(ScriptedPollTest, OddRepliesAreShownAsSent) {
+  vornsim::RunStatus unknownBit = running(3, 0x80);
+  unknownBit.a.hz = 2000.0;
+  startScripted({running(0), running(0), running(65535), running(2), unknownBit, running(3, 0x50)});
+  cycle();
+  EXPECT_EQ(status(), "Status          : Running  line 0");
+  EXPECT_EQ(rowLabel(controls, 0), "A    1000.000        50.0");
+  EXPECT_EQ(controls.states.back(), "Running");                    // the status bar names no line 0
+  EXPECT_EQ(controls.selection, (std::pair<long, long>{-1, -1}));  // nothing selected
+  cycle();
+  cycle();
+  EXPECT_EQ(status(), "Status          : Running  line 65535");
+  cycle();
+  EXPECT_EQ(status(), "Status          : Running  line 2");
+  EXPECT_EQ(controls.selection, (std::pair<long, long>{5, 9}));
+  cycle();
+  EXPECT_EQ(status(), "Status          : Running  line 3");
+  EXPECT_EQ(rowLabel(controls, 0), "A    2000.000        50.0");
+  EXPECT_EQ(controls.selection, (std::pair<long, long>{10, 14}));
+  cycle();
+  EXPECT_EQ(status(), "Status          : Prog Pause");
+
+  std::vector<uint8_t> texts = vornsim::statusReply(running(1), vornsim::StatusForm::Long);
+  vornsim::putText(texts, 24, 12, std::string("1e3 Hz\x9B\0", 8));
+  vornsim::putText(texts, 36, 12, std::string("-5.5.0\0", 7));
+  std::copy_n("\xB5\xB5\xB5\xB5", 4, texts.begin() + 52);
+  line.sim.scriptRawStatus({texts});
+  cycle();
+  EXPECT_EQ(status(), "Status          : Running  line 1");
+  EXPECT_EQ(rowLabel(controls, 0), "A    1e3 Hz\\x9B      50.0");
+  EXPECT_EQ(rowLabel(controls, 1), "B    -5.5.0          \xB5\xB5\xB5\xB5");
+  for (const RunSample& sample : controls.samples) EXPECT_EQ(sample.kind, RunSample::Kind::Reply);
+  EXPECT_EQ(poller.isRunning.load(), 1);
+  const Bytes wire = line.sim.received();
+  EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x02), 0);  // nothing stopped
+  EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x03), 0);
+}
+
+// One garbled reply that says "stopped" or "syntax error" ends nothing: it
+// differs from the reply before it in more than its state, so it waits for
+// the next reply, which goes on running. The page keeps what it showed
+// meanwhile, and the held reply is no sample of the run.
+TEST_F(ScriptedPollTest, OneGarbledEndEndsNothing) {
+  vornsim::RunStatus stoppedLookalike = running(2, 0x01), syntaxLookalike = running(9, 0x03);
+  stoppedLookalike.a = {};
+  std::vector<uint8_t> inverted = vornsim::statusReply(running(2), vornsim::StatusForm::Long);
+  for (uint8_t& b : inverted) b = static_cast<uint8_t>(~b);
+  line.sim.setSyntaxErrorText("bad word");
+  startScripted({running(2), stoppedLookalike, running(2), syntaxLookalike, running(3)});
+  line.sim.scriptRawStatus({inverted});
+  line.sim.scriptStatus({running(3)});
+  cycle();
+  ASSERT_EQ(status(), "Status          : Running  line 2");
+  const std::size_t samples = controls.samples.size();
+  const std::string error = controls.labels[DisplayLabel::Error];
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    controls.log.clear();
+    cycle();
+    EXPECT_EQ(poller.isRunning.load(), 1);
+    if (i % 2 == 0) {
+      EXPECT_TRUE(controls.log.empty());  // held: nothing shown
+    }
+  }
+  EXPECT_EQ(status(), "Status          : Running  line 3");
+  EXPECT_EQ(controls.samples.size(), samples + 2);
+  EXPECT_EQ(controls.labels[DisplayLabel::Error], error);
+  const Bytes wire = line.sim.received();
+  EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x03), 0);  // no syntax error fetched
+  EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x02), 0);
+}
+
+// An end is acted on at once when the reply equals the one before it but
+// for its state and times; otherwise the next reply confirms it.
+TEST_F(ScriptedPollTest, RealEndsAreActedOnOnePollLaterAtMost) {
+  vornsim::RunStatus sameButStopped = running(2, 0x01);
+  sameButStopped.remainingTime = 0;
+  startScripted({running(2), sameButStopped});
+  cycle();
+  cycle();
+  EXPECT_EQ(poller.isRunning.load(), 0);
+  EXPECT_EQ(status(), "Status          : Stopped");
+
+  vornsim::RunStatus stopped = running(2, 0x01);
+  stopped.a = {};
+  startScripted({running(2), stopped});
+  cycle();
+  cycle();
+  EXPECT_EQ(poller.isRunning.load(), 1);
+  EXPECT_EQ(status(), "Status          : Running  line 2");
+  cycle();
+  EXPECT_EQ(poller.isRunning.load(), 0);
+  EXPECT_EQ(status(), "Status          : Stopped");
+}
+
+// A syntax error on a line the program does not have is fetched and shown
+// with the line the generator gave; there is no line to put the caret on.
+TEST_F(ScriptedPollTest, SyntaxErrorPastTheProgramIsFetchedWithoutCaret) {
+  line.sim.setSyntaxErrorText("unknown word 'x'");
+  startScripted({running(9, 0x03)});
+  cycle();
+  cycle();
+  EXPECT_EQ(line.wire(WAKE_UP.size() + 3), (WAKE_UP + Bytes{0x01, 0x01, 0x03}));
+  EXPECT_EQ(controls.labels[DisplayLabel::Error],
+            "Syntax error line 9 :\n   unknown word 'x'   ...");
+  EXPECT_EQ(controls.caret, -1);
+  EXPECT_EQ(poller.isRunning.load(), 0);
+  EXPECT_EQ(status(), "Status          : Stopped");
 }
 
 TEST_F(ScriptedPollTest, ExtendedRowsAndTheirConversions) {
@@ -507,6 +651,7 @@ TEST_F(ScriptedPollTest, SyntaxErrorTextIsReadWithinItsRecord) {
   line.sim.setSyntaxErrorText(std::string(80, 'x'));
   startScripted({running(3, 0x03)});
   cycle();
+  cycle();
   EXPECT_EQ(controls.labels[DisplayLabel::Error],
             "Syntax error line 3 :\n   " + std::string(61, 'x') + "   ...");
   EXPECT_EQ(controls.caret, 10);
@@ -514,6 +659,7 @@ TEST_F(ScriptedPollTest, SyntaxErrorTextIsReadWithinItsRecord) {
   // An incomplete record: no text, no caret.
   controls.caret = -1;
   startScripted({running(3, 0x03)});
+  cycle();
   line.sim.addFault(fault(vornsim::FaultKind::ShortReply, 0x03, 1, 10));
   cycle();
   EXPECT_EQ(controls.labels[DisplayLabel::Error], "Syntax error");

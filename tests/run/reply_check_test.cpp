@@ -1,11 +1,13 @@
 // The plausibility rule of status replies: a table of replies as the
-// simulated generator builds them, each changed in one place.
+// simulated generator builds them, each changed in one place; and how a
+// generator's text is made fit to be shown.
 #include "run/reply_check.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "run/reply_display.h"
 #include "sim/wire_records.h"
 
 namespace {
@@ -31,6 +33,8 @@ void putLine(Bytes& reply, std::uint16_t line) {
   vornsim::putBigEndian(reply, 8, line, 2);
 }
 
+// Only bytes that no generator writes into a text make a reply implausible;
+// a line, a state bit, a time or an odd but printable character never does.
 TEST(ReplyCheck, TableOfReplies) {
   struct Case {
     const char* name;
@@ -39,89 +43,85 @@ TEST(ReplyCheck, TableOfReplies) {
   };
   const Case cases[] = {
       {"running", [](Bytes&) {}, ""},
-      {"first line", [](Bytes& r) { putLine(r, 1); }, ""},
-      {"last line", [](Bytes& r) { putLine(r, 4); }, ""},
-      {"line 0", [](Bytes& r) { putLine(r, 0); }, "Invalid reply: line 0 is not in the program"},
-      {"line past the program", [](Bytes& r) { putLine(r, 5); },
-       "Invalid reply: line 5 is not in the program"},
-      {"line 65535", [](Bytes& r) { putLine(r, 65535); },
-       "Invalid reply: line 65535 is not in the program"},
-      {"stopped on line 0 (a generator that ran nothing)",
-       [](Bytes& r) {
-         r[56] = 0x01;
-         putLine(r, 0);
-       },
-       ""},
-      {"paused on a line outside",
-       [](Bytes& r) {
-         r[56] = 0x04;
-         putLine(r, 9);
-       },
-       "Invalid reply: line 9 is not in the program"},
-      {"syntax error on a line outside",
+      {"line 0", [](Bytes& r) { putLine(r, 0); }, ""},
+      {"line past the program", [](Bytes& r) { putLine(r, 5); }, ""},
+      {"line 65535", [](Bytes& r) { putLine(r, 65535); }, ""},
+      {"syntax error on a line past the program",
        [](Bytes& r) {
          r[56] = 0x03;
          putLine(r, 9);
        },
-       "Invalid reply: line 9 is not in the program"},
-      {"stopped and paused", [](Bytes& r) { r[56] = 0x05; }, ""},
-      {"paused and held", [](Bytes& r) { r[56] = 0x0C; }, ""},
-      {"syntax error without stop", [](Bytes& r) { r[56] = 0x02; }, ""},
-      {"GRS and fast frequency", [](Bytes& r) { r[56] = 0x60; }, ""},
-      {"every bit but the unused one", [](Bytes& r) { r[56] = 0x7F; },
-       "Invalid reply: state bits 0x7F"},
-      {"the unused bit", [](Bytes& r) { r[56] = 0x80; }, "Invalid reply: state bits 0x80"},
-      {"programmed pause on a sweep", [](Bytes& r) { r[56] = 0x50; },
-       "Invalid reply: state bits 0x50"},
-      {"a letter in row A", [](Bytes& r) { r[24 + 2] = 'x'; },
-       "Invalid reply: row A frequency not a number"},
-      {"two points in row B", [](Bytes& r) { vornsim::putText(r, 36, 12, "5.5.0"); },
-       "Invalid reply: row B frequency not a number"},
-      {"a minus in row C", [](Bytes& r) { vornsim::putText(r, 10, 12, "-77"); },
-       "Invalid reply: row C frequency not a number"},
-      {"a blank inside row A's duty", [](Bytes& r) { std::copy_n("5 .0", 4, r.begin() + 48); },
-       "Invalid reply: row A duty not a number"},
-      {"a byte above 0x7F in row B's duty", [](Bytes& r) { r[52] = 0xB5; },
-       "Invalid reply: row B duty not a number"},
-      {"only a point in row D", [](Bytes& r) { vornsim::putText(r, 64, 13, "."); },
-       "Invalid reply: row D frequency not a number"},
-      {"row E without the marker is not read",
-       [](Bytes& r) {
-         vornsim::putText(r, 77, 13, "junk");
-         r[59] = 0;
-       },
        ""},
-      {"garbage in row E", [](Bytes& r) { vornsim::putText(r, 77, 13, "junk"); },
-       "Invalid reply: row E frequency not a number"},
-      {"blank-padded numbers", [](Bytes& r) { vornsim::putText(r, 24, 12, "  1000.0  "); }, ""},
-      {"every byte inverted (garbled on the line)",
+      {"the unused state bit", [](Bytes& r) { r[56] = 0x80; }, ""},
+      {"every state bit", [](Bytes& r) { r[56] = 0xFF; }, ""},
+      {"programmed pause on a sweep", [](Bytes& r) { r[56] = 0x50; }, ""},
+      {"times at their largest", [](Bytes& r) { std::fill_n(r.begin(), 8, 0xFF); }, ""},
+      {"a letter in row A", [](Bytes& r) { r[24 + 2] = 'x'; }, ""},
+      {"two points and a minus", [](Bytes& r) { vornsim::putText(r, 36, 12, "-5.5.0"); }, ""},
+      {"a Latin-1 letter in row B's duty", [](Bytes& r) { r[52] = 0xB5; }, ""},
+      {"a byte of 0x80 to 0x9F in row C", [](Bytes& r) { r[10 + 1] = 0x9B; }, ""},
+      {"every byte inverted (texts all from 0x80 up)",
        [](Bytes& r) {
          for (std::uint8_t& b : r) b = static_cast<std::uint8_t>(~b);
        },
-       "Invalid reply: state bits 0xFF"},
+       ""},
+      {"a bell in row A", [](Bytes& r) { r[24 + 1] = 0x07; },
+       "Invalid reply: byte 0x07 in row A frequency"},
+      {"an escape in row C", [](Bytes& r) { r[10] = 0x1B; },
+       "Invalid reply: byte 0x1B in row C frequency"},
+      {"DEL in row B's duty, which has no NUL",
+       [](Bytes& r) {
+         std::copy_n(
+             "10\x7F"
+             "0",
+             4, r.begin() + 52);
+       },
+       "Invalid reply: byte 0x7F in row B duty"},
+      {"0x01 in row A's duty", [](Bytes& r) { r[48 + 3] = 0x01; },
+       "Invalid reply: byte 0x01 in row A duty"},
+      {"a line feed in row D", [](Bytes& r) { vornsim::putText(r, 64, 13, "4.0\n"); },
+       "Invalid reply: byte 0x0A in row D frequency"},
+      {"0x1F in row E", [](Bytes& r) { vornsim::putText(r, 77, 13, "\x1F"); },
+       "Invalid reply: byte 0x1F in row E frequency"},
+      {"row E without the marker is not read",
+       [](Bytes& r) {
+         vornsim::putText(r, 77, 13, "\x1F");
+         r[59] = 0;
+       },
+       ""},
+      {"a control byte after a text's NUL is not part of it",
+       [](Bytes& r) {
+         vornsim::putText(r, 24, 12, std::string("1000\0", 5));
+         r[24 + 6] = 0x07;
+       },
+       ""},
+      {"a control byte in the reserved bytes", [](Bytes& r) { r[22] = r[57] = 0x07; }, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes bytes = runningReply();
     c.change(bytes);
-    const ReplyCheck check = checkStatusReply(StatusReply(bytes.data(), bytes.size()), 4);
+    const ReplyCheck check = checkStatusReply(StatusReply(bytes.data(), bytes.size()));
     EXPECT_EQ(check.plausible, std::string(c.reason).empty());
     EXPECT_EQ(check.reason, c.reason);
     EXPECT_LE(check.reason.size(), 60u);
   }
 }
 
-TEST(ReplyCheck, NothingIndexedChecksNoLine) {
-  Bytes bytes = runningReply();
-  putLine(bytes, 65535);
-  EXPECT_TRUE(checkStatusReply(StatusReply(bytes.data(), bytes.size()), 0).plausible);
-}
-
-TEST(ReplyCheck, NumberTexts) {
-  for (const char* text : {"", "   ", "0", "1000.000", "4294967.295", ".5", "5.", " 12 ", "100."})
-    EXPECT_TRUE(isNumberText(text)) << text;
-  for (const char* text : {".", "1e3", "-5", "+5", "1,5", "12 3", "1..2", "x", "12Hz"})
-    EXPECT_FALSE(isNumberText(text)) << text;
+TEST(ReplyCheck, GeneratorTextsAreShownWithControlBytesEscaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"1000.000", "1000.000"},
+      {"", ""},
+      {"12Hz -5", "12Hz -5"},
+      {"\xB5s \xFF\xA0", "\xB5s \xFF\xA0"},  // Latin-1 from 0xA0 up as it is
+      {"1\x9B"
+       "2",
+       "1\\x9B2"},
+      {std::string("\x80\x9F", 2), "\\x80\\x9F"},
+      {"\x07\x1B[2J\x7F", "\\x07\\x1B[2J\\x7F"},
+      {"a\\x41", "a\\x41"},  // a backslash the generator sent
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(displayedGeneratorText(text), shown) << text;
 }
 
 }  // namespace
