@@ -14,6 +14,7 @@
 #include <iterator>
 #include <utility>
 
+#include "app/help_book.h"
 #include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/generator_access.h"
@@ -335,7 +336,7 @@ int pathsCommand(const Context& context) {
   };
   const std::pair<const char*, std::string> paths[] = {
       {"program folder", context.appDir},
-      {"help book", findDataFile("help/vorn.hhp", context.appDir)},
+      {"help book", findHelpBook(helpBookPlaces(context.appDir))},
       {"firmware", existing(firmware.rawFile())},
       {"firmware image", existing(firmware.imageFile())},
   };

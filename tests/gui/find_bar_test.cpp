@@ -253,4 +253,35 @@ TEST_F(FindBarTest, ReplaceAfterATypedQueryThatIsNotFoundChangesNothing) {
   EXPECT_TRUE(prompter.asked.empty());
 }
 
+// The Edit menu's clipboard keys act on the text that has the focus: a
+// field of the find bar, or the program.
+TEST_F(FindBarTest, ClipboardKeysActWhereTheFocusIs) {
+  wxUIActionSimulator keys;
+  pointAtTheEditor(keys);
+  const wxString text = "dwell 4\nfreq 1000\n";
+  programEditor->SetValue(text);
+  programEditor->SetSelection(13, 17);
+  keys.Char('c', wxMOD_CONTROL);
+  keys.Char('f', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([&] { return bar()->findField->HasFocus(); }));
+  EXPECT_EQ(bar()->findField->GetValue(), "1000");
+  keys.Text("x");
+  ASSERT_TRUE(WaitFor([&] { return bar()->findField->GetValue() == "x"; }));
+  keys.Char('a', wxMOD_CONTROL);
+  keys.Char('v', wxMOD_CONTROL);
+  EXPECT_TRUE(WaitFor([&] { return bar()->findField->GetValue() == "1000"; }))
+      << bar()->findField->GetValue();
+  EXPECT_EQ(programEditor->GetValue(), text);
+  keys.Char(WXK_ESCAPE);
+  ASSERT_TRUE(WaitFor([] { return programEditor->HasFocus(); }));
+  keys.Char('a', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([&] { return selected() == text; }));
+  keys.Char('x', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([] { return programEditor->GetValue().empty(); }));
+  keys.Char('v', wxMOD_CONTROL);
+  EXPECT_TRUE(WaitFor([&] { return programEditor->GetValue() == text; }));
+  EXPECT_TRUE(prompter.asked.empty());
+  programEditor->DiscardEdits();
+}
+
 }  // namespace

@@ -454,6 +454,26 @@ TEST_F(RunCommandsTest, RunLogIsSavedAsCsv) {
       "Stopped,,,,,,,,,",
   };
   EXPECT_EQ(lines, expected);
+
+  // A file there under the chosen name is asked about first; No (the
+  // default) keeps it byte for byte.
+  putFile(folder / "kept.csv", "time,kept\r\n");
+  prompter.asked.clear();
+  prompter.answerFiles({folder / "kept"});
+  prompter.answerMessage(prompts::Answer::Cancel);
+  prompter.cancelFiles();
+  sendCommand(frame, ID_SAVE_RUN_LOG);
+  ASSERT_EQ(prompter.asked.size(), 3u);
+  EXPECT_EQ(prompter.asked[1].text, "Replace the file " + (folder / "kept.csv") +
+                                        "?\nA file of this name is there already: replacing "
+                                        "it overwrites what it holds.");
+  EXPECT_EQ(prompter.asked[1].title, "Save Run Log");
+  EXPECT_EQ(prompter.asked[1].buttons, prompts::Buttons::YesNo);
+  EXPECT_EQ(fileBytes(folder / "kept.csv"), "time,kept\r\n");
+  prompter.answerFiles({folder / "kept.csv"});
+  prompter.answerMessage(prompts::Answer::Ok);
+  sendCommand(frame, ID_SAVE_RUN_LOG);
+  EXPECT_EQ(fileBytes(folder / "kept.csv").substr(0, header.size()), header);
 }
 
 // Comments are never sent: a character the generator cannot take holds a run
