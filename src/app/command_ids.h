@@ -28,8 +28,9 @@ enum CommandId : int {
   ID_GRS_HITS = 26,
   ID_NO_ACTION = 27,
   ID_SAVE_RUN_LOG = 28,
-  // The editor's own commands, reached by keys (and the "Recent Files"
-  // submenu, whose files are the toolkit's wxID_FILE1 to wxID_FILE8).
+  // The editor's own commands, reached by keys and the Edit menu (and the
+  // "Recent Files" submenu, whose files are the toolkit's wxID_FILE1 to
+  // wxID_FILE8).
   ID_RECENT_FILES_MENU = 100,
   ID_FIND = 101,
   ID_FIND_NEXT = 102,
@@ -37,4 +38,11 @@ enum CommandId : int {
   ID_REPLACE = 104,
   ID_UNDO = 105,
   ID_REDO = 106,
+  // The Edit menu's clipboard commands, on the text that has the focus (the
+  // program, or a field of the find bar), and Help > Keyboard shortcuts.
+  ID_CUT = 107,
+  ID_COPY = 108,
+  ID_PASTE = 109,
+  ID_SELECT_ALL = 110,
+  ID_KEYBOARD_SHORTCUTS = 111,
 };

@@ -12,6 +12,7 @@
 #include "app/my_frame.h"
 #include "app/program_editor.h"
 #include "app/recent_files_menu.h"
+#include "app/save_target.h"
 #include "app/settings.h"
 #include "common/prompts.h"
 #include "common/text_file.h"
@@ -170,13 +171,16 @@ bool MyFrame::saveEditorText() {
 }
 
 bool MyFrame::saveUnderChosenName() {
-  const prompts::FileChoice choice =
-      askForProgramFile("Save program file", prompts::FileMode::Save, programDir);
-  if (!choice.ok || choice.paths.empty()) return false;
-  wxString path = wxString::FromUTF8(choice.paths.front());
+  prompts::FileRequest request;
+  request.message = "Save program file";
+  request.folder = programDir.utf8_string();
+  request.wildcard = PROGRAM_WILDCARD;
   // A name without an extension saved as a program file is given its
-  // extension, so that Open's "Program Files" filter shows it.
-  if (choice.filter == 0 && !wxFileName(path).HasExt()) path += ".frq";
+  // extension, so that Open's "Program Files" filter shows it; a file that is
+  // there under the name is replaced only when the user says so.
+  const std::string chosen = chooseSaveTarget(request, ".frq", "Save File");
+  if (chosen.empty()) return false;
+  const wxString path = wxString::FromUTF8(chosen);
   // The title and settings name a file only when it holds the text.
   if (!saveProgram(path)) return false;
   adoptFile(path);

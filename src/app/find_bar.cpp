@@ -203,5 +203,11 @@ void FindBar::onFindText(wxCommandEvent&) {
   }
   long from = 0, to = 0;
   editor->GetSelection(&from, &to);
-  tell(findFrom(*editor, query(), static_cast<int>(from)), SearchDirection::Forward);
+  const SearchOutcome outcome = findFrom(*editor, query(), static_cast<int>(from));
+  // The match of what was typed before is no match of what is typed now: left
+  // selected, Replace (or Ctrl+H, which takes a selection as what to find)
+  // would act on text that nobody searched for. The caret stays where it
+  // was, so that the search goes on from there as the query changes.
+  if (!outcome.found && from != to) editor->SetSelection(from, from);
+  tell(outcome, SearchDirection::Forward);
 }

@@ -4,24 +4,33 @@
 
 #include <string>
 
+#include "app/help_book.h"
 #include "app/my_frame.h"
-#include "common/app_paths.h"
 #include "common/build_info.h"
 #include "common/prompts.h"
 
-void MyFrame::onHelp(wxCommandEvent&) {
+bool MyFrame::openHelpBook() {
+  if (helpBookLoaded) return true;
+  // A book that is missing now is looked for again by the next Help.
+  const std::string book = findHelpBook(helpBookPlaces);
+  if (book.empty()) {
+    prompts::inform(helpBookMissingText(helpBookPlaces), "Help", prompts::Icon::Error);
+    return false;
+  }
   // One viewer for the window: a second Help shows the same help window again
   // (brought to the front) instead of leaving another viewer behind.
   if (!helpController)
     helpController = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, nullptr);
-  if (!helpBookLoaded) {
-    // Looked up from the current folder first, then beside the application.
-    std::string book = findDataFile("help/vorn.hhp", appDir.utf8_string());
-    if (book.empty()) book = "help/vorn.hhp";
-    // A book that is missing now is looked for again by the next Help.
-    helpBookLoaded = helpController->AddBook(wxFileName(wxString::FromUTF8(book)), true);
-  }
-  helpController->DisplayContents();
+  helpBookLoaded = helpController->AddBook(wxFileName(wxString::FromUTF8(book)), true);
+  return helpBookLoaded;
+}
+
+void MyFrame::onHelp(wxCommandEvent&) {
+  if (openHelpBook()) helpController->DisplayContents();
+}
+
+void MyFrame::onKeyboardShortcuts(wxCommandEvent&) {
+  if (openHelpBook()) helpController->Display("shortcuts.html");
 }
 
 void MyFrame::onAbout(wxCommandEvent&) {

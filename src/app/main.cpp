@@ -1,5 +1,7 @@
-// The program's entry point: "--help" and "--version" are answered here,
-// before the toolkit starts (they need no display); everything else goes to
+// The program's entry point: "--help", "--version" and a wrong option are
+// answered here, before the toolkit starts (they need no display); a wrong
+// option ends with status 2, as vornctl's wrong command line does;
+// everything else goes to
 // the toolkit's entry with MyApp.
 #include <cstdio>
 #include <string>
@@ -13,6 +15,10 @@ wxIMPLEMENT_APP_NO_MAIN(MyApp);
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
   const StartupRequest request = parseCommandLine(args);
+  if (request.action == StartupRequest::Action::Error) {
+    std::fputs(errorText(request).c_str(), stderr);
+    return 2;
+  }
   if (request.action != StartupRequest::Action::Start) {
     const std::string text =
         request.action == StartupRequest::Action::Help ? usageText() : versionText();

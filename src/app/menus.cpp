@@ -41,41 +41,95 @@ const MenuTable& rireMenuTable() {
   return table;
 }
 
+// The keys beside Alt's: those of the desktop editor's commands. Ctrl+X,
+// Ctrl+C, Ctrl+V and Ctrl+A act on the text that has the focus.
+const MenuTable& editMenuTable() {
+  static const MenuTable table{
+      "&Edit",
+      {{ID_UNDO, "&Undo\tCtrl+Z", "Take back the last change to the program"},
+       {ID_REDO, "&Redo\tCtrl+Y", "Make the change taken back again"},
+       {wxID_SEPARATOR, "", ""},
+       {ID_CUT, "Cu&t\tCtrl+X", "Move the selected text to the clipboard"},
+       {ID_COPY, "&Copy\tCtrl+C", "Copy the selected text to the clipboard"},
+       {ID_PASTE, "&Paste\tCtrl+V", "Put the clipboard's text in place of the selection"},
+       {ID_SELECT_ALL, "Select &All\tCtrl+A", "Select the whole text"},
+       {wxID_SEPARATOR, "", ""},
+       {ID_FIND, "&Find...\tCtrl+F", "Find text in the program (the find bar)"},
+       {ID_FIND_NEXT, "Find &Next\tF3", "Find the next match"},
+       {ID_FIND_PREVIOUS, "Find Pre&vious\tShift+F3", "Find the previous match"},
+       {ID_REPLACE, "R&eplace...\tCtrl+H", "Replace text in the program (the find bar)"},
+       {wxID_SEPARATOR, "", ""},
+       {ID_GOTO_LINE, "&Goto Line...\tCtrl+G", "Goto a specific line in the program"}}};
+  return table;
+}
+
+// "R&un": Alt-R is Run Stand Alone's key. What the generator does with each
+// run control code is its firmware's; the items are named after what the
+// codes are for, and their help texts give the codes.
+const MenuTable& runMenuTable() {
+  static const MenuTable table{
+      "R&un",
+      {{ID_RUN, "&Run\tF5", "Run the program on the generator and watch it live"},
+       {ID_RUN_STAND_ALONE, "Run &Stand Alone\tAlt-R", "Run current program stand alone"},
+       {ID_STOP, "Sto&p\tAlt-T", "Stop current program"},
+       {wxID_SEPARATOR, "", ""},
+       {ID_RUN_CONTROL4, "P&ause or Go On\tF6",
+        "Send run control code 0x04 (Control 4) to the running program: pause, again to go on"},
+       {ID_RUN_CONTROL6, "&Hold or Go On\tF7",
+        "Send run control code 0x06 (Control 6) to the running program: hold, again to go on"},
+       {ID_RUN_CONTROL7, "S&kip to the Next Line\tF8",
+        "Send run control code 0x07 (Control 7) to the running program: skip to the next line"},
+       {wxID_SEPARATOR, "", ""},
+       {ID_GRS_HITS, "&GRS Hits", "Put the GRS hits of the last monitored run into the editor"}}};
+  return table;
+}
+
 const MenuTable& toolsMenuTable() {
   static const MenuTable table{
       "&Tools",
       {{ID_UPGRADE_FIRMWARE, "Upgrade Firmware...", ""},
        {ID_DEVICE_INFO, "Device &Info\tAlt-I", "Display RIre information"},
-       {ID_KEYPAD_STATUS, "Ke&y pad status\tAlt-Y", "Display key pad status info"}}};
+       {ID_KEYPAD_STATUS, "Ke&y pad status\tAlt-Y", "Display key pad status info"},
+       {wxID_SEPARATOR, "", ""},
+       {ID_PREPARE_FIRMWARE, "&Prepare Firmware",
+        "Make the firmware image firmware/vorn.bin from the raw firmware firmware/vorn.b"},
+       {ID_PROPERTIES, "&Generator...", "Choose the generator by its USB serial number"}}};
   return table;
 }
 
 const MenuTable& helpMenuTable() {
-  static const MenuTable table{
-      "&Help",
-      {{ID_HELP, "&Help...", "Show Help"}, {wxID_ABOUT, "&About\tAlt-B", "Show about dialog"}}};
+  static const MenuTable table{"&Help",
+                               {{ID_HELP, "&Help...", "Show Help"},
+                                {wxID_ABOUT, "&About\tAlt-B", "Show about dialog"},
+                                {wxID_SEPARATOR, "", ""},
+                                {ID_KEYBOARD_SHORTCUTS, "&Keyboard shortcuts",
+                                 "Show the keys of every command (the help book's list)"}}};
   return table;
 }
 
-// Commands the menus do not carry and a user needs.
+// The commands a user needs most, also in the menus; each tip names the
+// key the menus show, or the menu item where there is none.
 const std::vector<ToolRow>& toolTable() {
   static const std::vector<ToolRow> table{
       {ID_RUN, "Run", "Run the program on the generator and watch it live (F5)",
        "media-playback-start"},
       {ID_STOP, "Stop", "Stop the program running on the generator (Alt-T)", "media-playback-stop"},
       // What the generator does with each code is its own; the tools only send it.
-      {ID_RUN_CONTROL4, "Control 4", "Send run control code 0x04 to the running program (F6)",
-       "vorn-control-4"},
-      {ID_RUN_CONTROL6, "Control 6", "Send run control code 0x06 to the running program (F7)",
-       "vorn-control-6"},
-      {ID_RUN_CONTROL7, "Control 7", "Send run control code 0x07 to the running program (F8)",
+      {ID_RUN_CONTROL4, "Control 4",
+       "Pause or go on: send run control code 0x04 to the running program (F6)", "vorn-control-4"},
+      {ID_RUN_CONTROL6, "Control 6",
+       "Hold or go on: send run control code 0x06 to the running program (F7)", "vorn-control-6"},
+      {ID_RUN_CONTROL7, "Control 7",
+       "Skip to the next line: send run control code 0x07 to the running program (F8)",
        "vorn-control-7"},
-      {ID_PROPERTIES, "Generator...", "Choose the generator by its USB serial number",
+      {ID_PROPERTIES, "Generator...",
+       "Choose the generator by its USB serial number (Tools > Generator...)",
        "drive-removable-media"},
-      {ID_GRS_HITS, "GRS Hits", "Put the GRS hits of the last monitored run into the editor",
-       "edit-paste"},
+      {ID_GRS_HITS, "GRS Hits",
+       "Put the GRS hits of the last monitored run into the editor (Run > GRS Hits)", "edit-paste"},
       {ID_PREPARE_FIRMWARE, "Prepare Firmware",
-       "Make the firmware image firmware/vorn.bin from the raw firmware firmware/vorn.b",
+       "Make the firmware image firmware/vorn.bin from the raw firmware firmware/vorn.b "
+       "(Tools > Prepare Firmware)",
        "application-x-firmware"}};
   return table;
 }
@@ -108,6 +162,8 @@ wxMenuBar* buildMenuBar(wxMenu* recent) {
   auto* bar = new wxMenuBar;
   bar->Append(buildMenu(fileMenuTable(), {{ID_RIRE_MENU, rire}, {ID_RECENT_FILES_MENU, recent}}),
               wxString::FromUTF8(fileMenuTable().title));
+  bar->Append(buildMenu(editMenuTable(), {}), wxString::FromUTF8(editMenuTable().title));
+  bar->Append(buildMenu(runMenuTable(), {}), wxString::FromUTF8(runMenuTable().title));
   bar->Append(buildMenu(toolsMenuTable(), {}), wxString::FromUTF8(toolsMenuTable().title));
   bar->Append(buildMenu(helpMenuTable(), {}), wxString::FromUTF8(helpMenuTable().title));
   return bar;

@@ -18,10 +18,16 @@ struct MenuTable {
   std::vector<MenuRow> rows;
 };
 
-// "&File", its "RIre" submenu, "&Tools" and "&Help", in this order. The
-// "Recent Files" submenu of "&File" is filled by RecentFilesMenu.
+// "&File", its "RIre" submenu, "&Edit", "R&un", "&Tools" and "&Help", in
+// this order on the menu bar. The "Recent Files" submenu of "&File" is filled
+// by RecentFilesMenu. "&File", "&Tools" and "&Help" begin with the items
+// they have always had, as they were; what a desktop program has besides
+// follows them, and the Edit and Run menus hold it too. Every item's label
+// shows its key.
 const MenuTable& fileMenuTable();
 const MenuTable& rireMenuTable();
+const MenuTable& editMenuTable();
+const MenuTable& runMenuTable();
 const MenuTable& toolsMenuTable();
 const MenuTable& helpMenuTable();
 

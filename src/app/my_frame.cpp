@@ -26,6 +26,7 @@
 #include "app/command_line.h"
 #include "app/editor_commands.h"
 #include "app/find_bar.h"
+#include "app/help_book.h"
 #include "app/menus.h"
 #include "app/program_editor.h"
 #include "app/recent_files_menu.h"
@@ -46,6 +47,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
   EVT_MENU(ID_EXIT, MyFrame::onExit)
   EVT_MENU(wxID_ABOUT, MyFrame::onAbout)
   EVT_MENU(ID_HELP, MyFrame::onHelp)
+  EVT_MENU(ID_KEYBOARD_SHORTCUTS, MyFrame::onKeyboardShortcuts)
   EVT_MENU(ID_UPGRADE_FIRMWARE, MyFrame::onUpgradeFirmware)
   EVT_MENU(ID_OPEN, MyFrame::onOpen)
   EVT_MENU(ID_NEW, MyFrame::onNew)
@@ -113,6 +115,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   const char* path = std::getenv("PATH");
   appDir = wxString::FromUTF8(
       findAppDir(args.empty() ? std::string() : args[0].utf8_string(), path ? path : ""));
+  helpBookPlaces = ::helpBookPlaces(appDir.utf8_string());
 
   // The editor above, the notebook below, and a divider between them.
   splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,

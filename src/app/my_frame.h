@@ -53,6 +53,8 @@ class MyFrame : public wxFrame {
   void onExit(wxCommandEvent& event);
   void onAbout(wxCommandEvent& event);
   void onHelp(wxCommandEvent& event);
+  // Help > Keyboard shortcuts: the help book at its page of keys.
+  void onKeyboardShortcuts(wxCommandEvent& event);
   void onUpgradeFirmware(wxCommandEvent& event);
   void onOpen(wxCommandEvent& event);
   void onNew(wxCommandEvent& event);
@@ -182,9 +184,14 @@ class MyFrame : public wxFrame {
   // later one; its help window goes with it.
   std::unique_ptr<wxHtmlHelpController> helpController;
   bool helpBookLoaded = false;
+  // Where Help looks for the book, in order (set from appDir at start).
+  std::vector<std::string> helpBookPlaces;
 
  private:
   void buildPages();
+  // The help viewer with the book loaded; false (and the user told where it
+  // was looked for) when there is no book.
+  bool openHelpBook();
   void applyStartupFile(const std::vector<wxString>& args);
   // The title: base ("Vorn", or the program's path and " - Vorn"), after a
   // "*" while the editor's text has unsaved changes.

@@ -11,6 +11,7 @@
 
 #include "app/my_frame.h"
 #include "app/program_editor.h"
+#include "app/save_target.h"
 #include "common/prompts.h"
 #include "common/text_file.h"
 #include "run/frequency_plot_ui.h"
@@ -179,11 +180,9 @@ void MyFrame::onSaveRunLog(wxCommandEvent&) {
   request.folder = programDir.utf8_string();
   request.defaultName = "run-log.csv";
   request.wildcard = "CSV Files(*.csv)|*.csv|All files(*.*)|*.*";
-  request.mode = prompts::FileMode::Save;
-  const prompts::FileChoice choice = prompts::current().chooseFiles(request);
-  if (!choice.ok || choice.paths.empty()) return;
-  wxString path = wxString::FromUTF8(choice.paths.front());
-  if (choice.filter == 0 && !wxFileName(path).HasExt()) path += ".csv";
+  // The same question as Save As before a file there is written over.
+  const wxString path = wxString::FromUTF8(chooseSaveTarget(request, ".csv", "Save Run Log"));
+  if (path.empty()) return;
   std::string error;
   if (!writeFileBytes(path.utf8_string(), runLogCsv(*monitoredRun), error)) {
     prompts::inform("Could not save the run log " + path.utf8_string() + " (" + error + ").",

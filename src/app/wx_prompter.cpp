@@ -37,6 +37,10 @@ prompts::Answer WxPrompter::message(const std::string& text, const std::string& 
     case prompts::Buttons::RestoreDiscardKeep:
       style = wxYES_NO | wxCANCEL;
       break;
+    case prompts::Buttons::YesNo:
+      // Enter (or a key pressed too soon) keeps what is there.
+      style = wxYES_NO | wxNO_DEFAULT;
+      break;
   }
   switch (icon) {
     case prompts::Icon::Information:
@@ -68,7 +72,7 @@ prompts::Answer WxPrompter::message(const std::string& text, const std::string& 
     }
   }
   const int answer = wxMessageBox(fromUtf8(text), fromUtf8(title), style, mainWindow());
-  return answer == wxOK ? prompts::Answer::Ok : prompts::Answer::Cancel;
+  return answer == wxOK || answer == wxYES ? prompts::Answer::Ok : prompts::Answer::Cancel;
 }
 
 prompts::FileChoice WxPrompter::chooseFiles(const prompts::FileRequest& request) {

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,6 +67,53 @@ struct PortValidator : CLI::Validator {
   }
 };
 
+// Seconds a monitored run may stay without a valid answer: a number above 0.
+struct SecondsValidator : CLI::Validator {
+  SecondsValidator() {
+    name_ = "SECONDS";
+    func_ = [](const std::string& text) {
+      std::size_t used = 0;
+      double seconds = 0;
+      try {
+        seconds = std::stod(text, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used == 0 || used != text.size() || !std::isfinite(seconds))
+        return "takes a number of seconds, not '" + text + "'";
+      if (seconds <= 0) return "takes a number of seconds above 0, not " + text;
+      return std::string();
+    };
+  }
+};
+
+// The first argument that names no option nor an option's value, when it
+// names no subcommand either: "vornctl frobnicate" is told as that, not as
+// a subcommand that is missing.
+std::string unknownSubcommand(const CLI::App& app, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") return {};
+    if (arg == "--serial" || arg == "--port") {
+      ++i;
+      continue;
+    }
+    if (!arg.empty() && arg[0] == '-') continue;
+    for (const CLI::App* sub : app.get_subcommands({})) {
+      if (sub->get_name() == arg) return {};
+    }
+    return arg;
+  }
+  return {};
+}
+
+std::string subcommandNames(const CLI::App& app) {
+  std::string names;
+  for (const CLI::App* sub : app.get_subcommands({}))
+    names += (names.empty() ? "" : ", ") + sub->get_name();
+  return names;
+}
+
 }  // namespace
 
 int runCli(int argc, char** argv) {
@@ -111,7 +160,7 @@ int runCli(int argc, char** argv) {
   run->add_option("--timeout", options.runTimeout,
                   "seconds the generator may stay silent or away during a monitored run "
                   "before it is stopped and the run given up (default 10)")
-      ->check(CLI::PositiveNumber);
+      ->check(SecondsValidator());
   CLI::App* copy = add("copy", "store program files in the generator's flash memory", copyCommand);
   copy->add_option("FILE", options.files, "program files to store")->required();
   copy->add_flag("-y,--yes", options.yes, "do not ask for confirmation");
@@ -128,6 +177,12 @@ int runCli(int argc, char** argv) {
   add("paths", "where the help book and the firmware files are found", pathsCommand);
 
   try {
+    const std::string unknown = unknownSubcommand(app, argc, argv);
+    if (!unknown.empty()) {
+      throw CLI::ParseError(
+          "Unknown subcommand '" + unknown + "'; the subcommands are " + subcommandNames(app) + ".",
+          CLI::ExitCodes::ExtrasError);
+    }
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     // A script that asked for JSON gets a wrong command line as JSON too.

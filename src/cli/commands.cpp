@@ -2,13 +2,19 @@
 // delete-autorun, prepare-firmware, upgrade and paths.
 #include "cli/commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <utility>
 
+#include "app/help_book.h"
 #include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/generator_access.h"
@@ -18,6 +24,7 @@
 #include "cli/terminal_window.h"
 #include "common/app_paths.h"
 #include "device/generator_choice.h"
+#include "device/link_address.h"
 #include "device/port_scan.h"
 #include "device/ser_device.h"
 #include "maintenance/autorun_removal.h"
@@ -95,8 +102,8 @@ int prepareDevice(const Context& context, serDevice& device) {
   }
   const GeneratorChoice choice = chooseGenerator(context.options.serial, context.appDir);
   if (choice.chosenByOption && !steersPortChoice(choice.chosen)) {
-    console().message("No generator can be chosen by the serial number " +
-                      context.options.serial + ": it must be letters and digits only, at most " +
+    console().message("No generator can be chosen by the serial number " + context.options.serial +
+                      ": it must be letters and digits only, at most " +
                       std::to_string(sizeof device.serialNumber - 1) + " of them.");
     return EXIT_NO_GENERATOR;
   }
@@ -133,8 +140,35 @@ std::string noGeneratorHelp(const std::string& serialOption) {
          "- --simulate runs the command against a simulated generator.";
 }
 
+// Why the device path that names the generator did not open, where the link
+// gave no reason of its own; empty when it is no path or opens now.
+std::string nodeProblem(const char* address) {
+  LinkAddress link;
+  std::string reason;
+  if (address[0] == '\0' || !parseLinkAddress(address, link, reason) || link.kind != LinkKind::Node)
+    return {};
+  const std::string& path = link.path;
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0) return path + ": " + std::strerror(errno);
+  if (!S_ISCHR(named.st_mode)) {
+    return path + ": not a serial device (" +
+           (S_ISDIR(named.st_mode)   ? "a folder"
+            : S_ISREG(named.st_mode) ? "a file"
+                                     : "no device") +
+           ")";
+  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return path + ": " + std::strerror(errno);
+  const bool terminal = ::isatty(fd) == 1;
+  ::close(fd);
+  return terminal ? std::string() : path + ": not a serial device (no terminal line)";
+}
+
 int withLinkReason(const serDevice& device, int code) {
-  if (code == EXIT_NO_GENERATOR && device.linkReason[0] != '\0') console().message(device.linkReason);
+  if (code != EXIT_NO_GENERATOR) return code;
+  const std::string reason =
+      device.linkReason[0] != '\0' ? std::string(device.linkReason) : nodeProblem(device.address);
+  if (!reason.empty()) console().message(reason);
   return code;
 }
 
@@ -150,7 +184,8 @@ int listCommand(const Context& context) {
       byPort ? options.port : (options.serial.empty() ? settingsAddress(context.appDir) : "");
   if (!address.empty()) {
     if (context.options.json) {
-      out.print(nlohmann::json{{"generators", choice.attached}, {"chosen", address}, {"opened", address}});
+      out.print(nlohmann::json{
+          {"generators", choice.attached}, {"chosen", address}, {"opened", address}});
     } else {
       for (const std::string& serial : choice.attached) out.print(serial);
       out.print(address + "  (chosen " + (byPort ? "by --port" : "in the settings") + ")");
@@ -241,6 +276,7 @@ int stopCommand(const Context& context) {
     console().message(device.errorText);
     return device.openFailed != 0 ? EXIT_NO_GENERATOR : EXIT_FAILED;
   }
+  console().result("Stop sent: the generator runs no program now");
   return EXIT_DONE;
 }
 
@@ -300,7 +336,7 @@ int pathsCommand(const Context& context) {
   };
   const std::pair<const char*, std::string> paths[] = {
       {"program folder", context.appDir},
-      {"help book", findDataFile("help/vorn.hhp", context.appDir)},
+      {"help book", findHelpBook(helpBookPlaces(context.appDir))},
       {"firmware", existing(firmware.rawFile())},
       {"firmware image", existing(firmware.imageFile())},
   };

@@ -119,8 +119,9 @@ int giveUp(serDevice& device, PollCycle& poller, const TerminalStatusSink& sink,
   const bool gone = sink.generatorGone();
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%g", bound);
-  console().message(std::string(gone ? "No generator found" : "No valid answer from the generator") +
-                    " for " + seconds + " s: the run is given up.");
+  console().message(
+      std::string(gone ? "No generator found" : "No valid answer from the generator") + " for " +
+      seconds + " s: the run is given up.");
   setErrorText(device, "");
   poller.stopRequest = 1;
   poller.runCycle();
@@ -168,7 +169,11 @@ int runCommand(const Context& context) {
     return EXIT_STOPPED_BY_USER;
   }
   if (started != CommandOutcome::Done) return withLinkReason(device, exitCodeOf(started));
-  if (context.options.standAlone) return EXIT_DONE;
+  if (context.options.standAlone) {
+    console().result("Program " + context.options.file +
+                     " sent: the generator runs it on its own (vornctl stop ends it)");
+    return EXIT_DONE;
+  }
 
   using Clock = std::chrono::steady_clock;
   const auto bound = std::chrono::duration_cast<Clock::duration>(

@@ -15,7 +15,9 @@ enum class Icon { Information, Warning, Error };
 // RestoreDiscardKeep: the question about text kept from an earlier run; its
 // buttons read "Restore", "Discard" and "Keep for Later" and answer Ok,
 // Discard and Cancel.
-enum class Buttons { Ok, OkCancel, SaveDiscardCancel, RestoreDiscardKeep };
+// YesNo: a question whose safe answer is No, the default button; its buttons
+// read "Yes" and "No" and answer Ok and Cancel.
+enum class Buttons { Ok, OkCancel, SaveDiscardCancel, RestoreDiscardKeep, YesNo };
 enum class Answer { Ok, Cancel, Save, Discard };
 enum class FileMode { Open, Save };
 
@@ -74,6 +76,14 @@ inline void inform(const std::string& text, const std::string& title,
 inline bool confirm(const std::string& text, const std::string& title,
                     Icon icon = Icon::Information) {
   return current().message(text, title, icon, Buttons::OkCancel) == Answer::Ok;
+}
+// Before a save writes over a file that is there under the name the user
+// chose: true only when the user answers Yes (No is the default).
+inline bool confirmReplace(const std::string& path, const std::string& title) {
+  return current().message("Replace the file " + path +
+                               "?\nA file of this name is there already: replacing it "
+                               "overwrites what it holds.",
+                           title, Icon::Warning, Buttons::YesNo) == Answer::Ok;
 }
 inline Answer askToSave(const std::string& text, const std::string& title) {
   return current().message(text, title, Icon::Warning, Buttons::SaveDiscardCancel);

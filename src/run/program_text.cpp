@@ -79,16 +79,27 @@ SingleByteText toSingleByteText(const std::string& utf8) {
   SingleByteText result;
   result.bytes.reserve(utf8.size());
   int line = 1;
+  bool inComment = false;
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const auto c = static_cast<unsigned char>(utf8[i]);
     if (c < 0x80) {
-      if (c == '\n') ++line;
+      if (c == '\n') {
+        ++line;
+        inComment = false;
+      } else if (c == '#') {
+        inComment = true;
+      }
       result.bytes += static_cast<char>(c);
     } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
       // U+0080 to U+00FF: one byte each.
       result.bytes +=
           static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
       ++i;
+    } else if (inComment) {
+      // Dropped with the comment before anything is sent: one character,
+      // with the bytes that continue it.
+      result.bytes += '?';
+      while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) ++i;
     } else {
       result.badLine = line;
       result.bytes.clear();

@@ -46,6 +46,8 @@ PreparedProgram prepareProgramText(const char* text, std::size_t length);
 // The editor text as single-byte (Latin-1) characters, as the generator takes
 // it. A character with no single-byte form is never sent altered: the
 // conversion stops and names the line (from 1) where the first one stands.
+// In a comment ("#" up to the line's end), which is never sent, such a
+// character stands as one "?" instead, so that every line keeps its place.
 struct SingleByteText {
   std::string bytes;
   int badLine = 0;  // 0 when every character fits

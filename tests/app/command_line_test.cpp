@@ -29,12 +29,20 @@ TEST(CommandLine, Forms) {
       {{"vorn", "prog.frq", "--help"}, Action::Help, ""},
       {{"vorn", "--version"}, Action::Version, ""},
       {{"vorn", "--version", "--help"}, Action::Help, ""},
-      // Anything else is ignored: the window starts without a file.
-      {{"vorn", "-rx", "prog.frq"}, Action::Start, ""},
+      // An option the window does not know is an error, told before any window.
+      {{"vorn", "-rx", "prog.frq"}, Action::Error, ""},
+      {{"vorn", "-x"}, Action::Error, ""},
+      {{"vorn", "--bogus"}, Action::Error, ""},
+      {{"vorn", "prog.frq", "--versoin"}, Action::Error, ""},
+      {{"vorn", "-r"}, Action::Error, ""},
+      // The toolkit's display options are the toolkit's to take.
+      {{"vorn", "--display", ":3", "prog.frq"}, Action::Start, ""},
+      {{"vorn", "--display=:3"}, Action::Start, ""},
+      {{"vorn", "--sync"}, Action::Start, ""},
+      {{"vorn", "-", "x"}, Action::Start, ""},
+      // Other arguments are ignored: the window starts without a file.
       {{"vorn", "-r", "prog.frq", "x"}, Action::Start, ""},
       {{"vorn", "a.frq", "b.frq"}, Action::Start, ""},
-      {{"vorn", "-x"}, Action::Start, ""},
-      {{"vorn", "-r"}, Action::Start, ""},
       {{"vorn", ""}, Action::Start, ""},
       {{}, Action::Start, ""},
   };
@@ -61,6 +69,20 @@ TEST(CommandLine, HelpAndVersionNeedNoDisplay) {
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, std::string("vorn ") + VORN_VERSION_TEXT + "\n");
   EXPECT_EQ(version.err, "");
+}
+
+// A wrong option ends at once with status 2 and says what was wrong, with the
+// usage, on standard error: no window opens as if nothing were wrong.
+TEST(CommandLine, UnknownOptionIsAnErrorWithTheUsage) {
+  const std::vector<std::string> noDisplay{"DISPLAY=", "WAYLAND_DISPLAY="};
+  const vornctltest::Result bogus = vornctltest::run(VORN_PATH, {"--bogus"}, "", noDisplay);
+  EXPECT_EQ(bogus.exitCode, 2);
+  EXPECT_EQ(bogus.out, "");
+  EXPECT_EQ(bogus.err, "vorn: unknown option '--bogus'\n\n" + usageText());
+  const vornctltest::Result lone = vornctltest::run(VORN_PATH, {"-r"}, "", noDisplay);
+  EXPECT_EQ(lone.exitCode, 2);
+  EXPECT_EQ(lone.err.rfind("vorn: option '-r' needs the name of a program file\n", 0), 0u)
+      << lone.err;
 }
 
 }  // namespace

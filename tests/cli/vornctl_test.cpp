@@ -683,4 +683,76 @@ TEST_F(VornctlTest, SimulateBringsItsOwnGeneratorAndTakesItAway) {
     EXPECT_EQ(entry.path().filename().string().rfind("vornctl-sim-", 0), std::string::npos);
 }
 
+// Each way a command ends is told in a line a person reads: what it did, or
+// what was wrong with the command line or the named device.
+TEST_F(VornctlTest, WhatItDidOrWhatWasWrongIsTold) {
+  const std::string path = file("tone.frq", "dwell 60\n1000\n");
+  const std::string subcommands =
+      "the subcommands are list, info, keypad, stop, run, copy, delete-autorun, "
+      "prepare-firmware, upgrade, paths.";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out, err;
+  } cases[] = {
+      {"run on its own",
+       {"run", "--stand-alone", path},
+       0,
+       "Program " + path + " sent: the generator runs it on its own (vornctl stop ends it)\n",
+       ""},
+      {"stop", {"stop"}, 0, "Stop sent: the generator runs no program now\n", ""},
+      {"a wrong subcommand",
+       {"frobnicate"},
+       2,
+       "",
+       "Unknown subcommand 'frobnicate'; " + subcommands +
+           "\nRun with --help for more information.\n"},
+      {"a wrong subcommand after an option",
+       {"--serial", "QZ1", "frobnicate", "x"},
+       2,
+       "",
+       "Unknown subcommand 'frobnicate'; " + subcommands +
+           "\nRun with --help for more information.\n"},
+      {"no time-out",
+       {"run", "--timeout", "0", path},
+       2,
+       "",
+       "--timeout: takes a number of seconds above 0, not 0\nRun with --help for more "
+       "information.\n"},
+      {"a time-out that is no number",
+       {"run", "--timeout", "abc", path},
+       2,
+       "",
+       "--timeout: takes a number of seconds, not 'abc'\nRun with --help for more information.\n"},
+      {"a port that is no serial device",
+       {"--port", "/dev/null", "info"},
+       3,
+       "",
+       "Cannot open USB\n/dev/null: not a serial device (no terminal line)\n"},
+      {"a port that is a folder",
+       {"--port", folder.path(), "stop"},
+       3,
+       "",
+       "Cannot open USB\n" + folder.path() + ": not a serial device (a folder)\n"},
+      {"a port that is not there",
+       {"--port", folder / "gone", "info"},
+       3,
+       "",
+       "Cannot open device file\n" + folder / "gone" + ": No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result result = vornctl(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+  EXPECT_FALSE(sim.programRunning());
+  // With --json the result is JSON too.
+  const Result stopped = vornctl({"--json", "stop"});
+  EXPECT_EQ(stopped.exitCode, 0) << stopped.err;
+  EXPECT_EQ(stopped.out, "{\"result\":\"Stop sent: the generator runs no program now\"}\n");
+}
+
 }  // namespace

@@ -166,7 +166,31 @@ TEST_F(CommandGuardTest, MenusAndToolsInEachState) {
     // controls wait for a monitored run.
     expectEnabled(whatTheUserMeets(frame), RUN_CONTROLS);
     const Seen seen = whatTheUserMeets(frame);
-    EXPECT_EQ(seen.menus.count(ID_UPGRADE_FIRMWARE), 1u);
+    // The items of the Edit and Run menus and those after the first ones of
+    // Tools and Help are judged in each state as well.
+    for (const int id : {ID_UPGRADE_FIRMWARE,
+                         ID_RUN,
+                         ID_RUN_STAND_ALONE,
+                         ID_STOP,
+                         ID_RUN_CONTROL4,
+                         ID_RUN_CONTROL6,
+                         ID_RUN_CONTROL7,
+                         ID_GRS_HITS,
+                         ID_PREPARE_FIRMWARE,
+                         ID_PROPERTIES,
+                         ID_UNDO,
+                         ID_REDO,
+                         ID_CUT,
+                         ID_COPY,
+                         ID_PASTE,
+                         ID_SELECT_ALL,
+                         ID_FIND,
+                         ID_FIND_NEXT,
+                         ID_FIND_PREVIOUS,
+                         ID_REPLACE,
+                         ID_GOTO_LINE,
+                         ID_KEYBOARD_SHORTCUTS})
+      EXPECT_EQ(seen.menus.count(id), 1u) << "no menu item for " << id;
   }
   {
     SCOPED_TRACE("monitored run polled");

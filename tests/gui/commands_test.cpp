@@ -6,6 +6,9 @@
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
 
 #include "app/command_ids.h"
 #include "app/menus.h"
@@ -38,12 +41,17 @@ void expectMenu(const wxMenu* menu, const std::vector<Item>& items) {
   }
 }
 
+// The File, Tools and Help menus begin with the items they have always had,
+// as they were; the Edit and Run menus, and the items after those, are what
+// a desktop program has besides. Every item's label shows its key.
 TEST_F(CommandsTest, MenuBar) {
   wxMenuBar* bar = frame->GetMenuBar();
-  ASSERT_EQ(bar->GetMenuCount(), 3u);
+  ASSERT_EQ(bar->GetMenuCount(), 5u);
   EXPECT_EQ(bar->GetMenuLabel(0), "&File");
-  EXPECT_EQ(bar->GetMenuLabel(1), "&Tools");
-  EXPECT_EQ(bar->GetMenuLabel(2), "&Help");
+  EXPECT_EQ(bar->GetMenuLabel(1), "&Edit");
+  EXPECT_EQ(bar->GetMenuLabel(2), "R&un");
+  EXPECT_EQ(bar->GetMenuLabel(3), "&Tools");
+  EXPECT_EQ(bar->GetMenuLabel(4), "&Help");
   const int sep = wxID_SEPARATOR;
   expectMenu(bar->GetMenu(0), {{3, "&New\tAlt-N", "Create new file"},
                                {4, "&Open\tAlt-O", "Open an existing file"},
@@ -63,11 +71,113 @@ TEST_F(CommandsTest, MenuBar) {
   ASSERT_NE(rire, nullptr);
   expectMenu(rire,
              {{15, "&Copy To RIre\tAlt-C", "Copy files to generator"}, {17, "Delete AutoRun", ""}});
-  expectMenu(bar->GetMenu(1), {{11, "Upgrade Firmware...", ""},
-                               {21, "Device &Info\tAlt-I", "Display RIre information"},
-                               {22, "Ke&y pad status\tAlt-Y", "Display key pad status info"}});
-  expectMenu(bar->GetMenu(2),
-             {{2, "&Help...", "Show Help"}, {5014, "&About\tAlt-B", "Show about dialog"}});
+  expectMenu(bar->GetMenu(1),
+             {{ID_UNDO, "&Undo\tCtrl+Z", "Take back the last change to the program"},
+              {ID_REDO, "&Redo\tCtrl+Y", "Make the change taken back again"},
+              {sep, "", ""},
+              {ID_CUT, "Cu&t\tCtrl+X", "Move the selected text to the clipboard"},
+              {ID_COPY, "&Copy\tCtrl+C", "Copy the selected text to the clipboard"},
+              {ID_PASTE, "&Paste\tCtrl+V", "Put the clipboard's text in place of the selection"},
+              {ID_SELECT_ALL, "Select &All\tCtrl+A", "Select the whole text"},
+              {sep, "", ""},
+              {ID_FIND, "&Find...\tCtrl+F", "Find text in the program (the find bar)"},
+              {ID_FIND_NEXT, "Find &Next\tF3", "Find the next match"},
+              {ID_FIND_PREVIOUS, "Find Pre&vious\tShift+F3", "Find the previous match"},
+              {ID_REPLACE, "R&eplace...\tCtrl+H", "Replace text in the program (the find bar)"},
+              {sep, "", ""},
+              {ID_GOTO_LINE, "&Goto Line...\tCtrl+G", "Goto a specific line in the program"}});
+  expectMenu(
+      bar->GetMenu(2),
+      {{ID_RUN, "&Run\tF5", "Run the program on the generator and watch it live"},
+       {ID_RUN_STAND_ALONE, "Run &Stand Alone\tAlt-R", "Run current program stand alone"},
+       {ID_STOP, "Sto&p\tAlt-T", "Stop current program"},
+       {sep, "", ""},
+       {ID_RUN_CONTROL4, "P&ause or Go On\tF6",
+        "Send run control code 0x04 (Control 4) to the running program: pause, again to go on"},
+       {ID_RUN_CONTROL6, "&Hold or Go On\tF7",
+        "Send run control code 0x06 (Control 6) to the running program: hold, again to go on"},
+       {ID_RUN_CONTROL7, "S&kip to the Next Line\tF8",
+        "Send run control code 0x07 (Control 7) to the running program: skip to the next line"},
+       {sep, "", ""},
+       {ID_GRS_HITS, "&GRS Hits", "Put the GRS hits of the last monitored run into the editor"}});
+  expectMenu(bar->GetMenu(3),
+             {{11, "Upgrade Firmware...", ""},
+              {21, "Device &Info\tAlt-I", "Display RIre information"},
+              {22, "Ke&y pad status\tAlt-Y", "Display key pad status info"},
+              {sep, "", ""},
+              {ID_PREPARE_FIRMWARE, "&Prepare Firmware",
+               "Make the firmware image firmware/vorn.bin from the raw firmware firmware/vorn.b"},
+              {ID_PROPERTIES, "&Generator...", "Choose the generator by its USB serial number"}});
+  expectMenu(bar->GetMenu(4), {{2, "&Help...", "Show Help"},
+                               {5014, "&About\tAlt-B", "Show about dialog"},
+                               {sep, "", ""},
+                               {ID_KEYBOARD_SHORTCUTS, "&Keyboard shortcuts",
+                                "Show the keys of every command (the help book's list)"}});
+}
+
+// Catches the window's commands on their way, so that none of them runs;
+// unbound when it goes.
+struct CommandCatcher : wxEvtHandler {
+  explicit CommandCatcher(wxWindow* window) : window_(window) {
+    window->Bind(wxEVT_MENU, &CommandCatcher::onCommand, this);
+  }
+  ~CommandCatcher() override { window_->Unbind(wxEVT_MENU, &CommandCatcher::onCommand, this); }
+  void onCommand(wxCommandEvent& event) { reached.push_back(event.GetId()); }
+  std::vector<int> reached;
+
+ private:
+  wxWindow* window_;
+};
+
+// Each item, chosen as the toolkit delivers a choice, sends its command to
+// the window, once. Every command of a tool or of a key has an item, and the
+// item shows the key (the items of the first three menus keep the Alt key
+// they always showed: their Ctrl key and F1 are listed in the help book), and
+// the tool's tip names the same key.
+TEST_F(CommandsTest, EveryItemSendsItsCommandAndShowsItsKeys) {
+  wxMenuBar* bar = frame->GetMenuBar();
+  std::multimap<int, wxString> keysShown;  // by command
+  std::function<void(wxMenu*)> walk = [&](wxMenu* menu) {
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+      if (item->IsSeparator()) continue;
+      if (item->IsSubMenu()) {
+        walk(item->GetSubMenu());
+        continue;
+      }
+      SCOPED_TRACE(item->GetItemLabel().utf8_string());
+      CommandCatcher catcher(frame);
+      EXPECT_TRUE(menu->SendEvent(item->GetId()));
+      EXPECT_EQ(catcher.reached, std::vector<int>{item->GetId()});
+      const wxString label = item->GetItemLabel();
+      if (label.Contains("\t")) keysShown.emplace(item->GetId(), label.AfterFirst('\t'));
+    }
+  };
+  for (std::size_t i = 0; i < bar->GetMenuCount(); ++i) walk(bar->GetMenu(i));
+
+  const auto shows = [&](int id, const wxString& key) {
+    const auto [first, last] = keysShown.equal_range(id);
+    for (auto it = first; it != last; ++it)
+      if (it->second == key) return true;
+    return false;
+  };
+  const std::set<int> keptAsTheyWere{ID_NEW, ID_OPEN, ID_SAVE, ID_SAVE_AS, ID_EXIT, ID_HELP};
+  for (const KeyRow& row : keyTable()) {
+    SCOPED_TRACE(row.id);
+    EXPECT_NE(bar->FindItem(row.id), nullptr) << "a key's command has no menu item";
+    if (keptAsTheyWere.count(row.id)) continue;
+    const wxAcceleratorEntry accel(row.flags, row.key, row.id);
+    wxString key = accel.ToRawString();
+    key.Replace("Ctrl-", "Ctrl+");
+    key.Replace("Shift-", "Shift+");
+    EXPECT_TRUE(shows(row.id, key)) << key;
+  }
+  for (const ToolRow& tool : toolTable()) {
+    SCOPED_TRACE(tool.label);
+    EXPECT_NE(bar->FindItem(tool.id), nullptr) << "a tool's command has no menu item";
+    const auto [first, last] = keysShown.equal_range(tool.id);
+    for (auto it = first; it != last; ++it)
+      EXPECT_TRUE(wxString::FromUTF8(tool.tip).Contains("(" + it->second + ")")) << tool.tip;
+  }
 }
 
 TEST_F(CommandsTest, AcceleratorsComeFromTheLabels) {

@@ -207,21 +207,24 @@ TEST_F(FileCommandsTest, SaveAsCancelledOrFailedChangesNothing) {
   const struct {
     const char* name;
     std::string path;
+    bool there;  // asked about before it is written over
   } failures[] = {
-      {"a missing folder", folder / "no/such/folder/p.frq"},
-      {"a path through a file", folder / "progs/plain.frq/p.frq"},
-      {"a name too long", folder / ("progs/" + std::string(300, 'n'))},
-      {"a folder", folder / "progs/folder.frq"},
-      {"a named pipe", folder / "progs/pipe.frq"},
+      {"a missing folder", folder / "no/such/folder/p.frq", false},
+      {"a path through a file", folder / "progs/plain.frq/p.frq", false},
+      {"a name too long", folder / ("progs/" + std::string(300, 'n')), false},
+      {"a folder", folder / "progs/folder.frq", false},
+      {"a named pipe", folder / "progs/pipe.frq", true},
   };
   for (const auto& c : failures) {
     SCOPED_TRACE(c.name);
     prompter.asked.clear();
     prompter.answerFiles({c.path});
+    if (c.there) prompter.answerMessage(prompts::Answer::Ok);
     sendCommand(frame, ID_SAVE_AS);
-    ASSERT_EQ(prompter.asked.size(), 2u);
-    expectMessage(prompter.asked[1], prompter.asked[1].text, "Save File", prompts::Icon::Error);
-    EXPECT_NE(prompter.asked[1].text.find(c.path), std::string::npos);
+    ASSERT_EQ(prompter.asked.size(), c.there ? 3u : 2u);
+    const Question& failure = prompter.asked.back();
+    expectMessage(failure, failure.text, "Save File", prompts::Icon::Error);
+    EXPECT_NE(failure.text.find(c.path), std::string::npos);
   }
   EXPECT_EQ(programEditor->GetValue(), "text");
   EXPECT_TRUE(programEditor->IsModified());
@@ -399,6 +402,61 @@ TEST_F(FileCommandsTest, TitleMarksUnsavedChanges) {
   prompter.answerMessage(prompts::Answer::Discard);
   sendCommand(frame, ID_NEW);
   EXPECT_EQ(frame->GetTitle(), "Vorn");
+}
+
+// A name the user chooses that a file holds already: the question comes
+// before anything is written, No (its default) leaves the file byte for byte
+// and brings the file dialog back at that name; Yes replaces it. The name
+// that the program extension completes counts too.
+TEST_F(FileCommandsTest, SaveAsToAnExistingFileAsksBeforeReplacingIt) {
+  const std::string kept = folder / "progs/kept.frq";
+  const std::string bytes = "dwell 4\r\n\xE9 old\n";
+  putFile(kept, bytes);
+  programEditor->SetValue("freq 1000\n");
+  programEditor->MarkDirty();
+  const auto expectReplaceQuestion = [&](const Question& q) {
+    EXPECT_EQ(q.kind, Question::Message);
+    EXPECT_EQ(q.text, "Replace the file " + kept +
+                          "?\nA file of this name is there already: replacing it overwrites "
+                          "what it holds.");
+    EXPECT_EQ(q.title, "Save File");
+    EXPECT_EQ(q.icon, prompts::Icon::Warning);
+    EXPECT_EQ(q.buttons, prompts::Buttons::YesNo);
+  };
+  for (const std::string& given : {kept, folder / "progs/kept"}) {
+    SCOPED_TRACE(given);
+    prompter.asked.clear();
+    prompter.answerFiles({given});
+    prompter.answerMessage(prompts::Answer::Cancel);  // No
+    prompter.cancelFiles();
+    sendCommand(frame, ID_SAVE_AS);
+    ASSERT_EQ(prompter.asked.size(), 3u);
+    expectReplaceQuestion(prompter.asked[1]);
+    EXPECT_EQ(prompter.asked[2].kind, Question::Files);
+    EXPECT_EQ(prompter.asked[2].files.folder, folder / "progs");
+    EXPECT_EQ(prompter.asked[2].files.defaultName, "kept.frq");
+    EXPECT_EQ(fileBytes(kept), bytes);
+    EXPECT_EQ(frame->programPath, "");
+    EXPECT_EQ(frame->GetTitle(), "*Vorn");
+  }
+  // Save of a text without a file asks the same; No, then another name.
+  prompter.asked.clear();
+  prompter.answerFiles({kept});
+  prompter.answerMessage(prompts::Answer::Cancel);
+  prompter.answerFiles({folder / "progs/other.frq"});
+  sendCommand(frame, ID_SAVE);
+  EXPECT_EQ(fileBytes(kept), bytes);
+  EXPECT_EQ(fileBytes(folder / "progs/other.frq"), "freq 1000\n");
+  EXPECT_EQ(frame->programPath, folder / "progs/other.frq");
+  // Yes replaces it.
+  prompter.asked.clear();
+  prompter.answerFiles({kept});
+  prompter.answerMessage(prompts::Answer::Ok);
+  sendCommand(frame, ID_SAVE_AS);
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  expectReplaceQuestion(prompter.asked[1]);
+  EXPECT_EQ(fileBytes(kept), "freq 1000\n");
+  EXPECT_EQ(frame->programPath, kept);
 }
 
 }  // namespace

@@ -217,4 +217,71 @@ TEST_F(FindBarTest, ReplaceRefusedWhileTheProgramRuns) {
   EXPECT_TRUE(prompter.asked.empty());
 }
 
+// Typed on past its match, the query finds nothing: the text it found before
+// is no longer selected, so that Ctrl+H and Replace leave it alone.
+TEST_F(FindBarTest, ReplaceAfterATypedQueryThatIsNotFoundChangesNothing) {
+  wxUIActionSimulator keys;
+  pointAtTheEditor(keys);
+  const wxString text = "# program a\ndwell 4\n1000\n";
+  programEditor->SetValue(text);
+  programEditor->SetSelection(0, 0);
+  keys.Char('f', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([&] { return bar()->findField->HasFocus(); }));
+  keys.Text("program");
+  ASSERT_TRUE(WaitFor([&] { return selected() == "program"; }));
+  keys.Text(" b");
+  ASSERT_TRUE(WaitFor([&] { return bar()->findField->GetValue() == "program b"; }));
+  EXPECT_EQ(bar()->message(), "Not found");
+  EXPECT_EQ(selected(), "");
+  EXPECT_EQ(selectionStart(), 2);
+  keys.Char('h', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([&] { return bar()->replaceField->IsShownOnScreen(); }));
+  EXPECT_EQ(bar()->findField->GetValue(), "program b");
+  bar()->replaceField->ChangeValue("x");
+  bar()->replace();
+  bar()->replace();
+  EXPECT_EQ(programEditor->GetValue(), text);
+  EXPECT_EQ(bar()->message(), "Not found");
+  // Back to a query that is found, the search goes on from where it was.
+  bar()->findField->SetFocus();
+  bar()->findField->SetInsertionPointEnd();
+  keys.Char(WXK_BACK);
+  keys.Char(WXK_BACK);
+  keys.Char(WXK_BACK);
+  ASSERT_TRUE(WaitFor([&] { return bar()->findField->GetValue() == "progra"; }));
+  EXPECT_TRUE(WaitFor([&] { return selected() == "progra" && selectionStart() == 2; }));
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+// The Edit menu's clipboard keys act on the text that has the focus: a
+// field of the find bar, or the program.
+TEST_F(FindBarTest, ClipboardKeysActWhereTheFocusIs) {
+  wxUIActionSimulator keys;
+  pointAtTheEditor(keys);
+  const wxString text = "dwell 4\nfreq 1000\n";
+  programEditor->SetValue(text);
+  programEditor->SetSelection(13, 17);
+  keys.Char('c', wxMOD_CONTROL);
+  keys.Char('f', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([&] { return bar()->findField->HasFocus(); }));
+  EXPECT_EQ(bar()->findField->GetValue(), "1000");
+  keys.Text("x");
+  ASSERT_TRUE(WaitFor([&] { return bar()->findField->GetValue() == "x"; }));
+  keys.Char('a', wxMOD_CONTROL);
+  keys.Char('v', wxMOD_CONTROL);
+  EXPECT_TRUE(WaitFor([&] { return bar()->findField->GetValue() == "1000"; }))
+      << bar()->findField->GetValue();
+  EXPECT_EQ(programEditor->GetValue(), text);
+  keys.Char(WXK_ESCAPE);
+  ASSERT_TRUE(WaitFor([] { return programEditor->HasFocus(); }));
+  keys.Char('a', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([&] { return selected() == text; }));
+  keys.Char('x', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([] { return programEditor->GetValue().empty(); }));
+  keys.Char('v', wxMOD_CONTROL);
+  EXPECT_TRUE(WaitFor([&] { return programEditor->GetValue() == text; }));
+  EXPECT_TRUE(prompter.asked.empty());
+  programEditor->DiscardEdits();
+}
+
 }  // namespace

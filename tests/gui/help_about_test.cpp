@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/command_ids.h"
+#include "app/help_book.h"
 #include "app/program_editor.h"
 #include "gui_test.h"
 #include "scripted_prompter.h"
@@ -70,9 +71,11 @@ TEST_F(HelpAboutTest, HelpShowsOneHelpWindowFromTheBookBesideTheApplication) {
       << "a help window outlived the main window";
 }
 
-// Installed, the book lies in share/vorn/help beside the program's bin folder;
-// started from another folder, the window finds it there.
-TEST_F(HelpAboutTest, HelpFindsTheInstalledBook) {
+// Installed, the book lies in share/vorn/help beside the program's bin
+// folder (a temporary prefix here); started from another folder, the window
+// finds it there, before a book beside the program.
+TEST_F(HelpAboutTest, HelpFindsTheInstalledBookFirst) {
+  putBook();
   const std::string book = folder / "share/vorn/help";
   std::filesystem::create_directories(book);
   putFile(book + "/vorn.hhp",
@@ -94,9 +97,56 @@ TEST_F(HelpAboutTest, HelpFindsTheInstalledBook) {
   EXPECT_TRUE(prompter.asked.empty());
 }
 
-TEST_F(HelpAboutTest, HelpWithoutABookShowsNoMessageOfItsOwn) {
+// The places in their order: installed, beside the program, the source tree,
+// the current folder.
+TEST_F(HelpAboutTest, PlacesOfTheBookInOrder) {
+  const std::vector<std::string> places = helpBookPlaces(folder / "bin");
+  ASSERT_EQ(places.size(), 4u);
+  EXPECT_EQ(places[0], folder / "share/vorn/help/vorn.hhp");
+  EXPECT_EQ(places[1], folder / "bin/help/vorn.hhp");
+  EXPECT_EQ(places[2], std::filesystem::path(VORN_SOURCE_DIR "/help/vorn.hhp").lexically_normal());
+  EXPECT_EQ(places[3], std::filesystem::current_path() / "help/vorn.hhp");
+  EXPECT_EQ(frame->helpBookPlaces, places);
+  EXPECT_EQ(findHelpBook(places), places[2]);
+}
+
+// A program built and started outside its source folder, with no book
+// installed or beside it: Help shows the source tree's book (it used to
+// show an empty help window).
+TEST_F(HelpAboutTest, HelpFindsTheBookOfTheSourceTree) {
   sendCommand(frame, ID_HELP);
-  WaitFor([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(WaitFor([&] {
+    const auto shown = otherWindows(frame);
+    return shown.size() == 1 && shown[0]->GetLabel() == "Help: Vorn Help";
+  })) << (otherWindows(frame).empty() ? wxString("no help window")
+                                      : otherWindows(frame)[0]->GetLabel());
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+// No book in any place: the user is told where it was looked for, and no
+// empty help window opens.
+TEST_F(HelpAboutTest, HelpWithoutABookSaysWhereItLooked) {
+  frame->helpBookPlaces = {folder / "share/vorn/help/vorn.hhp", folder / "bin/help/vorn.hhp"};
+  for (const int id : {ID_HELP, ID_KEYBOARD_SHORTCUTS}) {
+    prompter.asked.clear();
+    sendCommand(frame, id);
+    WaitFor([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    expectMessage(prompter.asked[0],
+                  "The help book was not found. Vorn looked for it in:\n" +
+                      (folder / "share/vorn/help/vorn.hhp") + "\n" + (folder / "bin/help/vorn.hhp"),
+                  "Help", prompts::Icon::Error);
+    EXPECT_TRUE(otherWindows(frame).empty());
+  }
+}
+
+// Help > Keyboard shortcuts opens the book at its page of keys.
+TEST_F(HelpAboutTest, KeyboardShortcutsOpensTheirPage) {
+  sendCommand(frame, ID_KEYBOARD_SHORTCUTS);
+  EXPECT_TRUE(WaitFor([&] {
+    const auto shown = otherWindows(frame);
+    return shown.size() == 1 && shown[0]->GetLabel() == "Help: Keyboard shortcuts";
+  }));
   EXPECT_TRUE(prompter.asked.empty());
 }
 

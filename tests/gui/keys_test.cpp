@@ -96,10 +96,12 @@ std::vector<ListedKey> listedKeys() {
     if (third == second) continue;  // a row of two cells is no key row
     // The keys and the menu are plain text; a row with markup there is none.
     const std::string keysCell = text.substr(first, second - first);
-    const std::string whereCell = text.substr(third + cellBreak.size(), end - third - cellBreak.size());
-    if (keysCell.find('<') != std::string::npos || whereCell.find('<') != std::string::npos) continue;
-    std::string command = withoutTags(text.substr(second + cellBreak.size(),
-                                                  third - second - cellBreak.size()));
+    const std::string whereCell =
+        text.substr(third + cellBreak.size(), end - third - cellBreak.size());
+    if (keysCell.find('<') != std::string::npos || whereCell.find('<') != std::string::npos)
+      continue;
+    std::string command =
+        withoutTags(text.substr(second + cellBreak.size(), third - second - cellBreak.size()));
     command = command.substr(0, command.find(':'));
     std::stringstream cell(keysCell);
     for (std::string keyText; std::getline(cell, keyText, ',');) {

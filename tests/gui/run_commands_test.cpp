@@ -454,6 +454,55 @@ TEST_F(RunCommandsTest, RunLogIsSavedAsCsv) {
       "Stopped,,,,,,,,,",
   };
   EXPECT_EQ(lines, expected);
+
+  // A file there under the chosen name is asked about first; No (the
+  // default) keeps it byte for byte.
+  putFile(folder / "kept.csv", "time,kept\r\n");
+  prompter.asked.clear();
+  prompter.answerFiles({folder / "kept"});
+  prompter.answerMessage(prompts::Answer::Cancel);
+  prompter.cancelFiles();
+  sendCommand(frame, ID_SAVE_RUN_LOG);
+  ASSERT_EQ(prompter.asked.size(), 3u);
+  EXPECT_EQ(prompter.asked[1].text, "Replace the file " + (folder / "kept.csv") +
+                                        "?\nA file of this name is there already: replacing "
+                                        "it overwrites what it holds.");
+  EXPECT_EQ(prompter.asked[1].title, "Save Run Log");
+  EXPECT_EQ(prompter.asked[1].buttons, prompts::Buttons::YesNo);
+  EXPECT_EQ(fileBytes(folder / "kept.csv"), "time,kept\r\n");
+  prompter.answerFiles({folder / "kept.csv"});
+  prompter.answerMessage(prompts::Answer::Ok);
+  sendCommand(frame, ID_SAVE_RUN_LOG);
+  EXPECT_EQ(fileBytes(folder / "kept.csv").substr(0, header.size()), header);
+}
+
+// Comments are never sent: a character the generator cannot take holds a run
+// back only where it would be sent, and the block on the wire has no trace of
+// the comments.
+TEST_F(RunCommandsTest, ACharacterTheGeneratorCannotTakeMattersOnlyOutsideComments) {
+  programEditor->SetValue(
+      wxString::FromUTF8("# 5 \xE2\x82\xAC tone\ndwell 60 # \xE2\x82\xAC\n1000\n"));
+  sim.clearReceived();
+  sendCommand(frame, ID_RUN_STAND_ALONE);
+  const Bytes started = wire(1);
+  ASSERT_FALSE(started.empty());
+  EXPECT_EQ(started.back(), 0x10);
+  EXPECT_TRUE(sim.programRunning());
+  const std::vector<std::uint8_t> payload = sim.lastProgramBlockPayload();
+  EXPECT_EQ(std::string(payload.begin(), payload.end()), std::string("\ndwell 60 \n1000\n") + '\0');
+  EXPECT_TRUE(prompter.asked.empty());
+  sendCommand(frame, ID_STOP);
+  ASSERT_TRUE(WaitFor([&] { return !sim.programRunning(); }));
+
+  programEditor->SetValue(wxString::FromUTF8("# tone\ndwell 60\n1000 \xE2\x82\xAC\n"));
+  sim.clearReceived();
+  sendCommand(frame, ID_RUN_STAND_ALONE);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].text,
+            "Line 3 holds a character that the generator cannot take (only single-byte "
+            "characters can be sent). Nothing was sent.");
+  EXPECT_FALSE(sim.programRunning());
+  EXPECT_EQ(countOf(wire(1), 0x10), 0u);
 }
 
 }  // namespace

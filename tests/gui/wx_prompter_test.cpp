@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -61,6 +62,24 @@ TEST(WxPrompter, SaveDiscardCancelQuestion) {
     EXPECT_EQ(hook.no, "Discard");
     EXPECT_EQ(hook.cancel, "Cancel");
     EXPECT_TRUE(hook.style & wxICON_WARNING);
+  }
+}
+
+// The question before a file is written over: Yes and No, with No the
+// default, so that Enter keeps the file.
+TEST(WxPrompter, YesNoQuestionDefaultsToNo) {
+  WxPrompter prompter;
+  for (const auto& [button, answer] :
+       {std::pair{wxID_YES, prompts::Answer::Ok}, std::pair{wxID_NO, prompts::Answer::Cancel}}) {
+    SCOPED_TRACE(button);
+    AnsweringHook hook(button);
+    EXPECT_EQ(prompter.message("Replace the file a.frq?", "Save File", prompts::Icon::Warning,
+                               prompts::Buttons::YesNo),
+              answer);
+    EXPECT_EQ(hook.message, "Replace the file a.frq?");
+    EXPECT_TRUE(hook.style & wxYES_NO);
+    EXPECT_TRUE(hook.style & wxNO_DEFAULT);
+    EXPECT_FALSE(hook.style & wxCANCEL);
   }
 }
 

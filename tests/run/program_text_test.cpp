@@ -145,4 +145,34 @@ TEST(SingleByteText, Latin1FitsAndTheFirstOtherCharacterNamesItsLine) {
   EXPECT_TRUE(euro.bytes.empty());
 }
 
+// Comments are never sent: what stands in them does not hold a run back, and
+// a character that follows a comment's line is checked again.
+TEST_F(PrepareTest, ACommentMayHoldAnyCharacter) {
+  const struct {
+    const char* name;
+    std::string utf8;
+    int badLine;
+    std::string bytes;
+  } cases[] = {
+      {"euro and a four-byte character in comments",
+       "freq 1000 # 5 \xE2\x82\xAC\n# \xF0\x9F\x8E\xB5 \xC3\xA9\r\nfreq 2000\n", 0,
+       "freq 1000 # 5 ?\n# ? \xE9\r\nfreq 2000\n"},
+      {"after the comment's line", "# \xE2\x82\xAC\nfreq \xE2\x82\xAC\n", 2, ""},
+      {"before the comment", "\xE2\x82\xAC # \xE2\x82\xAC", 1, ""},
+      {"a broken sequence in a comment", "#\xE2\x82", 0, "#?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SingleByteText text = toSingleByteText(c.utf8);
+    EXPECT_EQ(text.badLine, c.badLine);
+    EXPECT_EQ(text.bytes, c.bytes);
+  }
+  // What is sent of it has no trace of the comments.
+  const std::string sent = toSingleByteText("freq 1000 # \xE2\x82\xAC\n").bytes;
+  const PreparedProgram p = prepareProgramText(sent.c_str(), sent.size());
+  ASSERT_EQ(p.outcome, PreparedProgram::Outcome::Send);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.buffer.get()) + PROGRAM_HEADER_ROOM),
+            "freq 1000 \n");
+}
+
 }  // namespace
