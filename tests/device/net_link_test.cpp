@@ -23,6 +23,8 @@
 #include "../time_bounds.h"
 #include "device/exchange.h"
 #include "pty_fixture.h"
+#include "run/display_queue.h"
+#include "run/poll_cycle.h"
 
 namespace {
 
@@ -493,6 +495,34 @@ TEST(HostileServerCancel, TheCancelDescriptorEndsANegotiationAtOnce) {
   EXPECT_GT(server.clients(), 0);
   ::close(cancel);
   device.cancelFd = -1;
+}
+
+// The window's close while the poller opens a server that sets no line: the
+// wait ends at once, and the stop that the close sends again opens the
+// server within a short bound, not the usual one.
+TEST(HostileServerCancel, TheWindowsCloseEndsWithinAShortBound) {
+  const hostiletest::Server server(Mode::Slow);
+  serDevice device;
+  initDevice(device);
+  setAddress(device, server.address().c_str());
+  SilentStatusSink sink;
+  PollCycle poller(&device, &sink);
+  poller.stopRequest = 1;
+  std::thread cycle([&poller] { poller.runCycle(); });
+  const auto connected = Clock::now() + std::chrono::seconds(2);
+  while (server.clients() == 0 && Clock::now() < connected)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto start = Clock::now();
+  poller.cancelWaits();
+  cycle.join();
+  EXPECT_LT(msSince(start), timebound::ms(100));
+  poller.finishOnQuit();
+  const long took = msSince(start);
+  EXPECT_GE(took, 990);
+  EXPECT_LT(took, timebound::ms(1300));
+  EXPECT_EQ(server.clients(), 2);
+  EXPECT_EQ(device.connectTimeoutMs, 3000);  // the usual bound again afterwards
+  closePort(device);
 }
 
 }  // namespace
