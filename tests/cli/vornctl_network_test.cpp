@@ -227,24 +227,38 @@ TEST_F(VornctlAddressTest, AMisbehavingServerEndsEachCommandWithinItsBound) {
   }
 }
 
-// Ctrl-C (or SIGTERM) while a run waits for a server that sets no line
-// ends the run at once, with the status of a stop by the user.
+// A stop signal while a run waits for a server that sets no line, or for a
+// generator that does not answer on a raw port, ends the run at once (the
+// wait and the attempts after it), with the status of a stop by the user.
 TEST_F(VornctlAddressTest, AStopSignalEndsARunsWaitOnTheServer) {
   putFile(folder / "two.frq", "dwell 1\n1000\nduty 25\n2000\n");
-  for (const int signal : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signal);
-    const hostiletest::Server server(Mode::Slow);
-    vornctltest::Process run(program, {"run", folder / "two.frq", "--port", server.address()}, "",
+  struct Case {
+    const char* scheme;
+    Mode mode;
+    int signal;
+  };
+  const Case cases[] = {
+      {"rfc2217", Mode::Slow, SIGINT},
+      {"rfc2217", Mode::Silence, SIGTERM},
+      {"tcp", Mode::Silence, SIGINT},
+      {"tcp", Mode::IacFlood, SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scheme) + " " + hostiletest::modeName(c.mode) + " " +
+                 std::to_string(c.signal));
+    const hostiletest::Server server(c.mode);
+    vornctltest::Process run(program,
+                             {"run", folder / "two.frq", "--port", server.address(c.scheme)}, "",
                              {"HOME=" + folder.path(), "VORN_DEVICE_DIR=" + folder.path()});
-    // Well inside the line set-up's bound of 3 s.
+    // Well inside the line set-up's bound of 3 s, or the exchange's attempts.
     const auto connected = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (server.clients() == 0 && std::chrono::steady_clock::now() < connected)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(server.clients(), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto start = std::chrono::steady_clock::now();
-    run.signal(signal);
-    const Result result = run.finish(5000);
+    run.signal(c.signal);
+    const Result result = run.finish(10000);
     EXPECT_LT(msSince(start), timebound::ms(500));
     EXPECT_EQ(result.exitCode, 130) << result.err;
     EXPECT_NE(result.err.find("Stopped by the user: the program was not started."),
