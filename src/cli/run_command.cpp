@@ -5,14 +5,18 @@
 // stop sequence goes out before vornctl ends. A generator that gives no
 // valid answer for the bound (--timeout) is stopped and the run given up;
 // one that comes back after an outage is watched on, and the exit status
-// says that what it ran meanwhile is not known.
+// says that what it ran meanwhile is not known. A stop signal also ends at
+// once whatever wait on the line is going on (the opening of a connection
+// included), so that the stop is never held up by it.
 //
 // The bound counts from the generator's last valid answer (the start of the
 // monitoring before the first): no poll waits past it, so the run is given
 // up at the bound, the last poll's wait included, and not a poll later. The
 // replies are judged by the poll cycle, as in the window.
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -59,15 +63,42 @@ bool waitForStopSignal(long ms) {
   }
 }
 
-// The program file in place of the window's editor.
+// A descriptor that is readable while a stop signal is pending: the
+// device's cancel descriptor for the run, so that a signal ends every wait
+// on the line at once. The signal itself stays pending until
+// waitForStopSignal takes it.
+class StopSignalWatch {
+ public:
+  StopSignalWatch() {
+    const sigset_t set = stopSignals();
+    fd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  }
+  ~StopSignalWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  StopSignalWatch(const StopSignalWatch&) = delete;
+  StopSignalWatch& operator=(const StopSignalWatch&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The program file in place of the window's editor. While the program goes
+// out (the window locks its editor meanwhile), a stop signal lets the block
+// through whole and its answer come, and acts when the run is about to
+// start; before and after, it ends every wait on the line at once.
 struct FileEditor : RunEditor {
-  explicit FileEditor(std::string program) : program_(std::move(program)) {}
+  FileEditor(std::string program, serDevice& device, int stopSignalFd)
+      : program_(std::move(program)), device_(device), stopSignalFd_(stopSignalFd) {}
   void focus() override {}
   std::string text() override { return program_; }
-  void setEditable(bool) override {}
+  void setEditable(bool editable) override { device_.cancelFd = editable ? stopSignalFd_ : -1; }
 
  private:
   std::string program_;
+  serDevice& device_;
+  const int stopSignalFd_;
 };
 
 // Loads the program as the window's Open does: UTF-8 or Latin-1, refused
@@ -100,6 +131,9 @@ bool loadProgram(const std::string& path, std::string& utf8) {
 // The user's stop: the poll cycle's stop request, carried out at once.
 // Returns the exit status: stopped by the user once the stop went out.
 int stopByUser(serDevice& device, PollCycle& poller) {
+  // The stop goes out within its own bounds; a second signal does not cut
+  // it short (as the window's close sends its stop).
+  device.cancelFd = -1;
   setErrorText(device, "");
   poller.stopRequest = 1;
   poller.runCycle();
@@ -122,6 +156,7 @@ int giveUp(serDevice& device, PollCycle& poller, const TerminalStatusSink& sink,
   console().message(
       std::string(gone ? "No generator found" : "No valid answer from the generator") + " for " +
       seconds + " s: the run is given up.");
+  device.cancelFd = -1;
   setErrorText(device, "");
   poller.stopRequest = 1;
   poller.runCycle();
@@ -151,10 +186,13 @@ int runCommand(const Context& context) {
   TerminalPrompter prompter(context.options.yes, {}, context.interactive);
   PrompterScope scope(prompter);
 
+  const StopSignalWatch stopSignal;
   TerminalStatusSink sink(context.options.json, context.options.file);
   PollCycle poller(&device, &sink);
+  // In place of the poll cycle's own: nothing here asks it to cancel.
+  device.cancelFd = stopSignal.fd();
   poller.beginPolling();
-  FileEditor editor(program);
+  FileEditor editor(program, device, stopSignal.fd());
   // A stop signal that came while the program was being sent keeps it from
   // starting at all.
   bool stopAsked = false;
@@ -164,8 +202,15 @@ int runCommand(const Context& context) {
   };
   const CommandOutcome started =
       runProgram(device, poller, editor, context.options.standAlone, mayStart);
+  device.cancelFd = stopSignal.fd();
   if (stopAsked) {
     console().message("Stopped by the user: the program was sent, not started.");
+    return EXIT_STOPPED_BY_USER;
+  }
+  // A stop signal that cut a wait short before the program went out (the
+  // opening, the first queries) ended the command: nothing was started.
+  if (started != CommandOutcome::Done && waitForStopSignal(0)) {
+    console().message("Stopped by the user: the program was not started.");
     return EXIT_STOPPED_BY_USER;
   }
   if (started != CommandOutcome::Done) return withLinkReason(device, exitCodeOf(started));

@@ -50,10 +50,11 @@ int readBounded(serDevice& device, void* buffer, std::size_t count, int silenceM
   return 0;
 }
 
-// Step 1 of both queries: open, and once more after half a second.
+// Step 1 of both queries: open, and once more after half a second (not
+// when the waits are being cancelled: that open would end at once too).
 bool ensureOpen(serDevice& device) {
   if (device.isOpen == 0) openPort(device);
-  if (device.isOpen == 0) {
+  if (device.isOpen == 0 && !nodecalls::cancelRequested(device.cancelFd)) {
     pauseMs(500);
     openPort(device);
   }

@@ -8,6 +8,12 @@
 // thread then finishes alone and frees what it shares (the lookup's state
 // is held by both sides until the last one lets go). Numeric addresses need
 // no thread.
+//
+// Every loop looks at its deadline on each round, not only when poll()
+// finds nothing: a server that sends without a pause (telnet commands, an
+// endless subnegotiation, bytes that make no sense) would otherwise keep a
+// wait alive for ever. Only data bytes count as the server's answer; what
+// the telnet layer takes is bounded in time, and in bytes where it can be.
 #include "device/net_link.h"
 
 #include <linux/sockios.h>
@@ -43,6 +49,27 @@ std::atomic<Resolver> resolverInUse{nullptr};
 constexpr unsigned int UNACKNOWLEDGED_LIMIT_MS = 10000;
 // How long a closing connection waits, its bytes delivered, before it ends.
 constexpr int CLOSE_GRACE_MS = 100;
+// The most a server may send while the line is being set (its offers and
+// answers take a hundred bytes or so); more is a server that floods.
+constexpr std::size_t MAX_NEGOTIATION_BYTES = 64 * 1024;
+// How long throwing away what has arrived may take.
+constexpr int DISCARD_BOUND_MS = 100;
+
+// Milliseconds left before deadline, at least 1: the bound of one more
+// step of a wait that has not yet seen its deadline pass.
+int stepBound(Clock::time_point deadline) {
+  return std::max(1, nodecalls::millisecondsLeft(deadline));
+}
+
+// Whether cancelFd (when 0 or more) becomes readable within ms.
+bool cancelledWithin(int cancelFd, int ms) {
+  if (cancelFd < 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return false;
+  }
+  pollfd entry{cancelFd, POLLIN, 0};
+  return ::poll(&entry, 1, ms) > 0 && (entry.revents & POLLIN) != 0;
+}
 
 // ser2net's words to a client that comes while another one is served.
 constexpr char IN_USE_NOTICE[] = "Port already in use";
@@ -139,7 +166,7 @@ std::vector<Endpoint> resolve(const LinkAddress& address, Clock::time_point dead
       reason = "cancelled";
       return {};
     }
-    if (ready < 0 && errno == EINTR) continue;
+    if (ready == -1 && errno == EINTR && Clock::now() < deadline) continue;
     break;
   }
   std::lock_guard<std::mutex> lock(lookup->mutex);
@@ -202,7 +229,8 @@ int connectTo(const std::vector<Endpoint>& endpoints, Clock::time_point deadline
         int ready = 0;
         do {
           ready = nodecalls::waitFor(fd, POLLOUT, nodecalls::millisecondsLeft(deadline), cancelFd);
-        } while (ready < 0 && errno == EINTR);
+        } while (ready == -1 && errno == EINTR && Clock::now() < deadline);
+        if (ready < 0 && ready != nodecalls::WAIT_CANCELLED) ready = 0;  // the deadline passed
         if (ready == nodecalls::WAIT_CANCELLED) {
           ::close(fd);
           reason = "cancelled";
@@ -234,13 +262,21 @@ bool sendAll(int fd, const std::vector<unsigned char>& bytes, int silenceMs, int
 
 // The telnet opening and the line settings, until the server has answered
 // every setting. Data that comes meanwhile is not the generator's answer to
-// anything this program sent on this connection: it is dropped.
+// anything this program sent on this connection: it is dropped. The
+// deadline holds whatever comes, and so does a bound on the bytes taken.
 Opened negotiate(int fd, telnet::Client& telnet, Clock::time_point deadline, int boundMs,
                  int cancelFd) {
   Opened opened;
-  const int writeBound = std::max(1, boundMs);
-  sendAll(fd, telnet.opening(), writeBound, cancelFd);  // a failure shows in what is read
+  const auto timeUp = [&opened, boundMs] {
+    opened.failure = OpenFailure::LineNotSet;
+    opened.reason =
+        "the server did not set the line within " + std::to_string((boundMs + 999) / 1000) + " s";
+    return opened;
+  };
+  // A failure shows in what is read.
+  sendAll(fd, telnet.opening(), stepBound(deadline), cancelFd);
   bool settingsSent = false;
+  std::size_t taken = 0;
   std::string notice;  // the first data bytes: a server's refusal is text
   std::vector<unsigned char> replies;
   unsigned char raw[512];
@@ -253,25 +289,32 @@ Opened negotiate(int fd, telnet::Client& telnet, Clock::time_point deadline, int
           "use tcp://";
       return opened;
     }
+    if (telnet.subnegotiationOverrun()) {
+      opened.failure = OpenFailure::LineNotSet;
+      opened.reason = "the server sent a telnet subnegotiation without end";
+      return opened;
+    }
+    if (taken > MAX_NEGOTIATION_BYTES) {
+      opened.failure = OpenFailure::LineNotSet;
+      opened.reason = "the server sent more than " + std::to_string(MAX_NEGOTIATION_BYTES / 1024) +
+                      " KB without setting the line";
+      return opened;
+    }
     if (telnet.comPortAgreed() && !settingsSent) {
-      sendAll(fd, telnet::Client::lineSettings(), writeBound, cancelFd);
+      sendAll(fd, telnet::Client::lineSettings(), stepBound(deadline), cancelFd);
       settingsSent = true;
     }
     if (settingsSent && telnet.lineAnswered()) break;
+    if (Clock::now() >= deadline) return timeUp();
     const int ready =
         nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(deadline), cancelFd);
-    if (ready < 0 && errno == EINTR) continue;
     if (ready == nodecalls::WAIT_CANCELLED) {
       opened.failure = OpenFailure::NoConnection;
       opened.reason = "cancelled";
       return opened;
     }
-    if (ready == 0) {
-      opened.failure = OpenFailure::LineNotSet;
-      opened.reason =
-          "the server did not set the line within " + std::to_string((boundMs + 999) / 1000) + " s";
-      return opened;
-    }
+    if (ready == -1 && errno == EINTR) continue;
+    if (ready == 0) return timeUp();
     const ssize_t got = ::recv(fd, raw, sizeof raw, MSG_DONTWAIT);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     if (got <= 0) {
@@ -284,12 +327,13 @@ Opened negotiate(int fd, telnet::Client& telnet, Clock::time_point deadline, int
       }
       return opened;
     }
+    taken += static_cast<std::size_t>(got);
     replies.clear();
     const std::size_t count = telnet.receive(raw, static_cast<std::size_t>(got), data, replies);
     if (notice.size() < 64) notice.append(reinterpret_cast<const char*>(data), count);
     // A refusal that fails to go out is no reason to stop reading: the
     // server's notice of why it closes may still be on its way.
-    if (!replies.empty()) sendAll(fd, replies, writeBound, cancelFd);
+    if (!replies.empty()) sendAll(fd, replies, stepBound(deadline), cancelFd);
   }
   if (!telnet.lineAnswered()) {
     opened.failure = OpenFailure::NoConnection;
@@ -351,13 +395,23 @@ nodecalls::Transfer read(int fd, telnet::Client* telnet, void* buffer, std::size
                          int silenceMs, long maxCalls, int cancelFd) {
   nodecalls::Transfer result;
   auto* out = static_cast<unsigned char*>(buffer);
-  auto deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
+  const auto start = Clock::now();
+  auto deadline = start + std::chrono::milliseconds(silenceMs);
+  // However the data trickles in, a byte at a time just within the silence:
+  // twice the silence and a millisecond a byte (a reply at the line's speed
+  // takes a few).
+  const auto overall =
+      start + std::chrono::milliseconds(2L * std::max(silenceMs, 0)) +
+      std::chrono::milliseconds(static_cast<long>(std::min<std::size_t>(count, 1u << 20)));
   long calls = 0;
+  long rounds = 0;
   std::vector<unsigned char> replies;
   unsigned char raw[4096];
   while (result.count < count && calls < maxCalls) {
-    const int ready =
-        nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(deadline), cancelFd);
+    const auto limit = std::min(deadline, overall);
+    // The first round waits in any case, as a read with no bound left does.
+    if (rounds++ > 0 && Clock::now() >= limit) break;  // a short read
+    const int ready = nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(limit), cancelFd);
     if (ready == nodecalls::WAIT_CANCELLED) {
       result.failed = true;
       result.cancelled = true;
@@ -389,13 +443,19 @@ nodecalls::Transfer read(int fd, telnet::Client* telnet, void* buffer, std::size
     if (telnet) {
       replies.clear();
       data = telnet->receive(raw, data, out + result.count, replies);
-      if (!replies.empty()) sendAll(fd, replies, silenceMs, cancelFd);
+      if (!replies.empty()) sendAll(fd, replies, stepBound(std::min(deadline, overall)), cancelFd);
     } else {
       std::memcpy(out + result.count, raw, data);
     }
+    // Only data is an answer: telnet commands keep no read alive.
     if (data > 0) {
       result.count += data;
       deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
+    }
+    if (telnet && telnet->subnegotiationOverrun()) {
+      result.failed = true;
+      result.lineGone = true;  // nothing more on this connection can be read
+      break;
     }
   }
   return result;
@@ -427,6 +487,10 @@ nodecalls::Transfer write(int fd, bool telnet, const void* bytes, std::size_t co
       result.lineGone = true;  // the connection is closed or reset
       break;
     }
+    if (Clock::now() >= deadline) {
+      result.failed = true;  // the server took nothing for the whole bound
+      break;
+    }
     const int ready =
         nodecalls::waitFor(fd, POLLOUT, nodecalls::millisecondsLeft(deadline), cancelFd);
     if (ready == nodecalls::WAIT_CANCELLED) {
@@ -452,31 +516,32 @@ void closeConnection(int fd, int boundMs, int cancelFd) {
   // the line). So the end is sent only once the server has had every byte
   // (nothing left unacknowledged) and a moment to pass them on.
   const auto grace = std::min(deadline, Clock::now() + std::chrono::milliseconds(CLOSE_GRACE_MS));
+  bool cancelled = false;
   for (;;) {
     int unsent = 0;
     if (::ioctl(fd, SIOCOUTQ, &unsent) != 0 || unsent == 0) break;
     if (Clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  for (;;) {
-    const int ready = nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(grace), cancelFd);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    const ssize_t got = ::recv(fd, drained, sizeof drained, MSG_DONTWAIT);
-    if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-    if (got <= 0) break;
-  }
-  if (::shutdown(fd, SHUT_WR) == 0) {
-    for (;;) {
-      const int ready =
-          nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(deadline), cancelFd);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) break;  // time is up, cancelled, or the poll failed
-      const ssize_t got = ::recv(fd, drained, sizeof drained, MSG_DONTWAIT);
-      if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-      if (got <= 0) break;  // the server has closed its side
+    if (cancelledWithin(cancelFd, 2)) {
+      cancelled = true;
+      break;
     }
   }
+  // Reads and drops until the server is quiet, closes, or the time is up,
+  // whatever it keeps sending. False when the wait is to end at once.
+  const auto drain = [fd, cancelFd, &drained](Clock::time_point until) {
+    for (;;) {
+      if (Clock::now() >= until) return true;
+      const int ready =
+          nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(until), cancelFd);
+      if (ready == nodecalls::WAIT_CANCELLED) return false;
+      if (ready == -1 && errno == EINTR) continue;
+      if (ready <= 0) return true;  // quiet, or the poll failed
+      const ssize_t got = ::recv(fd, drained, sizeof drained, MSG_DONTWAIT);
+      if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (got <= 0) return true;  // the server has closed its side
+    }
+  };
+  if (!cancelled && drain(grace) && ::shutdown(fd, SHUT_WR) == 0) drain(deadline);
   ::close(fd);
 }
 
@@ -484,15 +549,19 @@ bool discardInput(int fd, telnet::Client* telnet) {
   unsigned char raw[4096];
   unsigned char data[sizeof raw];
   std::vector<unsigned char> replies;
-  // Bounded: a server that sends without end must not hold the exchange.
-  for (int round = 0; round < 64; ++round) {
+  // Bounded in rounds and time: a server that sends without end must not
+  // hold the exchange.
+  const auto deadline = Clock::now() + std::chrono::milliseconds(DISCARD_BOUND_MS);
+  for (int round = 0; round < 64 && Clock::now() < deadline; ++round) {
     const ssize_t got = ::recv(fd, raw, sizeof raw, MSG_DONTWAIT);
     if (got == 0) return true;
     if (got < 0) return errno != EAGAIN && errno != EINTR;
     if (telnet) {
       replies.clear();
       telnet->receive(raw, static_cast<std::size_t>(got), data, replies);
-      if (!replies.empty()) sendAll(fd, replies, 100, -1);
+      // A connection whose telnet makes no sense any more is as good as ended.
+      if (telnet->subnegotiationOverrun()) return true;
+      if (!replies.empty()) sendAll(fd, replies, stepBound(deadline), -1);
     }
   }
   return false;

@@ -34,15 +34,20 @@ struct Opened {
 // Resolves address.host (a resolver thread that is left behind when the
 // deadline passes, so a hanging lookup never holds the caller), connects
 // (every address found, in order) and, for rfc2217, negotiates the line with
-// telnet; all within boundMs. The descriptor is non-blocking.
+// telnet; all within boundMs, whatever the server sends (a server that
+// sends more than 64 KB, or a subnegotiation without end, while the line is
+// set fails at once). The descriptor is non-blocking.
 Opened open(const LinkAddress& address, telnet::Client& telnet, int boundMs, int cancelFd);
 
 // Whether a kept connection is still up: no end or error has been seen on it.
 bool isUp(int fd);
 
 // Reads up to count data bytes, as nodecalls::readNode does (the same
-// bounds); telnet is null for a raw connection. The end of the connection
-// or its reset counts as a line that is gone.
+// bounds); telnet is null for a raw connection. Only data bytes renew the
+// silence bound (telnet commands do not), and the read ends after twice
+// silenceMs and a millisecond for each byte asked for, however the bytes
+// trickle in. The end of the connection or its reset counts as a line that
+// is gone; so does a telnet subnegotiation without end.
 nodecalls::Transfer read(int fd, telnet::Client* telnet, void* buffer, std::size_t count,
                          int silenceMs, long maxCalls, int cancelFd);
 
@@ -59,7 +64,8 @@ nodecalls::Transfer write(int fd, bool telnet, const void* bytes, std::size_t co
 void closeConnection(int fd, int boundMs, int cancelFd);
 
 // Throws away the data that has arrived and not been read, still taking
-// the server's negotiation. True when the connection has ended meanwhile.
+// the server's negotiation (for 100 ms at most). True when the connection
+// has ended meanwhile, or its telnet makes no sense any more.
 bool discardInput(int fd, telnet::Client* telnet);
 
 // The name lookup that open() uses, for tests that need a slow one; null

@@ -73,6 +73,12 @@ int millisecondsLeft(Clock::time_point deadline) {
   return static_cast<int>(left) + 1;
 }
 
+bool cancelRequested(int cancelFd) {
+  if (cancelFd < 0) return false;
+  pollfd entry{cancelFd, POLLIN, 0};
+  return ::poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN) != 0;
+}
+
 int waitFor(int fd, short events, int timeoutMs, int cancelFd) {
   pollfd entries[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
   const nfds_t watched = cancelFd >= 0 ? 2 : 1;

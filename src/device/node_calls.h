@@ -47,6 +47,9 @@ constexpr int WAIT_CANCELLED = -2;
 // or WAIT_CANCELLED.
 int waitFor(int fd, short events, int timeoutMs, int cancelFd);
 
+// Whether cancelFd (when 0 or more) is readable now: the waits are to end.
+bool cancelRequested(int cancelFd);
+
 // Milliseconds from now to deadline on the monotonic clock, rounded up so
 // that a wait never wakes a millisecond early; 0 once it has passed.
 int millisecondsLeft(std::chrono::steady_clock::time_point deadline);

@@ -146,6 +146,7 @@ std::size_t Client::receive(const unsigned char* bytes, std::size_t count, unsig
           state_ = State::Option;
         } else if (byte == SB) {
           subLength_ = 0;
+          subTotal_ = 0;
           state_ = State::Sub;
         } else {
           state_ = State::Data;  // no operation, go ahead and the like
@@ -156,6 +157,8 @@ std::size_t Client::receive(const unsigned char* bytes, std::size_t count, unsig
         state_ = State::Data;
         break;
       case State::Sub:
+        // Only its length is looked at: a memory of fixed size, whatever comes.
+        if (++subTotal_ > MAX_SUBNEGOTIATION) subOverrun_ = true;
         if (byte == IAC) {
           state_ = State::SubCommand;
         } else if (subLength_ < sizeof sub_) {

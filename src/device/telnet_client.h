@@ -39,6 +39,11 @@ constexpr unsigned char STOPSIZE_ONE = 1;
 constexpr unsigned char CONTROL_NO_FLOW = 1;
 
 constexpr std::uint32_t LINE_BAUDRATE = 230400;
+
+// The longest subnegotiation body a server may send (the COM port option's
+// longest is a few bytes, a signature a few dozen); a longer one is a server
+// that does not speak telnet, or one that never ends it.
+constexpr std::size_t MAX_SUBNEGOTIATION = 256;
 constexpr unsigned char LINE_DATASIZE = 8;
 
 // Appends bytes to out with every 0xFF doubled (data inside a Telnet stream).
@@ -73,6 +78,9 @@ class Client {
   int answeredParity() const { return answered_[SET_PARITY]; }
   int answeredStopsize() const { return answered_[SET_STOPSIZE]; }
   int answeredControl() const { return answered_[SET_CONTROL]; }
+  // A subnegotiation ran past MAX_SUBNEGOTIATION bytes: the connection
+  // carries nothing this client can read any more. It stays so.
+  bool subnegotiationOverrun() const { return subOverrun_; }
 
  private:
   enum class State { Data, Command, Option, Sub, SubCommand };
@@ -87,6 +95,8 @@ class Client {
   // port option's short answers are kept, the rest is skipped.
   unsigned char sub_[8] = {};
   std::size_t subLength_ = 0;
+  std::size_t subTotal_ = 0;  // the body's bytes so far, kept or not
+  bool subOverrun_ = false;
   // Per option: enabled on our side (we WILL) or theirs (they WILL), and
   // asked for by us and not yet answered.
   bool ours_[256] = {};

@@ -27,6 +27,9 @@ constexpr unsigned char STOP_BYTE = 0x02;
 constexpr std::size_t SEQUENCE_LENGTH = 10;  // stop sequence and run controls
 // Bound of a write during shut-down, so that Exit never waits long.
 constexpr int QUIT_WRITE_TIMEOUT_MS = 300;
+// ... and the opening of a generator on the network (a server that never
+// sets the line must not hold the closing window for the usual bound).
+constexpr int QUIT_CONNECT_TIMEOUT_MS = 1000;
 
 bool writeSequence(serDevice& device, unsigned char code) {
   unsigned char bytes[SEQUENCE_LENGTH];
@@ -413,10 +416,13 @@ void PollCycle::finishOnQuit() {
   if (stopRequest.load() != 1) return;
   std::lock_guard<std::timed_mutex> lock(deviceMutex);
   const int writeBound = device->writeTimeoutMs;
+  const int connectBound = device->connectTimeoutMs;
   device->writeTimeoutMs = std::min(writeBound, QUIT_WRITE_TIMEOUT_MS);
+  device->connectTimeoutMs = std::min(connectBound, QUIT_CONNECT_TIMEOUT_MS);
   takeStopRequest();
   releaseNodeLock(*device);
   device->writeTimeoutMs = writeBound;
+  device->connectTimeoutMs = connectBound;
   display->post();
 }
 

@@ -3,7 +3,9 @@
 // every command puts the same bytes on the generator's line as through its
 // own node (the shared table), a monitored run goes to its end, a 512 KB
 // firmware image arrives whole, and a server that refuses, a name that does
-// not resolve and a wrong address each end as they should.
+// not resolve and a wrong address each end as they should; a server that
+// floods or trickles ends each command within its bound, and a stop signal
+// ends a run's wait on it at once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include "../device/sim_line.h"
 #include "../shared/command_wire.h"
+#include "../shared/hostile_server.h"
 #include "../shared/ser2net_server.h"
 #include "../shared/temp_folder.h"
 #include "../time_bounds.h"
@@ -185,6 +188,82 @@ TEST_F(VornctlAddressTest, AWrongAddressIsAWrongCommandLine) {
     const Result result = vornctl(c.args);
     EXPECT_EQ(result.exitCode, 2) << c.said;
     EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+  }
+}
+
+using hostiletest::Mode;
+
+long msSince(std::chrono::steady_clock::time_point start) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count());
+}
+
+// What a command ends with against a server that misbehaves: its text, its
+// exit status and its time, measured from outside as the user sees them.
+TEST_F(VornctlAddressTest, AMisbehavingServerEndsEachCommandWithinItsBound) {
+  putFile(folder / "two.frq", "dwell 1\n1000\nduty 25\n2000\n");
+  struct Case {
+    Mode mode;
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Case cases[] = {
+      {Mode::IacFlood, {"info"}, "the server sent more than 64 KB without setting the line"},
+      {Mode::IacFlood, {"run", folder / "two.frq"}, "Cannot open"},
+      {Mode::EndlessSubnegotiation, {"info"}, "a telnet subnegotiation without end"},
+      {Mode::Garbage, {"run", folder / "two.frq"}, "Cannot open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(hostiletest::modeName(c.mode) + (" " + c.args.front()));
+    const hostiletest::Server server(c.mode);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--port", server.address()});
+    const auto start = std::chrono::steady_clock::now();
+    const Result result = vornctl(args);
+    EXPECT_LT(msSince(start), timebound::ms(3000));
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+  }
+}
+
+// A stop signal while a run waits for a server that sets no line, or for a
+// generator that does not answer on a raw port, ends the run at once (the
+// wait and the attempts after it), with the status of a stop by the user.
+TEST_F(VornctlAddressTest, AStopSignalEndsARunsWaitOnTheServer) {
+  putFile(folder / "two.frq", "dwell 1\n1000\nduty 25\n2000\n");
+  struct Case {
+    const char* scheme;
+    Mode mode;
+    int signal;
+  };
+  const Case cases[] = {
+      {"rfc2217", Mode::Slow, SIGINT},
+      {"rfc2217", Mode::Silence, SIGTERM},
+      {"tcp", Mode::Silence, SIGINT},
+      {"tcp", Mode::IacFlood, SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scheme) + " " + hostiletest::modeName(c.mode) + " " +
+                 std::to_string(c.signal));
+    const hostiletest::Server server(c.mode);
+    vornctltest::Process run(program,
+                             {"run", folder / "two.frq", "--port", server.address(c.scheme)}, "",
+                             {"HOME=" + folder.path(), "VORN_DEVICE_DIR=" + folder.path()});
+    // Well inside the line set-up's bound of 3 s, or the exchange's attempts.
+    const auto connected = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (server.clients() == 0 && std::chrono::steady_clock::now() < connected)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server.clients(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    run.signal(c.signal);
+    const Result result = run.finish(10000);
+    EXPECT_LT(msSince(start), timebound::ms(500));
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_NE(result.err.find("Stopped by the user: the program was not started."),
+              std::string::npos)
+        << result.err;
   }
 }
 

@@ -2,24 +2,29 @@
 // of a pseudo-terminal (the line's bytes exactly as sent, the line set by
 // RFC 2217, 0xFF both ways), a server that refuses, a name that does not
 // resolve, a server that never answers, a connection that hangs, a slow
-// name lookup, a server that serves another client, and a server that
-// goes away and comes back.
+// name lookup, a server that serves another client, a server that goes
+// away and comes back, and servers that send without end or make no sense:
+// each wait ends within its bound, whatever arrives.
 #include "device/net_link.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <termios.h>
 
 #include <atomic>
 #include <thread>
 
+#include "../shared/hostile_server.h"
 #include "../shared/ser2net_server.h"
 #include "../shared/temp_folder.h"
 #include "../time_bounds.h"
 #include "device/exchange.h"
 #include "pty_fixture.h"
+#include "run/display_queue.h"
+#include "run/poll_cycle.h"
 
 namespace {
 
@@ -330,6 +335,194 @@ TEST_F(NetworkFailure, ASlowNameLookupIsLeftBehind) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(slowLookups.load(), 1);
   netlink::useResolver(nullptr);
+}
+
+// The peak resident memory of this process, in KB.
+long peakKb() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+using hostiletest::Mode;
+
+std::string hostileName(const ::testing::TestParamInfo<Mode>& info) {
+  return hostiletest::modeName(info.param);
+}
+
+struct HostileServer : ::testing::TestWithParam<Mode> {
+  void SetUp() override {
+    initDevice(device);
+    device.readTimeoutMs = 200;
+    device.connectTimeoutMs = 500;
+    ASSERT_GT(server.port(), 0);
+  }
+  void TearDown() override { closePort(device); }
+  hostiletest::Server server{GetParam()};
+  serDevice device;
+};
+
+// The line settings over telnet: whatever the server sends, the opening
+// ends within its bound (never later because bytes keep coming), with the
+// reason, and no memory grows with what was sent.
+TEST_P(HostileServer, TheOpeningEndsWithinItsBound) {
+  struct Expected {
+    const char* errorText;
+    const char* reason;  // the beginning of the reason after the address
+  };
+  const auto expected = [](Mode mode) -> Expected {
+    switch (mode) {
+      case Mode::EndlessSubnegotiation:
+        return {"Cannot open USB", "the server sent a telnet subnegotiation without end"};
+      case Mode::IacFlood:
+        return {"Cannot open USB", "the server sent more than 64 KB without setting the line"};
+      case Mode::Garbage:
+        return {"Cannot open USB", "the server sent "};
+      case Mode::CloseMidReply:
+        return {"Cannot open device file", "the server closed the connection"};
+      case Mode::Silence:
+      case Mode::Slow:
+        break;
+    }
+    return {"Cannot open USB", "the server did not set the line within 1 s"};
+  }(GetParam());
+  setAddress(device, server.address().c_str());
+  const long before = peakKb();
+  const auto start = Clock::now();
+  openPort(device);
+  const long took = msSince(start);
+  EXPECT_LT(took, timebound::ms(800));
+  EXPECT_EQ(device.isOpen, 0);
+  EXPECT_STREQ(device.errorText, expected.errorText);
+  const std::string reason = device.linkReason;
+  EXPECT_EQ(reason.rfind(server.address() + ": " + expected.reason, 0), 0u) << reason;
+  EXPECT_LT(peakKb() - before, 4096) << server.bytesSent() << " bytes sent";
+}
+
+// The reads of an exchange on a connection whose server misbehaves after
+// the opening: a read ends after its silence without a data byte, and after
+// its overall bound however slowly data trickles in; telnet commands keep
+// no read alive, a subnegotiation without end ends the connection, and
+// closing the connection is bounded too.
+TEST_P(HostileServer, EveryReadAndTheCloseEndWithinTheirBounds) {
+  netlink::Opened opened;
+  telnet::Client telnet;
+  LinkAddress address;
+  std::string why;
+  ASSERT_TRUE(parseLinkAddress(server.address("tcp").c_str(), address, why)) << why;
+  opened = netlink::open(address, telnet, 500, -1);
+  ASSERT_GE(opened.fd, 0) << opened.reason;
+  // The client speaks first, as the exchange does (a server that closes
+  // mid-reply answers it).
+  const unsigned char attention = 0x02;
+  ASSERT_FALSE(netlink::write(opened.fd, true, &attention, 1, 200, -1).failed);
+
+  const long before = peakKb();
+  unsigned char reply[62];
+  const auto start = Clock::now();
+  const nodecalls::Transfer read =
+      netlink::read(opened.fd, &telnet, reply, sizeof reply, 200, 100000, -1);
+  const long took = msSince(start);
+  EXPECT_FALSE(read.cancelled);
+  switch (GetParam()) {
+    case Mode::Garbage:
+      // Data: the read is full at once (the exchange finds it no reply),
+      // unless the garbage began a subnegotiation without end.
+      EXPECT_TRUE(read.count == sizeof reply || read.lineGone) << read.count;
+      break;
+    case Mode::EndlessSubnegotiation:
+      EXPECT_TRUE(read.failed);
+      EXPECT_TRUE(read.lineGone);
+      EXPECT_EQ(read.count, 0u);
+      break;
+    case Mode::CloseMidReply:
+      EXPECT_TRUE(read.lineGone);
+      EXPECT_LT(took, timebound::ms(150));
+      break;
+    case Mode::Slow:
+      // A byte each 100 ms never leaves the silence bound: the overall one ends it.
+      EXPECT_GE(read.count, 2u);
+      EXPECT_LT(read.count, sizeof reply);
+      EXPECT_GE(took, 400);
+      break;
+    case Mode::IacFlood:
+    case Mode::Silence:
+      EXPECT_EQ(read.count, 0u);
+      EXPECT_FALSE(read.lineGone);
+      EXPECT_GE(took, 195);
+      break;
+  }
+  EXPECT_LT(took, timebound::ms(700));
+  EXPECT_LT(peakKb() - before, 4096) << server.bytesSent() << " bytes sent";
+
+  // Leftovers are thrown away within a bound, then the connection ends.
+  const auto discarding = Clock::now();
+  netlink::discardInput(opened.fd, &telnet);
+  EXPECT_LT(msSince(discarding), timebound::ms(300));
+  const auto closing = Clock::now();
+  netlink::closeConnection(opened.fd, 300, -1);
+  EXPECT_LT(msSince(closing), timebound::ms(600));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileServer,
+                         ::testing::Values(Mode::EndlessSubnegotiation, Mode::IacFlood,
+                                           Mode::Garbage, Mode::Silence, Mode::Slow,
+                                           Mode::CloseMidReply),
+                         hostileName);
+
+// The window's close (and a signal to vornctl) cancels a line set-up that a
+// trickle of bytes would otherwise keep busy until its bound.
+TEST(HostileServerCancel, TheCancelDescriptorEndsANegotiationAtOnce) {
+  const hostiletest::Server server(Mode::Slow);
+  serDevice device;
+  initDevice(device);
+  device.connectTimeoutMs = 5000;
+  const int cancel = ::eventfd(0, EFD_CLOEXEC);
+  device.cancelFd = cancel;
+  setAddress(device, server.address().c_str());
+  std::thread closer([cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::uint64_t one = 1;
+    EXPECT_EQ(::write(cancel, &one, sizeof one), 8);
+  });
+  const auto start = Clock::now();
+  openPort(device);
+  const long took = msSince(start);
+  closer.join();
+  EXPECT_GE(took, 195);
+  EXPECT_LT(took, 200 + timebound::ms(100));
+  EXPECT_EQ(device.isOpen, 0);
+  EXPECT_GT(server.clients(), 0);
+  ::close(cancel);
+  device.cancelFd = -1;
+}
+
+// The window's close while the poller opens a server that sets no line: the
+// wait ends at once, and the stop that the close sends again opens the
+// server within a short bound, not the usual one.
+TEST(HostileServerCancel, TheWindowsCloseEndsWithinAShortBound) {
+  const hostiletest::Server server(Mode::Slow);
+  serDevice device;
+  initDevice(device);
+  setAddress(device, server.address().c_str());
+  SilentStatusSink sink;
+  PollCycle poller(&device, &sink);
+  poller.stopRequest = 1;
+  std::thread cycle([&poller] { poller.runCycle(); });
+  const auto connected = Clock::now() + std::chrono::seconds(2);
+  while (server.clients() == 0 && Clock::now() < connected)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto start = Clock::now();
+  poller.cancelWaits();
+  cycle.join();
+  EXPECT_LT(msSince(start), timebound::ms(100));
+  poller.finishOnQuit();
+  const long took = msSince(start);
+  EXPECT_GE(took, 990);
+  EXPECT_LT(took, timebound::ms(1300));
+  EXPECT_EQ(server.clients(), 2);
+  EXPECT_EQ(device.connectTimeoutMs, 3000);  // the usual bound again afterwards
+  closePort(device);
 }
 
 }  // namespace

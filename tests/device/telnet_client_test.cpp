@@ -1,7 +1,7 @@
 // The Telnet client codec: its answers to a serial port server's offers
 // (as ser2net makes them), no answer to an answer, the COM port settings
 // and their acknowledgements, and 0xFF in both directions, also when a
-// sequence is cut between two reads.
+// sequence is cut between two reads; a subnegotiation without end.
 #include "device/telnet_client.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +98,27 @@ TEST(TelnetClientTest, DoublesAndUndoublesFF) {
   const Received rest = feed(client, {0xFF, 0x01, 0xFF, 0xF1, 0x02, 0xFF, 0xFB, 0x03, 0x03});
   EXPECT_EQ(rest.data, (Bytes{0xFF, 0x01, 0x02, 0x03}));
   EXPECT_EQ(rest.replies, (Bytes{0xFF, 0xFD, 0x03}));
+}
+
+// A subnegotiation is bounded: a long one that ends is taken, one that runs
+// past the bound marks the connection as unreadable (and its bytes are
+// never kept).
+TEST(TelnetClientTest, ASubnegotiationWithoutEndIsCutOff) {
+  telnet::Client client;
+  Bytes signature = {0xFF, 0xFA, 0x2C, 0x6C};
+  signature.insert(signature.end(), 200, 'S');
+  signature.insert(signature.end(), {0xFF, 0xF0, 0x4C});
+  EXPECT_EQ(feed(client, signature).data, (Bytes{0x4C}));
+  EXPECT_FALSE(client.subnegotiationOverrun());
+
+  EXPECT_TRUE(feed(client, {0xFF, 0xFA, 0x2C, 0x65}).data.empty());
+  for (int i = 0; i < 1000; ++i) {
+    const Received got = feed(client, Bytes(1024, 'x'));
+    ASSERT_TRUE(got.data.empty());
+    ASSERT_TRUE(got.replies.empty());
+  }
+  EXPECT_TRUE(client.subnegotiationOverrun());
+  EXPECT_FALSE(client.lineAnswered());
 }
 
 }  // namespace
