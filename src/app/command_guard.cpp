@@ -78,6 +78,11 @@ void MyFrame::holdClose() {
   if (GetStatusBar()) SetStatusText("Vorn closes when the current command ends", 0);
 }
 
+void MyFrame::noteCloseKey() {
+  // Outside a command the key reaches Exit through the menu's accelerator.
+  if (commandDepth > 0 && !askingToExit) holdClose();
+}
+
 void MyFrame::carryOutHeldClose() {
   // A command that started meanwhile carries it out when it ends.
   if (commandDepth > 0 || !closeHeld) return;

@@ -14,5 +14,5 @@ void MyFrame::onCopyToRire(wxCommandEvent&) {
 }
 
 void MyFrame::onCopyToAutorun(wxCommandEvent&) {
-  refuseWhileRunning("Device Info");
+  refuseWhileRunning("Copy to AutoRun");
 }

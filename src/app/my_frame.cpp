@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/close_keys.h"
 #include "app/command_ids.h"
 #include "app/command_line.h"
 #include "app/editor_commands.h"
@@ -201,6 +202,12 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   programEditor->onEditableChange = [this](bool editable) { showEditorState(editable); };
   programEditor->onRefusedInput = [this] { showEditorState(false); };
   maintenanceWindow.attach(messageLabel, errorLabel, notebook, messageProgress);
+  // A command's waits keep the window painted and hold keys back meanwhile:
+  // Ctrl+Q among them is held as the close box is, at once.
+  maintenanceWindow.setAfterYield([this] {
+    if (commandDepth > 0 && takeHeldCloseKeys()) noteCloseKey();
+  });
+  closeKeyWatch = std::make_unique<CloseKeyWatch>([this] { noteCloseKey(); });
   programEditor->SetFocus();
 
   // The poller's display operations are applied here, on this thread.
@@ -219,6 +226,8 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
 }
 
 MyFrame::~MyFrame() {
+  closeKeyWatch.reset();
+  maintenanceWindow.setAfterYield(nullptr);
   if (programEditor) {
     programEditor->onModifiedChange = nullptr;
     programEditor->onEditableChange = nullptr;
@@ -502,7 +511,10 @@ void MyFrame::onExit(wxCommandEvent&) {
     holdClose();
     return;
   }
-  if (!offerToSaveEdits("Exit")) return;
+  askingToExit = true;
+  const bool goOn = offerToSaveEdits("Exit");
+  askingToExit = false;
+  if (!goOn) return;
   exiting = true;
   Close(true);
   exiting = false;

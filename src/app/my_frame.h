@@ -32,6 +32,7 @@ class FindBar;
 class RecentFilesMenu;
 class WindowMemory;
 struct RecoveredText;
+class CloseKeyWatch;
 
 // The application's command line as the toolkit gives it (empty without an app).
 std::vector<wxString> applicationArguments();
@@ -254,6 +255,12 @@ class MyFrame : public wxFrame {
   // closes, so that its own close is not held back.
   bool closeHeld = false;
   bool exiting = false;
+  // Set while Exit asks about unsaved edits: Ctrl+Q in that question is
+  // the same request, not one to hold.
+  bool askingToExit = false;
+  // Ctrl+Q while a command runs, wherever it is pressed: held as the close box is.
+  std::unique_ptr<CloseKeyWatch> closeKeyWatch;
+  void noteCloseKey();
   void holdClose();
   void carryOutHeldClose();
 

@@ -61,7 +61,9 @@ void MyFrame::runProgram(bool standAlone) {
   const auto claim = takeDevice("Allready Running, use stop", "Error");
   if (!claim.owns_lock()) return;
   EditorForRun editor(programEditor);
-  const CommandOutcome outcome = ::runProgram(device, *poller, editor, standAlone);
+  // Its waits keep the window painted, as the maintenance commands' do.
+  const CommandOutcome outcome = ::runProgram(device, *poller, editor, standAlone, {},
+                                              [this] { maintenanceWindow.keepAlive(); });
   if (outcome == CommandOutcome::Done) {
     if (standAlone) {
       // Nothing of the last monitored run stays on the page: this run is

@@ -281,6 +281,16 @@ int stopCommand(const Context& context) {
 }
 
 int copyCommand(const Context& context) {
+  // A file too large to copy is refused before the generator is reached.
+  std::string tooLarge;
+  for (const std::string& path : context.options.files) {
+    const std::string problem = copySizeProblem(path);
+    if (!problem.empty()) tooLarge += problem + ".\n";
+  }
+  if (!tooLarge.empty()) {
+    console().message(tooLarge + "Nothing was copied.");
+    return EXIT_FAILED;
+  }
   serDevice device;
   if (const int code = prepareDevice(context, device)) return code;
   TerminalPrompter prompter(context.options.yes, context.options.files, context.interactive);

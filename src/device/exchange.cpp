@@ -2,6 +2,7 @@
 // built from, the two fixed queries and the framed program block.
 #include "device/exchange.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,9 @@ constexpr unsigned char KEYPAD_COMMAND = 0x0F;
 constexpr unsigned char STOP_BYTE = 0x02;
 constexpr unsigned char PROGRAM_BLOCK_COMMAND = 0x0D;
 constexpr std::size_t BLOCK_HEADER_SIZE = 9;
+// A piece of a program block written at a time when progress is shown: some
+// 45 ms on the line, so that the window is kept painted between them.
+constexpr std::size_t BLOCK_PIECE = 1024;
 
 void pauseMs(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -178,15 +182,33 @@ int queryKeypad(serDevice& device, KeypadStatus& status) {
   return 1;
 }
 
-int sendProgramBlock(serDevice& device, unsigned char* buffer, std::uint32_t n) {
+int sendProgramBlock(serDevice& device, unsigned char* buffer, std::uint32_t n,
+                     const TransferProgress& progress) {
   if (device.isOpen == 0 || buffer == nullptr) return LINK_OK;
   buffer[0] = PROGRAM_BLOCK_COMMAND;
   putLittleEndian32(buffer + 1, n);
   putLittleEndian32(buffer + 5, crc16(buffer + BLOCK_HEADER_SIZE, n));
   if (getAttention(device) == 0) return LINK_NO_ATTENTION;
-  if (writeBytes(device, buffer, BLOCK_HEADER_SIZE + std::size_t{n}) != 0) return LINK_WRITE_FAILED;
-  buffer[0] = 0;
-  waitAck(device, buffer[0]);
+  const std::size_t total = BLOCK_HEADER_SIZE + std::size_t{n};
+  if (!progress) {
+    if (writeBytes(device, buffer, total) != 0) return LINK_WRITE_FAILED;
+    buffer[0] = 0;
+    waitAck(device, buffer[0]);
+  } else {
+    progress(0, total);
+    for (std::size_t sent = 0; sent < total;) {
+      const std::size_t count = std::min(BLOCK_PIECE, total - sent);
+      if (writeBytes(device, buffer + sent, count) != 0) return LINK_WRITE_FAILED;
+      sent += count;
+      progress(sent, total);
+    }
+    // The reply as waitAck waits for it, with progress between the reads.
+    buffer[0] = 0;
+    for (int reads = 0; reads < MAX_ACK_READS; ++reads) {
+      if (readBytes(device, buffer, 1) != 2) break;
+      progress(total, total);
+    }
+  }
   if (buffer[0] == ACK_BYTE) return LINK_OK;
   if (buffer[0] == REFUSE_BYTE) return LINK_REFUSED;
   return LINK_BAD_REPLY;

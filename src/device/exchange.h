@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "device/records.h"
@@ -36,5 +37,12 @@ int getAttention(serDevice& device);                                      // 1 o
 int waitAck(serDevice& device, unsigned char& byte, int readTimeoutMs = 0);
 int queryInfo(serDevice& device, DeviceInfo& info);        // 1 or 0
 int queryKeypad(serDevice& device, KeypadStatus& status);  // 1 or 0
-// buffer: 9 free bytes for the header, then n payload bytes.
-int sendProgramBlock(serDevice& device, unsigned char* buffer, std::uint32_t n);
+// Called while a long exchange goes on: bytes of the block on the line so
+// far, out of total (total again while the reply is awaited).
+using TransferProgress = std::function<void(std::size_t sent, std::size_t total)>;
+
+// buffer: 9 free bytes for the header, then n payload bytes. With progress,
+// the block is written in pieces with progress called after each, and
+// between the reads of the reply; the bytes on the wire are the same.
+int sendProgramBlock(serDevice& device, unsigned char* buffer, std::uint32_t n,
+                     const TransferProgress& progress = {});

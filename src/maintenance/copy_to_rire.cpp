@@ -46,9 +46,6 @@ constexpr std::size_t STOP_LENGTH = 10;
 constexpr int MESSAGE_FONT_POINTS = 10;
 // Room the file buffer has beyond the file's bytes (the zero byte after them).
 constexpr std::size_t BUFFER_SLACK = 10;
-// The longest file a program block can carry: its length field counts the
-// text and the zero after it in 32 bits.
-constexpr std::size_t MAX_PROGRAM_FILE_SIZE = 0xFFFFFFFEu;
 
 void pauseMs(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -209,6 +206,16 @@ class Copy {
     }
     if (choice.paths.empty()) return CommandOutcome::Cancelled;
 
+    std::string tooLarge;
+    for (const std::string& path : choice.paths) {
+      const std::string problem = copySizeProblem(path);
+      if (!problem.empty()) tooLarge += problem + ".\n";
+    }
+    if (!tooLarge.empty()) {
+      prompts::inform(tooLarge + "Nothing was copied.", "Error", prompts::Icon::Warning);
+      return CommandOutcome::Failed;
+    }
+
     window_.setMessageFont(MESSAGE_FONT_POINTS);
     window_.showPage(MESSAGE_PAGE);
     for (const std::string& path : choice.paths) {
@@ -253,16 +260,16 @@ class Copy {
       skip(file, SKIPPING, "empty");
       return true;
     }
-    // A program block announces its text and the zero after it in 32 bits:
-    // a longer file can never be sent, and is not read.
-    if (length > MAX_PROGRAM_FILE_SIZE) {
+    // Grown since the check before the loop: still never read whole.
+    if (length > MAX_PROGRAM_BYTES) {
       return notStored(file,
                        "it is too large (" + std::to_string(length) + " bytes; at most " +
-                           std::to_string(MAX_PROGRAM_FILE_SIZE) + ")",
+                           std::to_string(MAX_PROGRAM_BYTES) + ")",
                        CommandOutcome::Failed);
     }
-    window_.setMessageText(CAUTION + ("Copying file " + std::to_string(i) + "/" +
-                                      std::to_string(files_.size()) + " :" + path));
+    const std::string copying = CAUTION + ("Copying file " + std::to_string(i) + "/" +
+                                           std::to_string(files_.size()) + " :" + path);
+    window_.setMessageText(copying);
     window_.showPage(MESSAGE_PAGE);
     window_.repaintNow();
 
@@ -294,7 +301,16 @@ class Copy {
       return true;
     }
     buffer.reset();
-    const int sent = sendProgramBlock(device_, prepared.buffer.get(), prepared.payloadLength);
+    // The block goes out in pieces: the bar moves and the window stays
+    // painted (a close request is held until the copy ends).
+    window_.setMessageText(copying + "\n" + std::to_string(prepared.payloadLength - 1) +
+                           " bytes of program");
+    const int sent = sendProgramBlock(device_, prepared.buffer.get(), prepared.payloadLength,
+                                      [this](std::size_t done, std::size_t total) {
+                                        window_.showProgress(done, total);
+                                        window_.keepAlive();
+                                      });
+    window_.showProgress(0, 0);
     prepared.buffer.reset();
     if (sent != LINK_OK) {
       error(sent == LINK_WRITE_FAILED
@@ -408,4 +424,14 @@ CommandOutcome copyToRire(serDevice& device, MaintenanceWindow& window,
   const CommandOutcome outcome = Copy(device, window).run(programDir);
   closePort(device);
   return outcome;
+}
+
+std::string copySizeProblem(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  const auto bytes = static_cast<std::uint64_t>(info.st_size);
+  if (bytes <= MAX_PROGRAM_BYTES) return {};
+  return bareFileName(path) + " is too large to copy: " + std::to_string(bytes) +
+         " bytes, and at most " + std::to_string(MAX_PROGRAM_BYTES) + " (" +
+         std::to_string(MAX_PROGRAM_BYTES >> 20) + " MB) can be copied";
 }

@@ -19,5 +19,12 @@
 // the files stored and those not stored, with the reason. Done when every
 // other chosen file was stored and the file system brought up to date;
 // otherwise the first failure.
+// Before any file is read or anything of the copy is sent, every chosen file
+// larger than a program Run takes (MAX_PROGRAM_BYTES) is named with the bound
+// and the copy ends: nothing was copied.
 CommandOutcome copyToRire(serDevice& device, MaintenanceWindow& window,
                           const std::string& programDir);
+
+// Why the file at path is too large to copy, naming it and the bound; empty
+// when it is not (or when its size cannot be told: opening it tells why).
+std::string copySizeProblem(const std::string& path);

@@ -68,4 +68,5 @@ void WxMaintenanceWindow::keepAlive() {
   // Paint and size events only: no key, mouse or menu command gets through,
   // so no other command can start while this one blocks.
   if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
+  if (afterYield) afterYield();
 }

@@ -31,12 +31,16 @@ void inform(const std::string& text) {
 
 }  // namespace
 
-int sendProgramText(serDevice& device, const char* text, std::size_t length, int* linkResult) {
+int sendProgramText(serDevice& device, const char* text, std::size_t length, int* linkResult,
+                    const std::function<void()>& waiting) {
   if (linkResult) *linkResult = LINK_OK;
   PreparedProgram prepared = prepareProgramText(text, length);
   if (prepared.outcome == PreparedProgram::Outcome::Failed) return 0;
   if (prepared.outcome == PreparedProgram::Outcome::NothingToSend) return 1;
-  const int result = sendProgramBlock(device, prepared.buffer.get(), prepared.payloadLength);
+  TransferProgress progress;
+  if (waiting) progress = [&waiting](std::size_t, std::size_t) { waiting(); };
+  const int result =
+      sendProgramBlock(device, prepared.buffer.get(), prepared.payloadLength, progress);
   prepared.buffer.reset();
   if (linkResult) *linkResult = result;
   if (result == LINK_OK) return 1;
@@ -45,7 +49,9 @@ int sendProgramText(serDevice& device, const char* text, std::size_t length, int
 }
 
 CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, bool standAlone,
-                          const std::function<bool()>& mayStart) {
+                          const std::function<bool()>& mayStart,
+                          const std::function<void()>& waiting) {
+  const char* const title = standAlone ? "Run Stand Alone" : "Run";
   if (poller.isRunning.load() != 0) {
     inform("Allready Running, use stop");
     return CommandOutcome::Failed;
@@ -64,11 +70,13 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
   }
   bool answered = false;
   for (int attempt = 0; attempt < INFO_ATTEMPTS && !answered; ++attempt) {
+    // A silent generator takes seconds over all the tries.
+    if (attempt > 0 && waiting) waiting();
     answered = queryInfo(device, poller.deviceInfo) == 1;
   }
   if (!answered) {
     // The failed query has closed the device.
-    prompts::inform(linkFailureMessage(device), "Device Info");
+    prompts::inform(linkFailureMessage(device), title);
     return CommandOutcome::NoAnswer;
   }
   if (!poller.deviceInfo.valid()) {
@@ -79,7 +87,7 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
                   "No valid answer: the device information record is not valid (magic number "
                   "%08x).     ",
                   unsigned{poller.deviceInfo.magicNumber()});
-    prompts::inform(text, "Device Info");
+    prompts::inform(text, title);
     return CommandOutcome::NoAnswer;
   }
   poller.replyLength = poller.deviceInfo.firmwareVersion() <= LAST_SHORT_REPLY_VERSION ? 62 : 92;
@@ -110,7 +118,8 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
   }
   editor.setEditable(false);
   int linkResult = LINK_OK;
-  if (sendProgramText(device, program.bytes.c_str(), program.bytes.size(), &linkResult) == 0) {
+  if (sendProgramText(device, program.bytes.c_str(), program.bytes.size(), &linkResult, waiting) ==
+      0) {
     pauseMs(100);
     closePort(device);
     editor.setEditable(true);

@@ -28,8 +28,10 @@ struct RunEditor {
 // block over the device the caller has opened. Shows its own messages.
 // Non-zero on success (also when there was nothing to send). linkResult, when
 // given, receives the program block's result code (LINK_OK when none was sent).
+// waiting, when given, is called while the block goes out and its reply is
+// awaited (it keeps a window painted).
 int sendProgramText(serDevice& device, const char* text, std::size_t length,
-                    int* linkResult = nullptr);
+                    int* linkResult = nullptr, const std::function<void()>& waiting = {});
 
 // The Run command: stops the generator, reads its device information, sends
 // the editor's program and starts it (0x0B monitored, 0x10 stand-alone).
@@ -37,6 +39,10 @@ int sendProgramText(serDevice& device, const char* text, std::size_t length,
 // program block was accepted: false (the user stopped meanwhile) leaves the
 // program unstarted and ends with Cancelled. The editor is read-only while
 // the program is sent and, for a monitored run, while it is polled; after a
-// stand-alone start it is editable.
+// stand-alone start it is editable. waiting, when given, is called between
+// the tries of the device information query and while the program goes out,
+// so that a window stays painted while the generator keeps silent. The
+// messages about the device information are titled with the command's name.
 CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, bool standAlone,
-                          const std::function<bool()>& mayStart = {});
+                          const std::function<bool()>& mayStart = {},
+                          const std::function<void()>& waiting = {});

@@ -545,6 +545,25 @@ TEST_F(VornctlTest, ProgramTooLargeIsRefusedBeforeItIsRead) {
   EXPECT_TRUE(sim.received().empty());
 }
 
+// Copy takes what Run takes: a larger file is named with the bound, before it
+// is read and before the generator is reached.
+TEST_F(VornctlTest, CopyRefusesAFileOverTheProgramBound) {
+  const std::string small = file("small.frq", "1000\n");
+  const std::string path = folder / "big.frq";
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, (64LL << 20) + 1), 0);  // sparse
+  ::close(fd);
+  const Result result = vornctl({"copy", "--yes", small, path});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "big.frq is too large to copy: 67108865 bytes, and at most 67108864 (64 MB) can be "
+            "copied.\nNothing was copied.\n");
+  EXPECT_TRUE(sim.received().empty());
+  EXPECT_TRUE(sim.flashFiles().empty());
+}
+
 struct ExitCase {
   const char* name;
   std::function<void(VornctlTest&)> setUp;

@@ -277,7 +277,7 @@ TEST_F(CommandsTest, RefusalsWhileRunning) {
       {ID_OPEN, "Open File"},
       {ID_GOTO_LINE, "Goto Line"},
       {ID_UPGRADE_FIRMWARE, "Upgrade firmware"},
-      {ID_COPY_TO_AUTORUN, "Device Info"},
+      {ID_COPY_TO_AUTORUN, "Copy to AutoRun"},
       {ID_DELETE_AUTORUN, "Auto run off"},
       {ID_PROPERTIES, "Properties"},
       {ID_DEVICE_INFO, "Device Info"},

@@ -411,7 +411,7 @@ struct FaultCampaignTest : SimWindowTest {
 // 0x05, 62 bytes) up to 10 times, program block (attention, 0x0D,
 // acknowledgement), start byte.
 TEST_F(FaultCampaignTest, Run) {
-  const Message linkFailure{"Cannot get attention.   Status:0     ", "Device Info"};
+  const Message linkFailure{"Cannot get attention.   Status:0     ", "Run"};
   runRow("Run", ID_RUN, nullptr,
          {
              {"silence", {fault(FaultKind::Silence, 0x08, -1)}, {linkFailure},
@@ -453,7 +453,7 @@ TEST_F(FaultCampaignTest, RunStandAlone) {
              {"garbage", {fault(FaultKind::GarbledReply, 0x05)},
               {{"No valid answer: the device information record is not valid (magic number "
                 "e6fae699).     ",
-                "Device Info"}},
+                "Run Stand Alone"}},
               "inverted record: its magic number is wrong; nothing sent, run refused", 100,
               notStarted()},
              {"slow reply", {fault(FaultKind::SlowReply, 0x0D, 1, 0, DELAY_MS)}, {},

@@ -35,7 +35,11 @@ struct RecordingWindow : MaintenanceWindow {
   void setErrorText(const std::string& text) override { errorText = text; }
   void showPage(WindowPage shown) override { page = shown; }
   void repaintNow() override { painted.push_back(message); }
-  void showProgress(std::size_t, std::size_t) override { ++progressCalls; }
+  void showProgress(std::size_t done, std::size_t total) override {
+    ++progressCalls;
+    progressDone = done;
+    progressTotal = total;
+  }
   void keepAlive() override { ++keepAlives; }
 
   int fontPoints = 0;
@@ -44,6 +48,7 @@ struct RecordingWindow : MaintenanceWindow {
   int page = OUTPUT_PAGE;
   std::vector<std::string> painted;
   int progressCalls = 0;
+  std::size_t progressDone = 0, progressTotal = 0;  // the last showProgress
   int keepAlives = 0;
 };
 
@@ -182,7 +187,9 @@ TEST_F(CopyTest, ThreeFilesCountFromZeroAndAreStoredUnderTheirFlashNames) {
   EXPECT_EQ(window.fontPoints, 10);
   EXPECT_EQ(window.page, MESSAGE_PAGE);
   EXPECT_EQ(window.errorText, "untouched");  // nothing skipped
-  EXPECT_EQ(window.progressCalls, 0);
+  // Each program block moved the bar, which is hidden again after it.
+  EXPECT_GE(window.progressCalls, 3 * 3);
+  EXPECT_EQ(window.progressTotal, 0u);
   expectMessages({DONE_MESSAGE});
   EXPECT_EQ(line.device.isOpen, 0);
 }
@@ -353,23 +360,27 @@ TEST_F(CopyTest, FileThatCannotBeOpenedStopsTheLoopButNotTheUpdate) {
   }
 }
 
-// A file that no program block can carry is told before anything is read
-// or allocated for it; the copy stops there and says so at its end.
-TEST_F(CopyTest, FileTooLargeForAProgramBlockEndsTheLoop) {
+// A file larger than any program Run takes is named with the bound before
+// anything is read or anything of the copy is sent (only the stop before the
+// file choice went out): a copy that could never go through is not begun.
+TEST_F(CopyTest, FileOverTheProgramBoundIsRefusedBeforeTheCopy) {
   const std::string first = file("first.frq", "1\n");
   const std::string huge = file("huge.frq", "");
   // Sparse: it claims 5 GB and takes no room.
   ASSERT_EQ(::truncate(huge.c_str(), 5LL << 30), 0);
-  const std::string last = file("last.frq", "2\n");
-  EXPECT_EQ(copy({first, huge, last}), CommandOutcome::Failed);
-  const Bytes expected = START + programBlock("1\n") + storeName("first") + UPDATE;
-  EXPECT_EQ(line.wire(expected), expected);
+  const std::string over = file("over.frq", "");
+  ASSERT_EQ(::truncate(over.c_str(), (64LL << 20) + 1), 0);
+  const std::string bound = file("bound.frq", "");
+  ASSERT_EQ(::truncate(bound.c_str(), 64LL << 20), 0);
+  EXPECT_EQ(copy({first, huge, over, bound}), CommandOutcome::Failed);
+  EXPECT_EQ(line.wire(START), START);
   expectMessages(
-      {notEveryFile("\n\nStored:\n  " + first + " as \"first\"\n\nNot stored:\n  " + huge +
-                    ": it is too large (5368709120 bytes; at most 4294967294)"
-                    "\n\nNot tried:\n  " +
-                    last)});
-  EXPECT_EQ(flashNames(), std::vector<std::string>{"first"});
+      {{"huge.frq is too large to copy: 5368709120 bytes, and at most 67108864 (64 MB) "
+        "can be copied.\nover.frq is too large to copy: 67108865 bytes, and at most "
+        "67108864 (64 MB) can be copied.\nNothing was copied.",
+        "Error", "warning"}});
+  EXPECT_TRUE(flashNames().empty());
+  EXPECT_EQ(line.device.isOpen, 0);
 }
 
 // A failed exchange ends the loop; its message says what happened, the
@@ -458,7 +469,9 @@ TEST_F(CopyTest, UpdateWithoutAnswer) {
       window.painted,
       (std::vector<std::string>{
           copying(0, 2, path), CAUTION + "Skipping empty file:" + folder / "empty.frq", UPDATING}));
-  EXPECT_EQ(window.keepAlives, 39);  // painted between the 40 reads
+  // Painted while the program block went out (before and after its one
+  // piece), and between the 40 reads of the update's reply.
+  EXPECT_EQ(window.keepAlives, 2 + 39);
   EXPECT_EQ(line.device.isOpen, 0);
 }
 

@@ -200,7 +200,7 @@ TEST_F(RunTest, SilentGeneratorIsAskedTenTimes) {
   const Bytes wire = line.wire(40);
   EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x08), 10);
   EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x0D), 0);
-  expectOnlyMessage("Cannot get attention.   Status:0     ", "Device Info");
+  expectOnlyMessage("Cannot get attention.   Status:0     ", "Run");
   EXPECT_EQ(line.device.isOpen, 0);
   EXPECT_TRUE(editor.editable);
 }
@@ -216,7 +216,7 @@ TEST_F(RunTest, DeviceInformationThatIsNotValidIsNoAnswer) {
   EXPECT_EQ(line.wire(expected), expected);  // no program block, no start byte
   expectOnlyMessage(
       "No valid answer: the device information record is not valid (magic number e6fae699).     ",
-      "Device Info");
+      "Run");
   EXPECT_EQ(poller.replyLength.load(), 62);
   EXPECT_EQ(poller.isRunning.load(), 0);
   EXPECT_TRUE(editor.editable);
