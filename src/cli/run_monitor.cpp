@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "cli/console.h"
 #include "cli/json_output.h"
 #include "run/outage.h"
 #include "run/status_display.h"
@@ -117,8 +118,11 @@ std::optional<std::chrono::steady_clock::time_point> TerminalStatusSink::failing
 }
 
 void TerminalStatusSink::print(std::FILE* to, const std::string& text) {
-  // With --json a message on standard error is a JSON object too.
-  const std::string line = json_ && to == err_ ? jsonText({{"message", text}}) : text;
+  // With --json a message on standard error is a JSON object too; a line
+  // for people is one line, with the generator's bytes escaped.
+  const std::string line = !json_       ? escapedText(text)
+                           : to == err_ ? jsonText({{"message", text}})
+                                        : text;
   if (std::fprintf(to, "%s\n", line.c_str()) < 0 || std::fflush(to) != 0) {
     if (to == out_) outputLost_ = true;
   }

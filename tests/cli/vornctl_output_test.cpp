@@ -100,6 +100,34 @@ TEST_F(OutputTest, JsonTakesAnyByteFromOutside) {
       << copy.err;
 }
 
+// A generator's description holding terminal controls (a title, a clear
+// screen, a carriage return and backspaces that overwrite, the one-byte
+// control sequence introducer) reaches the terminal escaped, on one line.
+TEST_F(OutputTest, GeneratorTextsReachTheTerminalEscaped) {
+  sim.setSyntaxErrorText(
+      "unknown \x1b]0;owned\x07 word\x1b[2J\roverwritten\b\b\x9b"
+      "31m");
+  const std::string bad = file("bad.frq", "dwell 1\n1000\nBOGUS 3\n");
+  const Result run = vornctl({"run", bad});
+  EXPECT_EQ(run.exitCode, 7) << run.err;
+  EXPECT_EQ(run.err, bad +
+                         ":3: syntax error: unknown \\x1b]0;owned\\x07 word\\x1b[2J"
+                         "\\x0doverwritten\\x08\\x08\\x9b31m\n");
+  for (const char* raw : {"\x1b", "\x07", "\r", "\b", "\x9b", "\xc2\x9b"})
+    EXPECT_EQ((run.out + run.err).find(raw), std::string::npos) << testing::PrintToString(raw);
+
+  // In JSON the file name's byte 0xFF and the generator's are each one "ÿ".
+  sim.setSyntaxErrorText("unknown word '\xff'");
+  const std::string named = file("bad\xff.frq", "dwell 1\n1000\nBOGUS 3\n");
+  const Result json = vornctl({"run", "--json", named});
+  EXPECT_EQ(json.exitCode, 7) << json.err;
+  const std::vector<nlohmann::json> told = jsonLines(json.err);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front()["message"], folder.path() + "/bad" + Y_DIAERESIS +
+                                         ".frq:3: syntax error: unknown word '" + Y_DIAERESIS + "'")
+      << json.err;
+}
+
 // Without a generator a command says where it looked and how to get one;
 // list gives the empty list and succeeds, unless --serial asked for one.
 TEST_F(OutputTest, NoGeneratorNamesWhereItLookedAndTheWaysOut) {
@@ -186,7 +214,10 @@ TEST_F(OutputTest, JsonErrorsOnStandardErrorWithTheExitStatus) {
        {"--json", "info"},
        3,
        "No generator was found in "},
-      {"run without its file", nullptr, {"--json", "run", "/nonexistent/two.frq"}, 1,
+      {"run without its file",
+       nullptr,
+       {"--json", "run", "/nonexistent/two.frq"},
+       1,
        "Could not open the file /nonexistent/two.frq"},
   };
   for (const Case& c : cases) {
