@@ -5,11 +5,13 @@
 // toolkit kept quiet.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -126,6 +128,34 @@ TEST_F(OutputTest, GeneratorTextsReachTheTerminalEscaped) {
   EXPECT_EQ(told.front()["message"], folder.path() + "/bad" + Y_DIAERESIS +
                                          ".frq:3: syntax error: unknown word '" + Y_DIAERESIS + "'")
       << json.err;
+}
+
+// list names only what a command would open (a terminal, or a link to one),
+// one line each, its name escaped: never a regular file, a folder, a named
+// pipe or a dangling link named like a generator's node.
+TEST_F(OutputTest, ListNamesOnlyWhatWouldBeOpened) {
+  const std::string at = devices.path() + "/tty.usbserial-";
+  putFile(at + "QZFILE", "not a generator");
+  putFile(at + "QZ\nQZ9999", "a name that would forge a line");
+  std::filesystem::create_directory(at + "QZFOLDER");
+  ASSERT_EQ(::mkfifo((at + "QZPIPE").c_str(), 0600), 0);
+  devices.link("tty.usbserial-QZGONE", devices.path() + "/nothing-here");
+  devices.link("tty.usbserial-QZ77\x1b]0;x\x07\nQZ88", sim.linkPath());
+  const Result list = vornctl({"list"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.err, "");
+  std::multiset<std::string> lines;
+  std::istringstream in(list.out);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  EXPECT_EQ(lines, (std::multiset<std::string>{"QZ0001", "QZ77\\x1b]0;x\\x07\\x0aQZ88"}))
+      << list.out;
+
+  const Result json = vornctl({"list", "--json"});
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  const nlohmann::json generators = nlohmann::json::parse(json.out)["generators"];
+  EXPECT_EQ(std::multiset<std::string>(generators.begin(), generators.end()),
+            (std::multiset<std::string>{"QZ0001", "QZ77\x1b]0;x\x07\nQZ88"}))
+      << json.out;
 }
 
 // Without a generator a command says where it looked and how to get one;
