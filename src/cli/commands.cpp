@@ -146,7 +146,8 @@ int withLinkReason(const serDevice& device, int code) {
 // Each generator node that is there but not for this user, with the reason.
 void tellDenied(Console& out) {
   for (const AttachedGenerator& generator : scanGenerators())
-    if (generator.denied) out.message(generator.serial + ": " + PERMISSION_DENIED_TEXT);
+    if (generator.denied)
+      out.message(escapedText(generator.serial) + ": " + PERMISSION_DENIED_TEXT);
 }
 
 int listCommand(const Context& context) {
