@@ -121,9 +121,14 @@ std::string noGeneratorHelp(const std::string& serialOption) {
   const char* named = std::getenv("VORN_DEVICE_DIR");
   const std::string where =
       deviceFolder() + (named && *named ? " (the folder VORN_DEVICE_DIR names)" : "");
-  const std::vector<std::string> attached = listGeneratorSerials();
+  const std::vector<AttachedGenerator> found = scanGenerators();
+  std::vector<std::string> attached;
+  for (const AttachedGenerator& generator : found)
+    if (!generator.denied) attached.push_back(generator.serial);
   std::string text;
-  if (attached.empty()) {
+  if (attached.empty() && !found.empty()) {
+    return {};  // there, but not for this user: the message told why
+  } else if (attached.empty()) {
     text = "No generator was found in " + where + ".\n";
   } else if (!serialOption.empty()) {
     text = "Looked in " + where + "; attached:";
@@ -172,6 +177,13 @@ int withLinkReason(const serDevice& device, int code) {
   return code;
 }
 
+// Each generator node that is there but not for this user, with the reason.
+void tellDenied(Console& out) {
+  for (const AttachedGenerator& generator : scanGenerators())
+    if (generator.denied)
+      out.message(escapedText(generator.serial) + ": " + PERMISSION_DENIED_TEXT);
+}
+
 int listCommand(const Context& context) {
   Console& out = console();
   const GeneratorChoice choice = chooseGenerator(context.options.serial, context.appDir);
@@ -187,8 +199,9 @@ int listCommand(const Context& context) {
       out.print(nlohmann::json{
           {"generators", choice.attached}, {"chosen", address}, {"opened", address}});
     } else {
-      for (const std::string& serial : choice.attached) out.print(serial);
-      out.print(address + "  (chosen " + (byPort ? "by --port" : "in the settings") + ")");
+      for (const std::string& serial : choice.attached) out.print(escapedText(serial));
+      out.print(escapedText(address) + "  (chosen " + (byPort ? "by --port" : "in the settings") +
+                ")");
     }
     return EXIT_DONE;
   }
@@ -201,11 +214,14 @@ int listCommand(const Context& context) {
   } else {
     for (const std::string& serial : choice.attached) {
       const bool chosen = serial == choice.chosen;
-      out.print(serial + (chosen ? (choice.chosenByOption ? "  (chosen by --serial)"
-                                                          : "  (chosen in the settings)")
-                                 : ""));
+      // One line per generator, whatever its node's name holds.
+      out.print(escapedText(serial) + (chosen
+                                           ? (choice.chosenByOption ? "  (chosen by --serial)"
+                                                                    : "  (chosen in the settings)")
+                                           : ""));
     }
   }
+  tellDenied(out);
   if (!choice.chosen.empty() && opened != choice.chosen) {
     // The list is right all the same; only a choice by --serial that
     // names no attached generator is a failure.
@@ -216,7 +232,10 @@ int listCommand(const Context& context) {
     out.message("The settings choose the generator " + choice.chosen + ", which is not attached" +
                 (opened.empty() ? "." : "; commands use " + opened + "."));
   }
-  if (choice.attached.empty()) out.message(noGeneratorHelp(context.options.serial));
+  if (choice.attached.empty()) {
+    const std::string help = noGeneratorHelp(context.options.serial);
+    if (!help.empty()) out.message(help);
+  }
   return EXIT_DONE;
 }
 

@@ -3,24 +3,63 @@
 
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
+#include "common/text_file.h"
 
 namespace cli {
 namespace {
 
 Console* installed = nullptr;
 
+bool isControl(char32_t character) {
+  return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+}
+
+void appendEscape(std::string& to, unsigned value) {
+  static const char digits[] = "0123456789abcdef";
+  to += {'\\', 'x', digits[(value >> 4) & 15], digits[value & 15]};
+}
+
 }  // namespace
+
+std::string escapedText(const std::string& text, Layout layout) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t character = 0;
+    const std::size_t length = utf8CharacterLength(text, i, &character);
+    if (length == 0) {
+      // Not UTF-8: a byte of a name in another encoding, or a lone C1 byte
+      // (0x9B alone is the terminal's control sequence introducer).
+      appendEscape(shown, static_cast<unsigned char>(text[i]));
+      ++i;
+      continue;
+    }
+    const bool layoutKept = layout == Layout::Lines && (character == '\n' || character == '\t');
+    if (isControl(character) && !layoutKept) {
+      appendEscape(shown, static_cast<unsigned>(character));
+    } else {
+      shown.append(text, i, length);
+    }
+    i += length;
+  }
+  return shown;
+}
 
 Console::Console(bool json, std::FILE* out, std::FILE* err) : json_(json), out_(out), err_(err) {}
 
 void Console::print(const std::string& text) {
-  endProgressLine();
-  std::fprintf(out_, "%s\n", text.c_str());
-  std::fflush(out_);
+  writeLine(escapedText(text, Layout::Lines));
 }
 
 void Console::print(const nlohmann::json& j, int indent) {
-  print(jsonText(j, indent));
+  // JSON escapes its control characters itself.
+  writeLine(jsonText(j, indent));
+}
+
+void Console::writeLine(const std::string& line) {
+  endProgressLine();
+  std::fprintf(out_, "%s\n", line.c_str());
+  std::fflush(out_);
 }
 
 void Console::result(const std::string& text) {
@@ -34,20 +73,20 @@ void Console::message(const std::string& text) {
 
 void Console::writeMessage(const std::string& text) {
   endProgressLine();
-  const std::string line = json_ ? jsonText({{"message", text}}) : text;
+  const std::string line = json_ ? jsonText({{"message", text}}) : escapedText(text, Layout::Lines);
   std::fprintf(err_, "%s\n", line.c_str());
   std::fflush(err_);
 }
 
 void Console::ask(const std::string& text) {
   endProgressLine();
-  std::fputs(text.c_str(), err_);
+  std::fputs(escapedText(text, Layout::Lines).c_str(), err_);
   std::fflush(err_);
 }
 
 void Console::drawProgress(const std::string& line) {
   // "\r" back to the line's start, "\033[K" clears what a longer line left.
-  std::fprintf(err_, "\r%s\033[K", line.c_str());
+  std::fprintf(err_, "\r%s\033[K", escapedText(line).c_str());
   std::fflush(err_);
   lineOpen_ = 1;
 }

@@ -4,6 +4,18 @@
 // gives them, each message as {"message": TEXT} on a line of its own, and a
 // command that fails ends with {"error": TEXT, "exitStatus": N}. A progress
 // bar's line is ended before anything else is written.
+//
+// Human output never passes a byte from outside (a generator's texts, file
+// and node names, a network peer's reasons) to the terminal as it came: one
+// rule, escapedText, writes every control character (C0: U+0000 to U+001F,
+// DEL: U+007F, C1: U+0080 to U+009F, whether as a byte or as UTF-8) and every
+// byte that is not part of valid UTF-8 as \xNN (two lower-case hexadecimal
+// digits), so that no such text can set the terminal's title, clear its
+// screen, move its cursor or forge a line. What the console writes keeps only
+// its own layout: line ends and tabs (Layout::Lines); a single outside text,
+// such as a node's name or a generator's description, loses those too
+// (Layout::OneLine). A backslash is left as it is: the escapes are for
+// reading, not for parsing back. JSON output is JSON's own escaping.
 #pragma once
 
 #include <csignal>
@@ -13,6 +25,12 @@
 #include <vector>
 
 namespace cli {
+
+enum class Layout { Lines, OneLine };
+
+// text with its control characters and stray bytes written as \xNN; with
+// Layout::Lines "\n" and "\t" stay.
+std::string escapedText(const std::string& text, Layout layout = Layout::OneLine);
 
 class Console {
  public:
@@ -45,6 +63,7 @@ class Console {
 
  private:
   void writeMessage(const std::string& text);
+  void writeLine(const std::string& line);
 
   bool json_;
   std::FILE* out_;

@@ -16,8 +16,26 @@ std::string hex(std::uint32_t value) {
   return text;
 }
 
+// Every UTF-8 character stays as it is; only the bytes that begin none are
+// read as Latin-1. A text is often put together from pieces decoded already
+// (a generator's description) and raw ones (a file's name): reading the whole
+// text as Latin-1 when one raw byte is in it would decode the other pieces a
+// second time ("\xc3\xbf" would show as two characters instead of one).
 std::string readableText(const std::string& bytes) {
-  return decodeText(bytes).utf8;
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = utf8CharacterLength(bytes, i);
+    if (length > 0) {
+      text.append(bytes, i, length);
+      i += length;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(bytes[i++]);
+    text += static_cast<char>(0xC0 | (byte >> 6));
+    text += static_cast<char>(0x80 | (byte & 0x3F));
+  }
+  return text;
 }
 
 }  // namespace

@@ -14,9 +14,11 @@ namespace cli {
 nlohmann::json deviceInfoJson(const DeviceInfoFields& info);
 nlohmann::json keypadJson(const KeypadFields& keypad);
 
-// j with every string (and key) that is not UTF-8 read as Latin-1, one
-// character per byte: generator texts are single-byte texts, and names from
-// outside (device nodes, files) may hold any byte.
+// j with every byte of its strings (and keys) that is not part of a UTF-8
+// character read as Latin-1, one character per byte: generator texts are
+// single-byte texts, and names from outside (device nodes, files) may hold
+// any byte. What is UTF-8 already (a text decoded before) is never decoded
+// again, also beside such a byte.
 nlohmann::json readableJson(const nlohmann::json& j);
 
 // The JSON text of j (indent as for nlohmann's dump: -1 one line), strings

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "cli/console.h"
 #include "cli/json_output.h"
 #include "run/outage.h"
 #include "run/reply_display.h"
@@ -119,8 +120,11 @@ TerminalStatusSink::TerminalStatusSink(bool json, std::string file, std::FILE* o
     : json_(json), file_(std::move(file)), out_(out), err_(err) {}
 
 void TerminalStatusSink::print(std::FILE* to, const std::string& text) {
-  // With --json a message on standard error is a JSON object too.
-  const std::string line = json_ && to == err_ ? jsonText({{"message", text}}) : text;
+  // With --json a message on standard error is a JSON object too; a line
+  // for people is one line, with the generator's bytes escaped.
+  const std::string line = !json_       ? escapedText(text)
+                           : to == err_ ? jsonText({{"message", text}})
+                                        : text;
   if (std::fprintf(to, "%s\n", line.c_str()) < 0 || std::fflush(to) != 0) {
     if (to == out_) outputLost_ = true;
   }

@@ -14,36 +14,43 @@
 
 #include "common/private_files.h"
 
-bool isValidUtf8(const std::string& bytes) {
+std::size_t utf8CharacterLength(const std::string& bytes, std::size_t at, char32_t* value) {
+  if (at >= bytes.size()) return 0;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t extra;
-    unsigned long cp;
-    unsigned long minimum;
-    if ((c & 0xE0) == 0xC0) {
-      extra = 1, cp = c & 0x1F, minimum = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2, cp = c & 0x0F, minimum = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3, cp = c & 0x07, minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (n - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
+  const unsigned char c = s[at];
+  if (c < 0x80) {
+    if (value) *value = c;
+    return 1;
+  }
+  std::size_t extra;
+  char32_t cp;
+  char32_t minimum;
+  if ((c & 0xE0) == 0xC0) {
+    extra = 1, cp = c & 0x1F, minimum = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    extra = 2, cp = c & 0x0F, minimum = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    extra = 3, cp = c & 0x07, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (n - at <= extra) return 0;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    if ((s[at + k] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (s[at + k] & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (value) *value = cp;
+  return extra + 1;
+}
+
+bool isValidUtf8(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = utf8CharacterLength(bytes, i);
+    if (length == 0) return false;
+    i += length;
   }
   return true;
 }

@@ -16,6 +16,12 @@ struct LoadedText {
 
 bool isValidUtf8(const std::string& bytes);
 
+// The length in bytes of the UTF-8 character that begins at bytes[at], its
+// code point in value; 0 when the bytes there begin no valid character (a
+// stray or cut sequence, an overlong form, a surrogate).
+std::size_t utf8CharacterLength(const std::string& bytes, std::size_t at,
+                                char32_t* value = nullptr);
+
 // Decodes file bytes: UTF-8 when valid, else Latin-1.
 LoadedText decodeText(const std::string& bytes);
 

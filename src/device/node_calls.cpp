@@ -100,16 +100,25 @@ int waitFor(int fd, short events, int timeoutMs, int cancelFd) {
 // was swapped in between).
 int openNode(const char* path) {
   struct stat named {};
-  if (::stat(path, &named) != 0 || !S_ISCHR(named.st_mode)) return -1;
+  if (::stat(path, &named) != 0) return -1;
+  if (!S_ISCHR(named.st_mode)) {
+    errno = ENODEV;
+    return -1;
+  }
   const int fd = ::open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat opened {};
   if (::fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != named.st_rdev ||
       ::isatty(fd) != 1) {
     ::close(fd);
+    errno = ENOTTY;
     return -1;
   }
   return fd;
+}
+
+bool deniedByPermission(int error) {
+  return error == EACCES || error == EPERM;
 }
 
 void closeNode(int fd) {

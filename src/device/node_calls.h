@@ -12,8 +12,14 @@ namespace nodecalls {
 // terminal and closed on exec. Only a character device that is a terminal is
 // opened: a link is followed, and what it leads to is judged. Anything else
 // (a regular file, a named pipe, a folder, a device that is no terminal)
-// gives -1, and no byte is ever written to it. Returns the descriptor or -1.
+// gives -1, and no byte is ever written to it. Returns the descriptor or -1,
+// with errno telling why: that of the failed call, ENODEV for what is no
+// character device, ENOTTY for a device that is no terminal.
 int openNode(const char* path);
+
+// Whether an openNode failure with this errno is the user's lack of
+// permission (EACCES, EPERM): the node is there, but not for this user.
+bool deniedByPermission(int error);
 
 void closeNode(int fd);
 

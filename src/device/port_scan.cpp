@@ -5,10 +5,12 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "device/node_calls.h"
 #include "device/ser_device.h"
 
 namespace {
@@ -41,7 +43,7 @@ std::vector<std::string> folderEntries(const std::string& folder, bool& opened) 
 }
 
 struct Candidate {
-  std::string name;    // relative to the device folder
+  std::string name;  // relative to the device folder
   std::string serial;
 };
 
@@ -51,13 +53,13 @@ std::vector<Candidate> findCandidates(bool& folderOpened) {
   std::vector<Candidate> found;
   const std::string folder = deviceFolder();
   for (const std::string& name : folderEntries(folder, folderOpened)) {
-    if (isGeneratorNodeName(name.c_str()))
-      found.push_back({name, name.substr(NODE_PREFIX.size())});
+    if (isGeneratorNodeName(name.c_str())) found.push_back({name, name.substr(NODE_PREFIX.size())});
   }
   bool byIdOpened = false;
   for (const std::string& name : folderEntries(folder + "/" + BY_ID_FOLDER, byIdOpened)) {
     const std::string serial = serialFromByIdName(name);
-    if (isGeneratorSerial(serial)) found.push_back({std::string(BY_ID_FOLDER) + "/" + name, serial});
+    if (isGeneratorSerial(serial))
+      found.push_back({std::string(BY_ID_FOLDER) + "/" + name, serial});
   }
   return found;
 }
@@ -72,7 +74,8 @@ std::string deviceFolder() {
 bool isPlainSerial(const char* serial) {
   if (!serial || !*serial) return false;
   for (const char* c = serial; *c; ++c) {
-    const bool plain = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9');
+    const bool plain =
+        (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9');
     if (!plain) return false;
   }
   return true;
@@ -91,13 +94,34 @@ std::string serialFromByIdName(const std::string& name) {
   return id.substr(lastUnderscore + 1);
 }
 
-std::vector<std::string> listGeneratorSerials() {
+std::vector<AttachedGenerator> scanGenerators() {
   bool opened = false;
-  std::vector<std::string> serials;
+  std::vector<AttachedGenerator> found;
+  const std::string folder = deviceFolder();
   for (const Candidate& candidate : findCandidates(opened)) {
-    if (std::find(serials.begin(), serials.end(), candidate.serial) == serials.end())
-      serials.push_back(candidate.serial);
+    const auto same = std::find_if(found.begin(), found.end(), [&](const AttachedGenerator& g) {
+      return g.serial == candidate.serial;
+    });
+    if (same != found.end() && !same->denied) continue;
+    // The opener's own checks, with what the open call said.
+    const int fd = nodecalls::openNode((folder + "/" + candidate.name).c_str());
+    const int error = errno;
+    if (fd >= 0) nodecalls::closeNode(fd);
+    const bool denied = fd < 0 && nodecalls::deniedByPermission(error);
+    if (fd < 0 && !denied) continue;
+    if (same != found.end()) {
+      if (!denied) *same = {candidate.serial, candidate.name, false};
+      continue;
+    }
+    found.push_back({candidate.serial, candidate.name, denied});
   }
+  return found;
+}
+
+std::vector<std::string> listGeneratorSerials() {
+  std::vector<std::string> serials;
+  for (const AttachedGenerator& generator : scanGenerators())
+    if (!generator.denied) serials.push_back(generator.serial);
   return serials;
 }
 

@@ -18,7 +18,22 @@ bool isPlainSerial(const char* serial);
 // none of that form.
 std::string serialFromByIdName(const std::string& name);
 
-// The serial numbers of every generator adapter in the device folder, in the
-// order found (tty.usbserial- entries first, then serial/by-id), without
-// duplicates.
+// A generator adapter found in the device folder. Only an entry that the
+// opener would open counts: a character device that is a terminal, a link
+// followed to one (never a regular file, a folder, a named pipe or a
+// dangling link). It is opened to find that out, and closed at once: nothing
+// is written to it, and it is not locked.
+struct AttachedGenerator {
+  std::string serial;
+  std::string node;     // relative to the device folder
+  bool denied = false;  // there, but this user may not open it
+};
+
+// Every generator adapter in the device folder, in the order found
+// (tty.usbserial- entries first, then serial/by-id), one entry per serial
+// number (one that opens before one that is denied).
+std::vector<AttachedGenerator> scanGenerators();
+
+// The serial numbers of the adapters scanGenerators finds that this user can
+// open, in the same order.
 std::vector<std::string> listGeneratorSerials();

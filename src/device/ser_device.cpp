@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -110,7 +111,11 @@ void releaseNodeLock(serDevice& device) {
 }
 
 const char* openFailureText(const serDevice& device, const char* commandText) {
-  return device.inUse != 0 ? device.errorText : commandText;
+  return device.inUse != 0 || device.accessDenied != 0 ? device.errorText : commandText;
+}
+
+const char* nodeOpenFailureText(int error) {
+  return nodecalls::deniedByPermission(error) ? PERMISSION_DENIED_TEXT : "Cannot open USB";
 }
 
 namespace {
@@ -123,7 +128,9 @@ void setLinkReason(serDevice& device, const std::string& text) {
 void openNodeAt(serDevice& device, const std::string& path) {
   const int fd = nodecalls::openNode(path.c_str());
   if (fd < 0) {
-    setErrorText(device, "Cannot open USB");
+    const int error = errno;
+    device.accessDenied = nodecalls::deniedByPermission(error) ? 1 : 0;
+    setErrorText(device, nodeOpenFailureText(error));
     return;
   }
   // The record's own monitored run holds the lock already; any other holder
@@ -195,6 +202,7 @@ void openPort(serDevice& device) {
   device.lineGone = 0;
   device.linkEnded = 0;
   device.inUse = 0;
+  device.accessDenied = 0;
   device.openFailed = 1;
 
   if (device.address[0] != '\0') {

@@ -35,6 +35,8 @@ struct serDevice {
   int serialRequired = 0;
   // 1 when the last openPort found the node locked by another program.
   int inUse = 0;
+  // 1 when the last openPort found the node but this user may not open it.
+  int accessDenied = 0;
   // A second descriptor of the node that keeps it locked between the opens
   // of a monitored run (holdNodeLock); -1 while no run holds it. For a
   // generator on the network: the connection itself, kept between the opens.
@@ -62,6 +64,17 @@ struct serDevice {
 
 // The text openPort leaves in errorText when another program holds the node.
 constexpr char IN_USE_TEXT[] = "The generator is in use by another program";
+
+// The text openPort leaves in errorText when the node is there but this user
+// may not open it (the udev rule gives the logged-in user access; the
+// adapter's group, dialout on Debian, gives it to its members).
+constexpr char PERMISSION_DENIED_TEXT[] =
+    "permission denied: install the udev rule or join the group that owns it";
+
+// What openPort says of a node that was found and did not open, from the
+// errno of the open: the text above for a lack of permission, else
+// "Cannot open USB".
+const char* nodeOpenFailureText(int error);
 
 // Leaves the record closed with empty texts (the state of a new record).
 void initDevice(serDevice& device);
@@ -97,7 +110,8 @@ void holdNodeLock(serDevice& device);
 void releaseNodeLock(serDevice& device);
 
 // The text a command shows when openPort left the record closed: its own,
-// unless another program holds the node, which errorText then says.
+// unless another program holds the node or this user may not open it, which
+// errorText then says.
 const char* openFailureText(const serDevice& device, const char* commandText);
 
 // Copies the serial number into device.serialNumber. One that does not fit

@@ -65,6 +65,13 @@ std::string notFoundText(const std::string& name, const std::vector<std::string>
   return text;
 }
 
+std::string firmwareSizeProblem(const std::string& path, std::uint64_t maxSize) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  return size > maxSize ? tooLargeText(size, maxSize) : std::string();
+}
+
 int openFirmwareFile(const std::string& path, std::uint64_t maxSize, std::uint64_t& size,
                      std::string& error) {
   size = 0;

@@ -15,9 +15,19 @@ constexpr const char* FIRMWARE_IMAGE_FILE = "firmware/vorn.bin";
 constexpr const char* RAW_FIRMWARE_NAME = "vorn.b";
 constexpr const char* FIRMWARE_IMAGE_NAME = "vorn.bin";
 
-// The longest body a firmware frame can announce: its length field has 32
-// bits. A raw file, or an image body, beyond it can never be sent.
-constexpr std::uint64_t MAX_FIRMWARE_BODY = 0xFFFFFFFFu;
+// The largest firmware accepted: a raw file of at most this many bytes, an
+// image of at most MAX_FIRMWARE_IMAGE. The firmware goes into the
+// generator's own flash memory, whose size the format does not give (the
+// frame's 32-bit length field would announce 4 GB, which no such generator
+// holds, and the device information tells only the size of the firmware it
+// runs). Generators of this kind carry their firmware in a microcontroller's
+// flash of a few hundred kilobytes to one or two megabytes; 4 MiB leaves room
+// to spare beyond that, and still goes down the line in about three minutes
+// (230400 bit/s carry 23040 bytes a second). Anything larger cannot be right
+// and is refused before it is read, so that neither Prepare nor Upgrade ever
+// holds more than about one such image in memory.
+constexpr std::uint64_t MAX_FIRMWARE_BODY = std::uint64_t{4} << 20;
+constexpr std::uint64_t MAX_FIRMWARE_IMAGE = MAX_FIRMWARE_BODY + 2;
 
 // path from the root, as messages name it (unchanged when empty or already so).
 std::string absolutePath(const std::string& path);
@@ -43,6 +53,12 @@ std::string notFoundText(const std::string& name, const std::vector<std::string>
 // size receives its length. -1 with a reason in error when it cannot be used.
 int openFirmwareFile(const std::string& path, std::uint64_t maxSize, std::uint64_t& size,
                      std::string& error);
+
+// Why the regular file at path cannot be firmware of at most maxSize bytes
+// ("too large for a firmware image (N bytes; at most M)"), judged from its
+// size alone, before it is opened; empty when it is not larger (or is no
+// regular file, which the opening tells).
+std::string firmwareSizeProblem(const std::string& path, std::uint64_t maxSize);
 
 // Reads up to size bytes into bytes; got receives how many came (fewer when
 // the file ended sooner). False with a reason in error when a read fails.

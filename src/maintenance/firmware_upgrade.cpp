@@ -57,6 +57,17 @@ const char* const PART_TWO =
     "FOR Drin USERS, WAIT AT LEAST 30 SECONDS FOR THIS PART TO COMPLETE BEFORE USING THE "
     "GENERATOR     ";
 
+// What the promised time is made of: the frame's time on the line, then the
+// 20 to 30 seconds the generator writes its flash before it answers.
+constexpr long long FLASH_WRITE_MIN_SECONDS = 20;
+constexpr long long FLASH_WRITE_MAX_SECONDS = 30;
+
+// Whole seconds (the nearest) that bytes take on the line.
+long long sendingSeconds(std::size_t bytes) {
+  const auto byteNs = static_cast<long long>(LINE_BYTE_TIME.count());
+  return (static_cast<long long>(bytes) * byteNs + 500000000LL) / 1000000000LL;
+}
+
 void putLittleEndian32(unsigned char* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
 }
@@ -83,7 +94,7 @@ struct ImageBuffer {
 // body the frame cannot announce is refused before any buffer is asked for.
 bool readImage(const std::string& path, ImageBuffer& image, std::string& error) {
   std::uint64_t size = 0;
-  const int fd = openFirmwareFile(path, MAX_FIRMWARE_BODY + 2, size, error);
+  const int fd = openFirmwareFile(path, MAX_FIRMWARE_IMAGE, size, error);
   if (fd < 0) return false;
   constexpr std::size_t at = FIRMWARE_HEADER_SIZE - 2;
   image.bytes.reset(new (std::nothrow) unsigned char[size + FIRMWARE_HEADER_SIZE]);
@@ -158,6 +169,22 @@ CommandOutcome upgradeFirmware(serDevice& device, MaintenanceWindow& window,
   window.showPage(MESSAGE_PAGE);
   window.repaintNow();
 
+  // The image is named as it was given (the default one is vorn.bin), and
+  // by its full path.
+  const std::string name =
+      imagePath.empty() ? std::string(FIRMWARE_IMAGE_NAME) : bareFileName(imagePath);
+  const std::string fullPath = absolutePath(imagePath);
+  // An image larger than any generator's firmware cannot be right: refused
+  // before the generator is woken or the user asked, and before a byte of it
+  // is read.
+  if (!imagePath.empty()) {
+    const std::string tooLarge = firmwareSizeProblem(imagePath, MAX_FIRMWARE_IMAGE);
+    if (!tooLarge.empty()) {
+      error("Cannot send " + name + "     \n" + fullPath + ": " + tooLarge);
+      return CommandOutcome::Failed;
+    }
+  }
+
   openPort(device);
   if (device.isOpen == 0) {
     error(openFailureText(device, "Cannot open device     "));
@@ -173,11 +200,6 @@ CommandOutcome upgradeFirmware(serDevice& device, MaintenanceWindow& window,
                                                   STOP_BYTE, STOP_BYTE};
   writeBytes(device, stop, sizeof stop);
 
-  // The image is named as it was given (the default one is vorn.bin), and
-  // by its full path.
-  const std::string name =
-      imagePath.empty() ? std::string(FIRMWARE_IMAGE_NAME) : bareFileName(imagePath);
-  const std::string fullPath = absolutePath(imagePath);
   ImageBuffer image;
   std::string why;
   if (imagePath.empty() || !readImage(imagePath, image, why)) {
@@ -195,11 +217,12 @@ CommandOutcome upgradeFirmware(serDevice& device, MaintenanceWindow& window,
       holdsChecksum ? frame[FIRMWARE_HEADER_SIZE - 2] | frame[FIRMWARE_HEADER_SIZE - 1] << 8 : 0);
 
   char progress[300];
+  const long long sending = sendingSeconds(FIRMWARE_HEADER_SIZE + n);
   std::snprintf(progress, sizeof progress,
-                "\nUpgrading firmware (%zu bytes).  \nThis will take from 20-30 seconds...\n\n"
+                "\nUpgrading firmware (%zu bytes).  \nThis will take from %lld-%lld seconds...\n\n"
                 "CAUTION!\n-DO NOT DISCONNECT USB CABLE and\n-DO NOT TURN OFF POWER to the "
                 "generator until I tell you to.",
-                n);
+                n, sending + FLASH_WRITE_MIN_SECONDS, sending + FLASH_WRITE_MAX_SECONDS);
   window.setMessageText(progress + ("\n\nImage: " + fullPath));
   window.showPage(MESSAGE_PAGE);
   window.repaintNow();

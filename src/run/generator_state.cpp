@@ -11,6 +11,8 @@ std::string kindText(const GeneratorState& state) {
       return state.reason.empty() ? "No generator found" : "No connection";
     case GeneratorState::Kind::InUse:
       return "Generator in use";
+    case GeneratorState::Kind::Denied:
+      return PERMISSION_DENIED_TEXT;
     case GeneratorState::Kind::Ready:
       return state.serial.empty() ? "Generator ready" : "Generator " + state.serial + " ready";
     case GeneratorState::Kind::Running:
@@ -36,7 +38,8 @@ std::string kindText(const GeneratorState& state) {
 }  // namespace
 
 GeneratorState::Kind unopenedKind(const serDevice& device) {
-  return device.inUse != 0 ? GeneratorState::Kind::InUse : GeneratorState::Kind::NotFound;
+  if (device.inUse != 0) return GeneratorState::Kind::InUse;
+  return device.accessDenied != 0 ? GeneratorState::Kind::Denied : GeneratorState::Kind::NotFound;
 }
 
 GeneratorState unopenedState(const serDevice& device) {

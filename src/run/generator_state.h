@@ -15,6 +15,7 @@ struct GeneratorState {
     Unknown,
     NotFound,
     InUse,
+    Denied,  // the node is there, but this user may not open it
     Ready,
     Running,
     StandAlone,
@@ -41,7 +42,8 @@ struct GeneratorState {
 };
 
 // What an openPort that left the record closed says about the generator: not
-// found (or not to be opened), or held by another program.
+// found (or not to be opened), held by another program, or not open to this
+// user.
 GeneratorState::Kind unopenedKind(const serDevice& device);
 // The same with the reason of a generator on the network.
 GeneratorState unopenedState(const serDevice& device);

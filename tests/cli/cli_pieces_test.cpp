@@ -123,6 +123,8 @@ TEST(JsonTextTest, AnyBytesGiveJson) {
       {"ab\xc3", "ab\xc3\x83"},
       {"\xc0\x80", "\xc3\x80\xc2\x80"},
       {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},
+      // A text decoded already beside a raw byte: each decoded once.
+      {"bad\xff.frq: unknown word '\xc3\xbf'", "bad\xc3\xbf.frq: unknown word '\xc3\xbf'"},
   };
   for (const auto& [bytes, text] : cases) {
     SCOPED_TRACE(text);
@@ -132,6 +134,76 @@ TEST(JsonTextTest, AnyBytesGiveJson) {
     EXPECT_EQ(back[text], 1);
   }
   EXPECT_EQ(cli::jsonText({{"a", 1}}, 2), "{\n  \"a\": 1\n}");
+}
+
+// Human output's one rule: control characters (C0, DEL, C1 as a byte or as
+// UTF-8) and bytes that are not UTF-8 as \xNN; a message keeps its own line
+// ends and tabs, a single outside text does not.
+TEST(EscapedTextTest, ControlsAndStrayBytesAreWrittenAsEscapes) {
+  using cli::Layout;
+  const struct {
+    std::string text;
+    Layout layout;
+    std::string shown;
+  } cases[] = {
+      {"plain text, caf\xc3\xa9 \xe2\x82\xac", Layout::OneLine,
+       "plain text, caf\xc3\xa9 \xe2\x82\xac"},
+      {"\x1b]0;owned\x07", Layout::OneLine, "\\x1b]0;owned\\x07"},
+      {"\x1b[2Jgone", Layout::OneLine, "\\x1b[2Jgone"},
+      {"ok\rforged\b\b", Layout::OneLine, "ok\\x0dforged\\x08\\x08"},
+      {"a\x7f"
+       "b",
+       Layout::OneLine,
+       "a\\x7f"
+       "b"},
+      {std::string("nul\0here", 8), Layout::OneLine, "nul\\x00here"},
+      // C1 as a lone byte and as UTF-8 (U+009B, a Latin-1 text decoded).
+      {"\x9b"
+       "31m",
+       Layout::OneLine,
+       "\\x9b"
+       "31m"},
+      {"\xc2\x9b"
+       "31m",
+       Layout::OneLine,
+       "\\x9b"
+       "31m"},
+      {"\xc2\xa0nbsp \xc3\xbf", Layout::OneLine, "\xc2\xa0nbsp \xc3\xbf"},
+      // Bytes of another encoding, a cut sequence, an overlong form.
+      {"gone\xff.frq", Layout::OneLine, "gone\\xff.frq"},
+      {"ab\xc3", Layout::OneLine, "ab\\xc3"},
+      {"\xc0\x80", Layout::OneLine, "\\xc0\\x80"},
+      {"two\nlines\tand a tab\n", Layout::OneLine, "two\\x0alines\\x09and a tab\\x0a"},
+      {"two\nlines\tand a tab\n", Layout::Lines, "two\nlines\tand a tab\n"},
+      {"one\r\nline\x1b[K", Layout::Lines, "one\\x0d\nline\\x1b[K"},
+      {"back\\slash", Layout::OneLine, "back\\slash"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(cli::escapedText(c.text, c.layout), c.shown);
+  }
+}
+
+// What the console writes for people goes through that rule: results,
+// messages and questions keep their lines; JSON stays JSON.
+TEST(EscapedTextTest, ConsoleEscapesWhatItWrites) {
+  MemoryStream out, err;
+  cli::Console console(false, out.file(), err.file());
+  console.print(std::string("QZ1\x1b[2J\nQZ2"));
+  console.message("Cannot open \x1b]0;t\x07.frq\nnext line");
+  console.ask(
+      "Copy \x9b"
+      "a.frq? ");
+  EXPECT_EQ(out.text(), "QZ1\\x1b[2J\nQZ2\n");
+  EXPECT_EQ(err.text(),
+            "Cannot open \\x1b]0;t\\x07.frq\nnext line\nCopy \\x9b"
+            "a.frq? ");
+  MemoryStream jsonOut, jsonErr;
+  cli::Console json(true, jsonOut.file(), jsonErr.file());
+  json.message(
+      "a\x1b"
+      "b");
+  EXPECT_EQ(jsonErr.text(), "{\"message\":\"a\\u001bb\"}\n");
 }
 
 TEST(TerminalTextTest, WindowTextsWithoutTheirLineEndBlanks) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -102,6 +103,62 @@ TEST_F(OutputTest, JsonTakesAnyByteFromOutside) {
       << copy.err;
 }
 
+// A generator's description holding terminal controls (a title, a clear
+// screen, a carriage return and backspaces that overwrite, the one-byte
+// control sequence introducer) reaches the terminal escaped, on one line.
+TEST_F(OutputTest, GeneratorTextsReachTheTerminalEscaped) {
+  sim.setSyntaxErrorText(
+      "unknown \x1b]0;owned\x07 word\x1b[2J\roverwritten\b\b\x9b"
+      "31m");
+  const std::string bad = file("bad.frq", "dwell 1\n1000\nBOGUS 3\n");
+  const Result run = vornctl({"run", bad});
+  EXPECT_EQ(run.exitCode, 7) << run.err;
+  EXPECT_EQ(run.err, bad +
+                         ":3: syntax error: unknown \\x1b]0;owned\\x07 word\\x1b[2J"
+                         "\\x0doverwritten\\x08\\x08\\x9b31m\n");
+  for (const char* raw : {"\x1b", "\x07", "\r", "\b", "\x9b", "\xc2\x9b"})
+    EXPECT_EQ((run.out + run.err).find(raw), std::string::npos) << testing::PrintToString(raw);
+
+  // In JSON the file name's byte 0xFF and the generator's are each one "ÿ".
+  sim.setSyntaxErrorText("unknown word '\xff'");
+  const std::string named = file("bad\xff.frq", "dwell 1\n1000\nBOGUS 3\n");
+  const Result json = vornctl({"run", "--json", named});
+  EXPECT_EQ(json.exitCode, 7) << json.err;
+  const std::vector<nlohmann::json> told = jsonLines(json.err);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front()["message"], folder.path() + "/bad" + Y_DIAERESIS +
+                                         ".frq:3: syntax error: unknown word '" + Y_DIAERESIS + "'")
+      << json.err;
+}
+
+// list names only what a command would open (a terminal, or a link to one),
+// one line each, its name escaped: never a regular file, a folder, a named
+// pipe or a dangling link named like a generator's node.
+TEST_F(OutputTest, ListNamesOnlyWhatWouldBeOpened) {
+  const std::string at = devices.path() + "/tty.usbserial-";
+  putFile(at + "QZFILE", "not a generator");
+  putFile(at + "QZ\nQZ9999", "a name that would forge a line");
+  std::filesystem::create_directory(at + "QZFOLDER");
+  ASSERT_EQ(::mkfifo((at + "QZPIPE").c_str(), 0600), 0);
+  devices.link("tty.usbserial-QZGONE", devices.path() + "/nothing-here");
+  devices.link("tty.usbserial-QZ77\x1b]0;x\x07\nQZ88", sim.linkPath());
+  const Result list = vornctl({"list"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.err, "");
+  std::multiset<std::string> lines;
+  std::istringstream in(list.out);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  EXPECT_EQ(lines, (std::multiset<std::string>{"QZ0001", "QZ77\\x1b]0;x\\x07\\x0aQZ88"}))
+      << list.out;
+
+  const Result json = vornctl({"list", "--json"});
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  const nlohmann::json generators = nlohmann::json::parse(json.out)["generators"];
+  EXPECT_EQ(std::multiset<std::string>(generators.begin(), generators.end()),
+            (std::multiset<std::string>{"QZ0001", "QZ77\x1b]0;x\x07\nQZ88"}))
+      << json.out;
+}
+
 // Without a generator a command says where it looked and how to get one;
 // list gives the empty list and succeeds, unless --serial asked for one.
 TEST_F(OutputTest, NoGeneratorNamesWhereItLookedAndTheWaysOut) {
@@ -188,7 +245,10 @@ TEST_F(OutputTest, JsonErrorsOnStandardErrorWithTheExitStatus) {
        {"--json", "info"},
        3,
        "No generator was found in "},
-      {"run without its file", nullptr, {"--json", "run", "/nonexistent/two.frq"}, 1,
+      {"run without its file",
+       nullptr,
+       {"--json", "run", "/nonexistent/two.frq"},
+       1,
        "Could not open the file /nonexistent/two.frq"},
   };
   for (const Case& c : cases) {

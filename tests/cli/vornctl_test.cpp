@@ -142,16 +142,19 @@ TEST_F(VornctlTest, MaintenanceCommandsTellWhatTheyDidAndDidNot) {
                 ": the generator refused the program\n\nThe file system was brought up to "
                 "date.\n");
 
-  // An image no firmware frame can carry: told before anything is allocated.
+  // An image larger than any generator's firmware: told before anything is
+  // read or sent.
   const std::string huge = folder / "huge.bin";
   putFile(huge, "");
   ASSERT_EQ(::truncate(huge.c_str(), 200LL << 30), 0);
+  sim.clearReceived();
   const Result upgrade = vornctl({"upgrade", "--yes", huge});
   EXPECT_EQ(upgrade.exitCode, 1);
   EXPECT_EQ(upgrade.out, "");
-  EXPECT_EQ(upgrade.err, "Cannot open huge.bin\nMake sure the file exists\n" + huge +
+  EXPECT_EQ(upgrade.err, "Cannot send huge.bin\n" + huge +
                              ": too large for a firmware image (214748364800 bytes; at most "
-                             "4294967297)\n");
+                             "4194306)\n");
+  EXPECT_TRUE(sim.received().empty());
 }
 
 TEST_F(VornctlTest, JsonGivesTheDecodedFields) {

@@ -4,9 +4,10 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
-
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ std::string found(const char* serial = "", std::size_t destSize = 512, bool requ
 }
 
 // The first of the given names in the order the folder lists them.
-std::string firstListed(const testpty::DeviceFolder& folder, const std::vector<std::string>& names) {
+std::string firstListed(const testpty::DeviceFolder& folder,
+                        const std::vector<std::string>& names) {
   DIR* dir = opendir(folder.path().c_str());
   std::string first;
   while (const dirent* entry = readdir(dir)) {
@@ -52,8 +54,8 @@ TEST(FindPort, NameRules) {
   };
   const Case cases[] = {
       {{}, ""},
-      {{"tty.usbserial-QZ1"}, ""},                       // 17 characters: too short
-      {{"tty.usbserial-QZ12"}, "tty.usbserial-QZ12"},    // 18 characters: taken
+      {{"tty.usbserial-QZ1"}, ""},                     // 17 characters: too short
+      {{"tty.usbserial-QZ12"}, "tty.usbserial-QZ12"},  // 18 characters: taken
       {{"tty.usbserial-AB1234", "cu.usbserial-QZ1234", "ttyUSB0", "tty.usbserial-qz1234"}, ""},
       {{"tty.usbserial-AB1234", "tty.usbserial-QZ7777"}, "tty.usbserial-QZ7777"},
       // A long name is copied whole, not cut at 25 characters.
@@ -159,11 +161,38 @@ TEST(SerialFromByIdName, Forms) {
 
 TEST(ListGeneratorSerials, NodesAndByIdWithoutDuplicates) {
   testpty::DeviceFolder folder;
-  populate(folder, {"tty.usbserial-QZAAAA", "tty.usbserial-AB1234", "tty.usbserial-QZ1",
-                    "serial/by-id/usb-FTDI_FT232R_USB_UART_QZAAAA-if00-port0",
-                    "serial/by-id/usb-FTDI_FT232R_USB_UART_QZCCCC-if00-port0",
-                    "serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"});
+  testpty::Pty pty;
+  for (const char* name : {"tty.usbserial-QZAAAA", "tty.usbserial-AB1234", "tty.usbserial-QZ1",
+                           "serial/by-id/usb-FTDI_FT232R_USB_UART_QZAAAA-if00-port0",
+                           "serial/by-id/usb-FTDI_FT232R_USB_UART_QZCCCC-if00-port0",
+                           "serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"})
+    folder.link(name, pty.slavePath());
   EXPECT_EQ(listGeneratorSerials(), (std::vector<std::string>{"QZAAAA", "QZCCCC"}));
+}
+
+// Only what the opener would open is a generator: a regular file, a folder,
+// a named pipe, a dangling link or a device that is no terminal, each named
+// like a generator's node, is not; a name holding a line end is one entry.
+TEST(ListGeneratorSerials, OnlyWhatWouldBeOpened) {
+  testpty::DeviceFolder folder;
+  testpty::Pty pty;
+  const std::string at = folder.path() + "/tty.usbserial-";
+  std::FILE* file = std::fopen((at + "QZFILE").c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  ASSERT_EQ(::mkdir((at + "QZFOLDER").c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((at + "QZPIPE").c_str(), 0600), 0);
+  folder.link("tty.usbserial-QZGONE", folder.path() + "/nothing-here");
+  folder.link("tty.usbserial-QZNULL", "/dev/null");
+  folder.link("tty.usbserial-QZ12\nQZ34", pty.slavePath());
+  const std::vector<AttachedGenerator> found = scanGenerators();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].serial, "QZ12\nQZ34");
+  EXPECT_EQ(found[0].node, "tty.usbserial-QZ12\nQZ34");
+  EXPECT_FALSE(found[0].denied);
+  EXPECT_EQ(listGeneratorSerials(), (std::vector<std::string>{"QZ12\nQZ34"}));
+  // Looking sent nothing down the line.
+  EXPECT_TRUE(pty.drain(50).empty());
 }
 
 TEST(IsPlainSerial, LettersAndDigitsOnly) {

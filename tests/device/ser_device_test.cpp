@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -86,9 +87,9 @@ TEST_F(OpenPort, SetsTheLineFlagsAndLeavesTheRestAsFound) {
   termios after{};
   ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
 
-  EXPECT_EQ(after.c_iflag & (BRKINT | PARMRK | INPCK | INLCR | ICRNL | IXON | IXOFF | IXANY |
-                             IMAXBEL),
-            0u);
+  EXPECT_EQ(
+      after.c_iflag & (BRKINT | PARMRK | INPCK | INLCR | ICRNL | IXON | IXOFF | IXANY | IMAXBEL),
+      0u);
   EXPECT_EQ(after.c_iflag & (IGNBRK | IGNPAR | IGNCR), IGNBRK | IGNPAR | IGNCR);
   EXPECT_EQ(after.c_oflag & OPOST, 0u);
   EXPECT_EQ(after.c_oflag & ONLCR, static_cast<tcflag_t>(ONLCR));
@@ -232,6 +233,33 @@ TEST_F(OpenPort, OnlyATerminalIsOpened) {
     close(pipeReader);
     if (nodeReader >= 0) close(nodeReader);
   }
+}
+
+// A node that is there but not for this user says so, and how to mend it;
+// any other failure of the open stays "Cannot open USB". (Root may open
+// anything, so the open call's errno is given here.)
+TEST(NodeOpenFailureText, PermissionTellsTheWayOut) {
+  const struct {
+    int error;
+    const char* text;
+  } cases[] = {
+      {EACCES, "permission denied: install the udev rule or join the group that owns it"},
+      {EPERM, "permission denied: install the udev rule or join the group that owns it"},
+      {ENOENT, "Cannot open USB"},
+      {ENODEV, "Cannot open USB"},
+      {ENOTTY, "Cannot open USB"},
+      {EBUSY, "Cannot open USB"},
+      {EIO, "Cannot open USB"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(nodeOpenFailureText(c.error), c.text) << c.error;
+
+  // A command shows that text in place of its own, as it does for a node in use.
+  serDevice device;
+  initDevice(device);
+  setErrorText(device, PERMISSION_DENIED_TEXT);
+  EXPECT_STREQ(openFailureText(device, "Cannot open device     "), "Cannot open device     ");
+  device.accessDenied = 1;
+  EXPECT_STREQ(openFailureText(device, "Cannot open device     "), PERMISSION_DENIED_TEXT);
 }
 
 TEST_F(OpenPort, LongNameIsOpenedByItsFullName) {

@@ -3,6 +3,7 @@
 // label and progress bar, the bytes on the wire, and the refusal while a
 // monitored run is polled.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
@@ -80,7 +81,7 @@ TEST_F(FirmwareCommandsTest, UpgradeSendsTheImageBesideTheApplication) {
   EXPECT_FALSE(watcher.seen[0].progressShown);
   // The outcome: the whole frame was sent, and the progress text counts the body.
   EXPECT_EQ(watcher.seen[2].label,
-            "\nUpgrading firmware (20000 bytes).  \nThis will take from 20-30 seconds...\n\n"
+            "\nUpgrading firmware (20000 bytes).  \nThis will take from 21-31 seconds...\n\n"
             "CAUTION!\n-DO NOT DISCONNECT USB CABLE and\n-DO NOT TURN OFF POWER to the "
             "generator until I tell you to.\n\nImage: " +
                 folder / "bin/firmware/vorn.bin");
@@ -154,6 +155,37 @@ TEST_F(FirmwareCommandsTest, PrepareTellsWhatItMadeAndUpgradeSendsIt) {
   EXPECT_EQ(watcher.asked[2].title, "First Part Done");
   const std::string body = "123456789";
   EXPECT_EQ(sim.lastFirmwareBody(), Bytes(body.begin(), body.end()));
+}
+
+// Firmware larger than any generator's (a 1 GB image, raw firmware of
+// 4 MiB and one byte; sparse files) is refused from its size: nothing is
+// read, nothing goes down the line, and the message names the file, its size
+// and the bound.
+TEST_F(FirmwareCommandsTest, FirmwareBeyondTheBoundIsRefusedBeforeReading) {
+  const std::string image = folder / "bin/firmware/vorn.bin";
+  putFile(image, "");
+  ASSERT_EQ(::truncate(image.c_str(), 1LL << 30), 0);
+  sendCommand(frame, ID_UPGRADE_FIRMWARE);
+  ASSERT_EQ(watcher.asked.size(), 1u);
+  expectMessage(watcher.asked[0],
+                "Cannot send vorn.bin     \n" + image +
+                    ": too large for a firmware image (1073741824 bytes; at most 4194306)",
+                "Error", prompts::Icon::Error);
+  EXPECT_TRUE(wire(0).empty());
+  EXPECT_EQ(frame->device.isOpen, 0);
+
+  const std::string raw = folder / "bin/firmware/vorn.b";
+  putFile(raw, "");
+  ASSERT_EQ(::truncate(raw.c_str(), (4LL << 20) + 1), 0);
+  watcher.asked.clear();
+  sendCommand(frame, ID_PREPARE_FIRMWARE);
+  ASSERT_EQ(watcher.asked.size(), 1u);
+  expectMessage(watcher.asked[0],
+                "Cannot open vorn.b\nMake sure the file exists\n" + raw +
+                    ": too large for a firmware image (4194305 bytes; at most 4194304)",
+                "Error", prompts::Icon::Error);
+  EXPECT_EQ(std::filesystem::file_size(image), 1u << 30);  // left as it was
+  EXPECT_TRUE(wire(0).empty());
 }
 
 // A raw file that cannot be read is told with where it was looked for.

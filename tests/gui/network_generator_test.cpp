@@ -43,7 +43,8 @@ struct NetworkChoiceTest : MainWindowTest {
 };
 
 TEST_F(NetworkChoiceTest, AnAddressIsCheckedKeptAndOfferedAgain) {
-  putFile(devices.path() + "/tty.usbserial-QZ0001", "");
+  const testpty::Pty adapter;
+  devices.link("tty.usbserial-QZ0001", adapter.slavePath());
   // The list: the attached generator, then "Network generator...". A text
   // that is no address is refused with the reason, and asked for again.
   choose(1, {{"  lab-pc:2000 ", true}, {"RFC2217://Lab-PC:2000 ", true}});
@@ -202,9 +203,9 @@ TEST_F(NetworkWindowTest, AMonitoredRunOutlivesItsServer) {
     return frame->errorLabel->GetLabel().Contains("answered again") &&
            !frame->errorLabel->GetLabel().Contains("refused");
   })) << frame->errorLabel->GetLabel();
-  EXPECT_TRUE(
-      WaitFor([&] { return frame->GetStatusBar()->GetStatusText(1) == "Hold after an outage"; }))
-      << frame->GetStatusBar()->GetStatusText(1);
+  EXPECT_TRUE(WaitFor([&] {
+    return frame->GetStatusBar()->GetStatusText(1) == "Hold after an outage";
+  })) << frame->GetStatusBar()->GetStatusText(1);
 
   sim.clearReceived();
   sendCommand(frame, ID_STOP);

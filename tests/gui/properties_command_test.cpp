@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "../device/pty_fixture.h"
 #include "app/command_ids.h"
 #include "gui_test.h"
 #include "run/ser_poller.h"
@@ -17,6 +18,7 @@ namespace {
 
 struct PropertiesTest : MainWindowTest {
   TempFolder devices;
+  testpty::Pty pty;
 
   void SetUp() override {
     ::setenv("VORN_DEVICE_DIR", devices.path().c_str(), 1);
@@ -26,14 +28,16 @@ struct PropertiesTest : MainWindowTest {
     MainWindowTest::TearDown();
     ::unsetenv("VORN_DEVICE_DIR");
   }
-  void attach(const std::string& serial) { putFile(devices / ("tty.usbserial-" + serial), ""); }
+  // A node that would open: a link to a terminal (a plain file is no adapter).
+  void attach(const std::string& serial) {
+    std::filesystem::create_symlink(pty.slavePath(), devices / ("tty.usbserial-" + serial));
+  }
   wxString field2() const { return frame->GetStatusBar()->GetStatusText(2); }
   void expectChoiceDialog(const std::vector<std::string>& choices) {
     ASSERT_EQ(prompter.asked.size(), 1u);
     const Question& q = prompter.asked[0];
     EXPECT_EQ(q.kind, Question::Choice);
-    EXPECT_EQ(q.text,
-              "Please select the USB serial number for the generator you want to control.");
+    EXPECT_EQ(q.text, "Please select the USB serial number for the generator you want to control.");
     EXPECT_EQ(q.title, "Select USB Serial number");
     EXPECT_EQ(q.choices, choices);
   }

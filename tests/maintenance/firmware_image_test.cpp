@@ -254,15 +254,48 @@ TEST_F(PrepareTest, FilesThatAreNotRegularAreNeitherWaitedOnNorRead) {
   }
 }
 
-TEST_F(PrepareTest, RawFileBeyondWhatAFrameCarriesIsRefusedBeforeReading) {
-  // Sparse: it claims 100 GB and takes no room; nothing is allocated for it.
+// Raw firmware beyond the bound (4 MiB) is refused from its size, before it
+// is read; the largest accepted is made into its image. (Sparse files: they
+// claim the size and take no room.)
+TEST_F(PrepareTest, RawFileBeyondTheBoundIsRefusedBeforeReading) {
+  for (const long long size : {(4LL << 20) + 1, 100LL << 30}) {
+    SCOPED_TRACE(size);
+    putFile(raw(), "");
+    ASSERT_EQ(::truncate(raw().c_str(), size), 0);
+    putFile(image(), "old image");
+    prompter.asked.clear();
+    EXPECT_EQ(prepareFirmware(app).result, PrepareResult::NoRawFile);
+    expectError(NO_RAW + raw() + ": too large for a firmware image (" + std::to_string(size) +
+                " bytes; at most 4194304)");
+    EXPECT_EQ(fileBytes(image()), "old image");
+  }
   putFile(raw(), "");
-  ASSERT_EQ(::truncate(raw().c_str(), 100LL << 30), 0);
-  putFile(image(), "old image");
-  EXPECT_EQ(prepareFirmware(app).result, PrepareResult::NoRawFile);
-  expectError(NO_RAW + raw() +
-              ": too large for a firmware image (107374182400 bytes; at most 4294967295)");
-  EXPECT_EQ(fileBytes(image()), "old image");
+  ASSERT_EQ(::truncate(raw().c_str(), 4LL << 20), 0);
+  const PrepareOutcome made = prepareFirmware(app);
+  EXPECT_EQ(made.result, PrepareResult::Done);
+  EXPECT_EQ(made.imageSize, (4u << 20) + 2);
+}
+
+TEST(FirmwareSizeProblem, FromTheSizeAlone) {
+  TempFolder folder;
+  const std::string file = folder / "vorn.bin";
+  putFile(file, "");
+  const struct {
+    long long size;
+    std::string problem;
+  } cases[] = {
+      {0, ""},
+      {(4LL << 20) + 2, ""},
+      {(4LL << 20) + 3, "too large for a firmware image (4194307 bytes; at most 4194306)"},
+      {1LL << 30, "too large for a firmware image (1073741824 bytes; at most 4194306)"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(::truncate(file.c_str(), c.size), 0);
+    EXPECT_EQ(firmwareSizeProblem(file, MAX_FIRMWARE_IMAGE), c.problem) << c.size;
+  }
+  // Missing, or no regular file: the opening tells.
+  EXPECT_EQ(firmwareSizeProblem(folder / "missing.bin", MAX_FIRMWARE_IMAGE), "");
+  EXPECT_EQ(firmwareSizeProblem(folder.path(), 0), "");
 }
 
 TEST_F(PrepareTest, FailedWriteLeavesNothingBehind) {

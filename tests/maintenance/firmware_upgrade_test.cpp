@@ -256,10 +256,6 @@ TEST_F(UpgradeTest, MessagesNameTheImageUsed) {
 TEST_F(UpgradeTest, ImagesThatAreNotRegularFilesOrTooLargeAreRefusedAtOnce) {
   const std::string pipe = folder / "pipe";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const std::string huge = folder / "huge.bin";
-  // Sparse: it claims 200 GB and takes no room; nothing is allocated for it.
-  putFile(huge, "");
-  ASSERT_EQ(::truncate(huge.c_str(), 200LL << 30), 0);
   std::filesystem::create_symlink("/dev/null", folder / "null.bin");
   const struct {
     std::string path;
@@ -267,7 +263,6 @@ TEST_F(UpgradeTest, ImagesThatAreNotRegularFilesOrTooLargeAreRefusedAtOnce) {
   } cases[] = {
       {pipe, "not a regular file"},
       {folder / "null.bin", "not a regular file"},
-      {huge, "too large for a firmware image (214748364800 bytes; at most 4294967297)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -283,6 +278,53 @@ TEST_F(UpgradeTest, ImagesThatAreNotRegularFilesOrTooLargeAreRefusedAtOnce) {
                         "Error", prompts::Icon::Error);
     EXPECT_EQ(line.device.isOpen, 0);
   }
+}
+
+// An image larger than any generator's firmware (4 MiB and its checksum) is
+// refused from its size alone: nothing goes down the line, nobody is asked,
+// nothing of it is read. (Sparse files: they claim the size, take no room.)
+TEST_F(UpgradeTest, ImageBeyondTheBoundIsRefusedBeforeAnythingIsSent) {
+  const std::string justOver = folder / "over.bin";
+  const std::string huge = folder / "huge.bin";
+  const struct {
+    std::string path;
+    long long size;
+  } cases[] = {{justOver, (4LL << 20) + 3}, {huge, 200LL << 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    putFile(c.path, "");
+    ASSERT_EQ(::truncate(c.path.c_str(), c.size), 0);
+    line.sim.clearReceived();
+    prompter.asked.clear();
+    const auto start = Clock::now();
+    EXPECT_EQ(upgradeFirmware(line.device, window, c.path, timing), CommandOutcome::Failed);
+    EXPECT_LT(Clock::now() - start, timebound::upTo(std::chrono::seconds(2)));
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    expectMessage(prompter.asked[0],
+                  "Cannot send " + bareFileName(c.path) + "     \n" + c.path +
+                      ": too large for a firmware image (" + std::to_string(c.size) +
+                      " bytes; at most 4194306)",
+                  "Error", prompts::Icon::Error);
+    EXPECT_FALSE(line.sim.waitReceived(1, 200));
+    EXPECT_EQ(line.device.isOpen, 0);
+  }
+}
+
+// The promised time follows the image's size: its time on the line (about
+// 23 s for 512 KB at 230400 bit/s), then the 20 to 30 s of the flash write.
+TEST_F(UpgradeTest, PromisedTimeFollowsTheImageSize) {
+  const Bytes body = bodyOf(512 * 1024);
+  putFile(image(), imageOf(body));
+  // No pacing at line speed here: the simulated line takes it at once.
+  timing.pieceBytes = 64 * 1024;
+  timing.aheadBytes = body.size() + 100;
+  confirmBoth();
+  upgrade();
+  ASSERT_EQ(window.texts.size(), 3u);
+  EXPECT_NE(window.texts[1].find("(524288 bytes).  \nThis will take from 43-53 seconds..."),
+            std::string::npos)
+      << window.texts[1];
+  EXPECT_EQ(line.sim.lastFirmwareBody(), body);
 }
 
 TEST_F(UpgradeTest, NoAttentionSendsNoFrame) {

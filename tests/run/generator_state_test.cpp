@@ -29,6 +29,8 @@ TEST(GeneratorState, Texts) {
       {stateOf(Kind::Unknown, "", 0), ""},
       {stateOf(Kind::NotFound, "", 0), "No generator found"},
       {stateOf(Kind::InUse, "", 0), "Generator in use"},
+      {stateOf(Kind::Denied, "", 0),
+       "permission denied: install the udev rule or join the group that owns it"},
       {stateOf(Kind::Ready, "QZ1234", 0), "Generator QZ1234 ready"},
       {stateOf(Kind::Ready, "", 0), "Generator ready"},
       {stateOf(Kind::Running, "", 12), "Running line 12"},
@@ -44,9 +46,23 @@ TEST(GeneratorState, Texts) {
       {stateOf(Kind::Running, "", 7, true), "Running line 7 after an outage"},
       {stateOf(Kind::Stopped, "", 0, true), "Stopped after an outage"},
       {stateOf(Kind::Unknown, "", 0, true), ""},
-      {stateOf(Kind::NotFound, "", 0, false, "tcp://lab-pc:2000: no answer within 3 s"), "No connection"},
+      {stateOf(Kind::NotFound, "", 0, false, "tcp://lab-pc:2000: no answer within 3 s"),
+       "No connection"},
   };
   for (const auto& c : cases) EXPECT_EQ(generatorStateText(c.state), c.text);
+}
+
+// A node that did not open: held by another program, not for this user
+// (the status bar says so rather than "No generator found"), or not found.
+TEST(GeneratorState, UnopenedKind) {
+  using Kind = GeneratorState::Kind;
+  serDevice device;
+  initDevice(device);
+  EXPECT_EQ(unopenedKind(device), Kind::NotFound);
+  device.accessDenied = 1;
+  EXPECT_EQ(unopenedKind(device), Kind::Denied);
+  device.inUse = 1;
+  EXPECT_EQ(unopenedKind(device), Kind::InUse);
 }
 
 TEST(GeneratorState, SerialOfNodeName) {
