@@ -110,8 +110,7 @@ void MyFrame::onProperties(wxCommandEvent&) {
     for (const std::string& entry : recent) list += (list.empty() ? "" : " ") + entry;
     settings.write("address", wxString::FromUTF8(address.c_str()));
     settings.write("recentAddresses", wxString::FromUTF8(list.c_str()));
-    SetStatusText(" Network generator: " + wxString::FromUTF8(address.c_str()), 2);
-    fitStatusFields();
+    showNetworkAddress(wxString::FromUTF8(address.c_str()));
     return;
   }
 

@@ -31,7 +31,14 @@ const char* const NETWORK_PROMPT =
 struct NetworkChoiceTest : MainWindowTest {
   testpty::DeviceFolder devices;  // set before the window is built
 
-  wxString field2() const { return frame->GetStatusBar()->GetStatusText(2); }
+  // Field 2's text in full; the field shows it, or its short form (the
+  // address or serial number alone) where the window is narrow.
+  wxString field2() const {
+    const wxString shown = frame->GetStatusBar()->GetStatusText(2);
+    const wxString full = frame->generatorChoice();
+    EXPECT_TRUE(shown == full || full.EndsWith(" " + shown)) << shown << " for " << full;
+    return full;
+  }
   // Generator... with the entry at index chosen, then the texts typed
   // (each with OK, or Cancel when its flag is false).
   void choose(int index, const std::vector<std::pair<std::string, bool>>& typed = {}) {
@@ -202,9 +209,9 @@ TEST_F(NetworkWindowTest, AMonitoredRunOutlivesItsServer) {
     return frame->errorLabel->GetLabel().Contains("answered again") &&
            !frame->errorLabel->GetLabel().Contains("refused");
   })) << frame->errorLabel->GetLabel();
-  EXPECT_TRUE(
-      WaitFor([&] { return frame->GetStatusBar()->GetStatusText(1) == "Hold after an outage"; }))
-      << frame->GetStatusBar()->GetStatusText(1);
+  EXPECT_TRUE(WaitFor([&] {
+    return frame->GetStatusBar()->GetStatusText(1) == "Hold after an outage";
+  })) << frame->GetStatusBar()->GetStatusText(1);
 
   sim.clearReceived();
   sendCommand(frame, ID_STOP);
