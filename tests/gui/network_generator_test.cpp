@@ -73,6 +73,8 @@ TEST_F(NetworkChoiceTest, AnAddressIsCheckedKeptAndOfferedAgain) {
   EXPECT_EQ(prompter.asked[0].choices,
             (std::vector<std::string>{"QZ0001", "rfc2217://Lab-PC:2000", "Network generator..."}));
   EXPECT_EQ(prompter.asked[1].initial, "rfc2217://Lab-PC:2000");
+  // Titled for what it lists: network addresses too now.
+  EXPECT_EQ(prompter.asked[0].title, "Select the generator");
   choose(2);  // the older address, from the list
   EXPECT_EQ(prompter.asked[0].choices,
             (std::vector<std::string>{"QZ0001", "tcp://[::1]:4000", "rfc2217://Lab-PC:2000",
