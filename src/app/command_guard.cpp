@@ -43,6 +43,8 @@ bool disturbsARunningCommand(int id) {
 
 bool MyFrame::ProcessEvent(wxEvent& event) {
   if (event.GetEventType() != wxEVT_MENU) return wxFrame::ProcessEvent(event);
+  // A new action: the note of the last one goes.
+  if (commandDepth == 0) clearActionNote();
   ++commandDepth;
   bool handled = true;
   std::string escaped;

@@ -14,8 +14,7 @@ void MyFrame::onPrepareFirmware(wxCommandEvent&) {
   const wxBusyCursor busy;
   const PrepareOutcome outcome = prepareFirmware(appDir.utf8_string());
   // What was made, where the user looks without a box to close.
-  if (outcome.result == PrepareResult::Done)
-    SetStatusText(wxString::FromUTF8(madeText(outcome)), 0);
+  if (outcome.result == PrepareResult::Done) showNote(wxString::FromUTF8(madeText(outcome)));
 }
 
 void MyFrame::onUpgradeFirmware(wxCommandEvent&) {

@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/clipbrd.h>
+#include <wx/datetime.h>
 #include <wx/filefn.h>
 #include <wx/font.h>
 #include <wx/gauge.h>
@@ -98,6 +99,11 @@ namespace {
 constexpr int MIN_EDIT_FONT_SIZE = 6;
 constexpr int MAX_EDIT_FONT_SIZE = 72;
 
+// The simulated generator's mark in the status bar (in short: "Simulated").
+const char* const SIMULATED_MARK = "Simulated generator";
+// The start of the generator field's note after a stand-alone run started.
+const char* const STAND_ALONE_STARTED = "Stand-alone run started ";
+
 wxFont fixedFont(int points) {
   return wxFont(points, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false);
 }
@@ -154,7 +160,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   const char* simulated = std::getenv("VORN_SIMULATED");
   const bool isSimulated = simulated && std::strcmp(simulated, "1") == 0;
   CreateStatusBar(isSimulated ? 4 : 3, wxSTB_DEFAULT_STYLE, 0, "status_line");
-  if (isSimulated) SetStatusText("Simulated generator", 3);
+  if (isSimulated) SetStatusText(SIMULATED_MARK, 3);
   fitStatusFields();
   displayControls.attachStatusBar(GetStatusBar(), 1);
 
@@ -177,8 +183,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   settings->read("address", address);
   if (!address.empty()) {
     setAddress(device, address.utf8_string().c_str());
-    SetStatusText(" Network generator: " + address, 2);
-    fitStatusFields();
+    showNetworkAddress(address);
   }
   settings.reset();
 
@@ -199,6 +204,15 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   statusDisplay.attachControls(&displayControls);
   displayControls.onSample = [this](const RunSample& sample) { recordSample(sample); };
   displayControls.onGeneratorShown = [this] { fitStatusFields(); };
+  GetStatusBar()->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    CallAfter(&MyFrame::fitStatusFields);
+    event.Skip();
+  });
+  // An edit is an action: the last action's note no longer applies.
+  programEditor->Bind(wxEVT_STC_CHANGE, [this](wxStyledTextEvent& event) {
+    clearActionNote();
+    event.Skip();
+  });
   programEditor->onEditableChange = [this](bool editable) { showEditorState(editable); };
   programEditor->onRefusedInput = [this] { showEditorState(false); };
   maintenanceWindow.attach(messageLabel, errorLabel, notebook, messageProgress);
@@ -482,7 +496,52 @@ void MyFrame::applyDisplay() {
 }
 
 void MyFrame::showSerialNumber(const wxString& serial) {
-  SetStatusText(" USB serial: " + serial, 2);
+  showGeneratorChoice(" USB serial: " + serial,
+                      serial.empty() ? wxString(" USB serial: ") : serial);
+}
+
+void MyFrame::showNetworkAddress(const wxString& address) {
+  showGeneratorChoice(" Network generator: " + address, address);
+}
+
+void MyFrame::showGeneratorChoice(const wxString& full, const wxString& brief) {
+  generatorChoiceText = full;
+  generatorChoiceShort = brief;
+  SetStatusText(full, 2);
+  fitStatusFields();
+}
+
+void MyFrame::showNote(const wxString& text) {
+  wxStatusBar* bar = GetStatusBar();
+  if (!bar) return;
+  SetStatusText(text, 0);
+  wxRect field;
+  if (!text.empty() && messageLabel && bar->GetFieldRect(0, field) &&
+      bar->GetTextExtent(text).x + 8 > field.width) {
+    // Cut in the bar: whole on the page, on a line of its own.
+    wxString page = messageLabel->GetLabelText();
+    page.Trim();
+    messageLabel->SetLabelText((page.empty() ? wxString() : page + "\n") + text);
+  }
+}
+
+void MyFrame::clearActionNote() {
+  if (!GetStatusBar()) return;
+  // The start of a stand-alone run is a note of that action too: what the
+  // generator does afterwards is not known until a command asks it.
+  if (GetStatusBar()->GetStatusText(1).StartsWith(STAND_ALONE_STARTED)) {
+    SetStatusText("", 1);
+    fitStatusFields();
+  }
+  if (GetStatusBar()->GetStatusText(0).empty()) return;
+  SetStatusText("", 0);
+  // The editor's read-only state lasts: its note stays.
+  if (programEditor && !programEditor->IsEditable()) showEditorState(false);
+}
+
+void MyFrame::showStandAloneStart() {
+  if (!GetStatusBar()) return;
+  SetStatusText(STAND_ALONE_STARTED + wxDateTime::Now().FormatISOTime(), 1);
   fitStatusFields();
 }
 
@@ -491,15 +550,37 @@ void MyFrame::fitStatusFields() {
   if (!bar) return;
   // Fields 1 to 3 as wide as the texts they show now, in the bar's own font
   // (the generator's state changes its width as it changes); field 0 (menu
-  // help and the window's notes) takes the rest.
+  // help and the window's notes) takes the rest. The state's field keeps its
+  // width; when the rest would leave the notes too little room, field 2
+  // shows the chosen generator in its short form (the whole text is the
+  // field's tip).
   const int count = std::min(bar->GetFieldsCount(), 4);
   const auto fits = [bar, count](int field) {
     const wxString text = field < count ? bar->GetStatusText(field) : wxString();
     return text.empty() ? 8 : bar->GetTextExtent(text).x + 24;
   };
-  const int widths[4] = {-1, std::max(fits(1), bar->GetTextExtent("Stopped").x + 24), fits(2),
-                         // The last field also holds the window's size grip.
-                         fits(3) + 24};
+  const auto widthsNow = [&](int* widths) {
+    widths[0] = -1;
+    widths[1] = std::max(fits(1), bar->GetTextExtent("Stopped").x + 24);
+    widths[2] = fits(2);
+    // The last field also holds the window's size grip.
+    widths[3] = fits(3) + 24;
+  };
+  int widths[4];
+  if (count > 2 && !generatorChoiceText.empty()) {
+    bar->SetStatusText(generatorChoiceText, 2);
+    if (count > 3) bar->SetStatusText(SIMULATED_MARK, 3);
+    widthsNow(widths);
+    int others = 0;
+    for (int i = 1; i < count; ++i) others += widths[i];
+    // Room for a note such as "Read-only while the run is polled".
+    const int noteRoom = bar->GetTextExtent("Read-only while the run is polled").x + 16;
+    if (bar->GetClientSize().x - others < noteRoom) {
+      bar->SetStatusText(generatorChoiceShort, 2);
+      if (count > 3) bar->SetStatusText("Simulated", 3);
+    }
+  }
+  widthsNow(widths);
   bool same = true;
   for (int i = 0; i < count; ++i) same = same && bar->GetStatusWidth(i) == widths[i];
   if (!same) bar->SetStatusWidths(count, widths);

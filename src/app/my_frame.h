@@ -129,6 +129,20 @@ class MyFrame : public wxFrame {
   void recordSample(const RunSample& sample);
   // Shows the chosen generator's serial number in status bar field 2, whole.
   void showSerialNumber(const wxString& serial);
+  // The same for a generator on the network.
+  void showNetworkAddress(const wxString& address);
+  // Field 2's text in full, whether the field shows it or its short form.
+  wxString generatorChoice() const { return generatorChoiceText; }
+  // A note of an action in status bar field 0. It holds until the next
+  // action (a command, an edit); one too long for the field is also a line
+  // of its own on the "Status messages" page.
+  void showNote(const wxString& text);
+  // The next action began: the last action's note goes, a note of a state
+  // that still lasts (the editor read-only) stays.
+  void clearActionNote();
+  // After a stand-alone run started: the generator's field tells when. The
+  // window does not poll such a run, so it cannot tell when it ends.
+  void showStandAloneStart();
 
   wxString fileName;
   wxString programDir;
@@ -204,6 +218,11 @@ class MyFrame : public wxFrame {
   // Why the editor refuses input, in the status bar (empty: it does not).
   void showEditorState(bool editable);
   void fitStatusFields();
+  // Field 2's text in full (" USB serial: ..." or " Network generator: ...")
+  // and its short form (the serial number or the address alone), shown when
+  // the full one would leave the window's notes too little room.
+  wxString generatorChoiceText, generatorChoiceShort;
+  void showGeneratorChoice(const wxString& full, const wxString& brief);
   wxString titleBase = "Vorn";
   // Loads a file into the editor; on failure (also a text that the editor cannot
   // hold whole, such as one with a zero byte) tells the user and changes nothing.

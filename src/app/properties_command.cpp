@@ -89,9 +89,17 @@ void MyFrame::onProperties(wxCommandEvent&) {
   std::vector<std::string> choices = serials;
   choices.insert(choices.end(), recent.begin(), recent.end());
   choices.push_back(NETWORK_ENTRY);
-  const prompts::ChoiceAnswer answer = prompts::current().chooseOne(
-      "Please select the USB serial number for the generator you want to control.",
-      "Select USB Serial number", choices);
+  // Its own words while it lists USB serial numbers only; once it lists
+  // network addresses too, words that fit them.
+  const prompts::ChoiceAnswer answer =
+      recent.empty()
+          ? prompts::current().chooseOne(
+                "Please select the USB serial number for the generator you want to control.",
+                "Select USB Serial number", choices)
+          : prompts::current().chooseOne(
+                "Please select the USB serial number or the network address of the generator "
+                "you want to control.",
+                "Select the generator", choices);
   if (!answer.ok) return;
 
   const auto index = static_cast<std::size_t>(answer.index);
@@ -110,8 +118,7 @@ void MyFrame::onProperties(wxCommandEvent&) {
     for (const std::string& entry : recent) list += (list.empty() ? "" : " ") + entry;
     settings.write("address", wxString::FromUTF8(address.c_str()));
     settings.write("recentAddresses", wxString::FromUTF8(list.c_str()));
-    SetStatusText(" Network generator: " + wxString::FromUTF8(address.c_str()), 2);
-    fitStatusFields();
+    showNetworkAddress(wxString::FromUTF8(address.c_str()));
     return;
   }
 

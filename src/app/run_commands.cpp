@@ -83,6 +83,7 @@ void MyFrame::runProgram(bool standAlone) {
     // A monitored run shows its line from the first changed reply on.
     state.kind = standAlone ? GeneratorState::Kind::StandAlone : GeneratorState::Kind::Running;
     displayControls.showGenerator(state);
+    if (standAlone) showStandAloneStart();
   } else {
     noteOutcome(outcome);
   }
@@ -191,5 +192,5 @@ void MyFrame::onSaveRunLog(wxCommandEvent&) {
                     "Save Run Log", prompts::Icon::Error);
     return;
   }
-  SetStatusText("Run log saved to " + path, 0);
+  showNote("Run log saved to " + path);
 }

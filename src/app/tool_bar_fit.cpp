@@ -18,9 +18,12 @@ void installPadding() {
   installed = true;
   GtkCssProvider* provider = gtk_css_provider_new();
   // The theme pads each tool's text by some 35 pixels in all; 15 will do. And
-  // the bar no higher than its text under its icon needs.
+  // the bar no higher than its text under its icon needs. The bar itself has
+  // no padding: under a window manager the toolkit lays the window out once
+  // at a width of 2 pixels before it is shown, and a padded bar then warns of
+  // a negative width on every start.
   gtk_css_provider_load_from_data(provider,
-                                  "#vorn-tool-bar { padding: 0 4px; }\n"
+                                  "#vorn-tool-bar { padding: 0; }\n"
                                   "#vorn-tool-bar button { padding: 1px 4px; }\n"
                                   "#vorn-tool-bar label { padding: 0 2px; margin: 0; }\n",
                                   -1, nullptr);

@@ -2,6 +2,9 @@
 #include "app/window_memory.h"
 
 #include <wx/display.h>
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 #include <wx/frame.h>
 #include <wx/notebook.h>
 #include <wx/splitter.h>
@@ -58,6 +61,7 @@ void WindowMemory::apply() {
   frame->SetSize(placed.x, placed.y, placed.width, placed.height);
   normalX = placed.x, normalY = placed.y, normalWidth = placed.width, normalHeight = placed.height;
   if (placed.maximized) frame->Maximize(true);
+  keepPlaceWhenMapped();
   share = placed.divider;
   const int height = splitter->GetClientSize().y;
   if (height >= MIN_DIVIDED_HEIGHT) {
@@ -66,6 +70,37 @@ void WindowMemory::apply() {
   }
   if (placed.page >= 0 && static_cast<size_t>(placed.page) < notebook->GetPageCount())
     notebook->SetSelection(static_cast<size_t>(placed.page));
+}
+
+void WindowMemory::keepPlaceWhenMapped() {
+#ifdef __WXGTK__
+  // A window manager places a new window by its own rule: the place given
+  // before the window is shown does not reach it (the toolkit shows the
+  // window only once the manager told the size of its frame). Once mapped,
+  // the window is moved to its place, as a user would move it.
+  GtkWidget* window = frame->GetHandle();
+  if (!window || gtk_widget_get_realized(window)) return;
+  // Under a manager the toolkit also lays the window out at a width of 2
+  // pixels before it shows it, which makes GTK warn about the menu bar on
+  // every start; laid out at its own size first, it is not.
+  GtkAllocation size{0, 0, placed.width, placed.height};
+  gtk_widget_size_allocate(window, &size);
+  if (placed.maximized) return;
+  struct Mapped {
+    static gboolean onMap(GtkWidget* widget, GdkEvent*, gpointer data) {
+      auto* self = static_cast<WindowMemory*>(data);
+      g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&Mapped::onMap),
+                                           data);
+      self->frame->CallAfter([self] {
+        if (self->frame->IsMaximized() || self->frame->IsIconized()) return;
+        if (self->frame->GetPosition() != wxPoint(self->placed.x, self->placed.y))
+          self->frame->Move(self->placed.x, self->placed.y);
+      });
+      return FALSE;
+    }
+  };
+  g_signal_connect_after(window, "map-event", G_CALLBACK(&Mapped::onMap), this);
+#endif
 }
 
 WindowState WindowMemory::current() const {

@@ -35,6 +35,9 @@ class WindowMemory {
   int dividerShare() const { return share; }
 
  private:
+  // Under a window manager: gives the window its place again once it is on
+  // the screen.
+  void keepPlaceWhenMapped();
   void onFrameGeometry();
   void onSplitterSize(wxSizeEvent& event);
   void onSashMoved(wxSplitterEvent& event);

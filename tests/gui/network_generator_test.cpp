@@ -31,7 +31,14 @@ const char* const NETWORK_PROMPT =
 struct NetworkChoiceTest : MainWindowTest {
   testpty::DeviceFolder devices;  // set before the window is built
 
-  wxString field2() const { return frame->GetStatusBar()->GetStatusText(2); }
+  // Field 2's text in full; the field shows it, or its short form (the
+  // address or serial number alone) where the window is narrow.
+  wxString field2() const {
+    const wxString shown = frame->GetStatusBar()->GetStatusText(2);
+    const wxString full = frame->generatorChoice();
+    EXPECT_TRUE(shown == full || full.EndsWith(" " + shown)) << shown << " for " << full;
+    return full;
+  }
   // Generator... with the entry at index chosen, then the texts typed
   // (each with OK, or Cancel when its flag is false).
   void choose(int index, const std::vector<std::pair<std::string, bool>>& typed = {}) {
@@ -67,6 +74,8 @@ TEST_F(NetworkChoiceTest, AnAddressIsCheckedKeptAndOfferedAgain) {
   EXPECT_EQ(prompter.asked[0].choices,
             (std::vector<std::string>{"QZ0001", "rfc2217://Lab-PC:2000", "Network generator..."}));
   EXPECT_EQ(prompter.asked[1].initial, "rfc2217://Lab-PC:2000");
+  // Titled for what it lists: network addresses too now.
+  EXPECT_EQ(prompter.asked[0].title, "Select the generator");
   choose(2);  // the older address, from the list
   EXPECT_EQ(prompter.asked[0].choices,
             (std::vector<std::string>{"QZ0001", "tcp://[::1]:4000", "rfc2217://Lab-PC:2000",

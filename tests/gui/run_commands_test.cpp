@@ -171,7 +171,7 @@ TEST_F(RunCommandsTest, StandAloneRunThenStop) {
   EXPECT_EQ(label(frame->timeLabel).Trim(), "Time       total:                  remaining:");
   EXPECT_TRUE(frame->frequencyPlot->trace().empty());
   EXPECT_EQ(frame->runProgress->GetValue(), 0);
-  EXPECT_EQ(statusBar(1), "Stand-alone run");
+  EXPECT_TRUE(statusBar(1).StartsWith("Stand-alone run started ")) << statusBar(1);
   // The editor takes typing, and looks it.
   EXPECT_TRUE(programEditor->IsEditable());
   EXPECT_EQ(programEditor->StyleGetBackground(0), *wxWHITE);

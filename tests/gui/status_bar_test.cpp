@@ -4,7 +4,10 @@
 // it reports, stand-alone, stopped, not found once it is unplugged, and back
 // after that outage.
 #include <gtest/gtest.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
+
+#include <functional>
 
 #include "app/command_ids.h"
 #include "app/program_editor.h"
@@ -53,7 +56,13 @@ TEST_F(GeneratorStateTest, FollowsTheCommandsAndThePoller) {
   EXPECT_TRUE(fieldIs(frame, "Stopped"));
 
   run("dwell 60\n1000\n", ID_RUN_STAND_ALONE);
-  EXPECT_EQ(generatorField(frame), "Stand-alone run");
+  // Not polled: the window cannot tell when it ends, only when it started;
+  // the note holds until the next action.
+  EXPECT_TRUE(generatorField(frame).StartsWith("Stand-alone run started "))
+      << generatorField(frame);
+  sendCommand(frame, ID_FIND);
+  EXPECT_EQ(generatorField(frame), "");
+  run("dwell 60\n1000\n", ID_RUN_STAND_ALONE);
   sendCommand(frame, ID_STOP);
   EXPECT_TRUE(fieldIs(frame, "Stopped"));
 
@@ -117,8 +126,10 @@ TEST_F(NoGeneratorTest, SerialNumberFieldShowsTheWholeNumber) {
     waitForStartupStop(frame);
     ASSERT_EQ(frame->GetSize(), wxSize(640, 600));
     wxStatusBar* bar = frame->GetStatusBar();
+    // With its label, or alone where the label would leave the notes too
+    // little room.
     const wxString text = bar->GetStatusText(2);
-    EXPECT_EQ(text, wxString(" USB serial: ") + serial);
+    EXPECT_TRUE(text == wxString(" USB serial: ") + serial || text == serial) << text;
     wxRect rect;
     ASSERT_TRUE(bar->GetFieldRect(2, rect));
     EXPECT_GE(rect.width, bar->GetTextExtent(text).x + 8);
@@ -127,6 +138,87 @@ TEST_F(NoGeneratorTest, SerialNumberFieldShowsTheWholeNumber) {
     ASSERT_TRUE(bar->GetFieldRect(2, rect));
     EXPECT_GE(rect.width, bar->GetTextExtent(bar->GetStatusText(2)).x + 8);
   }
+}
+
+// At the first-start width, with the simulated generator's mark and a
+// generator on the network, the window's notes keep room for a note as long
+// as the editor's read-only one: the generator's field then shows the address
+// alone, whole, and the mark its short form. Wide, both show in full. (A
+// longer state can still leave a note too little room: the toolkit then cuts
+// it and shows it whole as the field's tip.)
+TEST_F(NoGeneratorTest, NotesKeepTheirRoomBesideLongFields) {
+  closeFrame(frame);
+  const std::string address = "rfc2217://127.0.0.1:27456";
+  putFile(settingsPath(folder), "address=" + address + "\n");
+  ::setenv("VORN_SIMULATED", "1", 1);
+  frame = makeFrame(folder);
+  ::unsetenv("VORN_SIMULATED");
+  waitForStartupStop(frame);
+  wxStatusBar* bar = frame->GetStatusBar();
+  GeneratorState stopped;
+  stopped.kind = GeneratorState::Kind::Stopped;
+  frame->displayControls.showGenerator(stopped);
+  const wxString note = "Read-only while the run is polled";
+  frame->SetStatusText(note, 0);
+  const auto whole = [bar](int field) {
+    wxRect rect;
+    return bar->GetFieldRect(field, rect) &&
+           rect.width >= bar->GetTextExtent(bar->GetStatusText(field)).x + 8;
+  };
+  for (const int width : {640, 1280}) {
+    SCOPED_TRACE(width);
+    frame->SetSize(width, 600);
+    ASSERT_TRUE(WaitFor([&] { return bar->GetSize().x > width - 20; }));
+    WaitFor([] { return false; }, std::chrono::milliseconds(100));
+    for (const int field : {0, 1, 2, 3}) {
+      wxRect rect;
+      bar->GetFieldRect(field, rect);
+      EXPECT_TRUE(whole(field)) << "field " << field << ": " << rect.width << " pixels for "
+                                << bar->GetTextExtent(bar->GetStatusText(field)).x;
+    }
+    EXPECT_EQ(bar->GetStatusText(2),
+              width == 640 ? wxString(address) : wxString(" Network generator: " + address));
+    EXPECT_EQ(bar->GetStatusText(3), width == 640 ? "Simulated" : "Simulated generator");
+  }
+}
+
+// A note of an action holds until the next action (a command, an edit); the
+// editor's read-only note while the editor is read-only. A note too long for
+// its field is also a line of its own on the "Status messages" page.
+TEST_F(NoGeneratorTest, NotesHoldUntilTheNextAction) {
+  wxStatusBar* bar = frame->GetStatusBar();
+  const struct {
+    const char* action;
+    std::function<void()> take;
+  } actions[] = {
+      {"Save As", [&] { prompter.cancelFiles(), sendCommand(frame, ID_SAVE_AS); }},
+      {"Find", [&] { sendCommand(frame, ID_FIND); }},
+      {"an edit", [&] { programEditor->AppendText("3000\n"); }},
+  };
+  for (const auto& action : actions) {
+    SCOPED_TRACE(action.action);
+    programEditor->SetValue("1000\n2000\n");
+    prompter.answerText("99");
+    sendCommand(frame, ID_GOTO_LINE);
+    ASSERT_TRUE(bar->GetStatusText(0).StartsWith("Line 99 is past the end"));
+    action.take();
+    EXPECT_EQ(bar->GetStatusText(0), "");
+  }
+  // A state's note stays while the state lasts.
+  programEditor->setEditable(false);
+  ASSERT_EQ(bar->GetStatusText(0), "Read-only while the program is sent");
+  sendCommand(frame, ID_FIND);
+  EXPECT_EQ(bar->GetStatusText(0), "Read-only while the program is sent");
+  programEditor->setEditable(true);
+  EXPECT_EQ(bar->GetStatusText(0), "");
+
+  const wxString longNote = "Run log saved to /" + wxString('x', 200) + "/run-log.csv";
+  frame->showNote(longNote);
+  EXPECT_EQ(bar->GetStatusText(0), longNote);
+  EXPECT_TRUE(frame->messageLabel->GetLabelText().EndsWith(longNote));
+  frame->showNote("Short");
+  EXPECT_FALSE(frame->messageLabel->GetLabelText().EndsWith("Short"));
+  programEditor->SetSavePoint();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The built window started as a user starts it, against the simulated
-// generator, and told to end from outside while the editor holds unsaved
+// generator: under a window manager it comes back where it was, with no
+// toolkit warning on the way; and told to end from outside while the editor holds unsaved
 // text: by SIGTERM, SIGHUP and SIGINT in each state of the generator (idle,
 // a monitored run, a stand-alone run), and by the loss of its display. Each
 // time the generator is stopped and the text is kept in a recovery file of
@@ -322,6 +323,47 @@ TEST_F(VornProcessTest, WritePastTheFileSizeLimitIsReported) {
   const int status = window.waitEnd(timebound::upTo(std::chrono::milliseconds(5000)));
   EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM)
       << "wait status " << status;
+}
+
+// Under a window manager (which places a window by its own rule unless told
+// otherwise) the window opens at its remembered place, comes back where the
+// user moved it, and starts without a warning of the toolkit.
+TEST_F(VornProcessTest, ComesBackWhereItWasUnderAWindowManager) {
+  PrivateDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "no display of the test's own";
+  Window manager("/usr/bin/openbox", {}, {"DISPLAY=" + display.name()}, folder / "manager.log");
+  ASSERT_TRUE(eventually([&] { return xwindow::managerRuns(display.name()); }))
+      << "the window manager did not start: " << fileBytes(folder / "manager.log");
+  putFile(folder / "bin/vorn.cfg", "windowx=120\nwindowy=70\nwindowwidth=600\nwindowheight=480\n");
+  const auto placedAt = [&](unsigned long id, int x, int y) {
+    xwindow::Box box;
+    const bool there = eventually(
+        [&] { return xwindow::outerBox(id, box, display.name()) && box.x == x && box.y == y; });
+    EXPECT_TRUE(there) << "at " << box.x << "," << box.y << " instead of " << x << "," << y;
+    return there;
+  };
+  const struct {
+    int x, y;      // where the window is expected
+    int toX, toY;  // where the user then moves it
+  } starts[] = {{120, 70, 60, 40}, {60, 40, 60, 40}};
+  for (const auto& start : starts) {
+    SCOPED_TRACE(std::to_string(start.x) + "," + std::to_string(start.y));
+    Window window(folder / "bin/vorn", {}, environment(display.name()), folder / "vorn.log");
+    unsigned long id = 0;
+    ASSERT_TRUE(eventually([&] {
+      return (id = xwindow::byProcess(window.pid(), "Vorn", display.name())) != 0;
+    })) << fileBytes(folder / "vorn.log");
+    placedAt(id, start.x, start.y);
+    if (start.toX != start.x || start.toY != start.y) {
+      ASSERT_TRUE(xwindow::moveTo(id, start.toX, start.toY, display.name()));
+      placedAt(id, start.toX, start.toY);
+    }
+    ASSERT_TRUE(xwindow::requestClose(id, display.name()));
+    ASSERT_NE(window.waitEnd(timebound::upTo(std::chrono::milliseconds(5000))), -1)
+        << "the window did not end";
+    const std::string log = fileBytes(folder / "vorn.log");
+    EXPECT_EQ(log.find("Gtk-"), std::string::npos) << log;
+  }
 }
 
 }  // namespace

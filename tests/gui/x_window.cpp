@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace xwindow {
 namespace {
@@ -47,22 +48,48 @@ long pidOf(Display* d, Window w) {
   return pid;
 }
 
+// A viewable window under parent that matches, looking depth levels down (a
+// window manager puts each top-level window into a frame of its own).
+template <typename Match>
+unsigned long findUnder(Display* d, Window parentWindow, int depth, Match& match) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  unsigned long found = 0;
+  if (!XQueryTree(d, parentWindow, &root, &parent, &children, &count)) return 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable &&
+        match(d, children[i]))
+      found = children[i];
+  }
+  for (unsigned int i = 0; i < count && !found && depth > 0; ++i)
+    found = findUnder(d, children[i], depth - 1, match);
+  if (children) XFree(children);
+  return found;
+}
+
 template <typename Match>
 unsigned long find(const std::string& display, Match match) {
   const DisplayPtr d = open(display);
   if (!d) return 0;
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  unsigned long found = 0;
-  if (!XQueryTree(d.get(), DefaultRootWindow(d.get()), &root, &parent, &children, &count)) return 0;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(d.get(), children[i], &attributes) &&
-        attributes.map_state == IsViewable && match(d.get(), children[i]))
-      found = children[i];
+  return findUnder(d.get(), DefaultRootWindow(d.get()), 2, match);
+}
+
+// The 32-bit values of a window's property, empty when it has none.
+std::vector<long> cardinals(Display* d, Window w, const char* name, Atom kind) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> values;
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 16, False, kind, &type, &format,
+                         &count, &after, &data) == Success &&
+      data) {
+    if (format == 32)
+      values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    XFree(data);
   }
-  if (children) XFree(children);
-  return found;
+  return values;
 }
 
 void sendKey(Display* d, KeySym sym, bool alt, bool control, bool shift) {
@@ -103,6 +130,47 @@ unsigned long byProcess(int pid, const std::string& part, const std::string& dis
   return find(display, [&](Display* d, Window w) {
     return pidOf(d, w) == pid && titleOf(d, w).find(part) != std::string::npos;
   });
+}
+
+bool managerRuns(const std::string& display) {
+  const DisplayPtr d = open(display);
+  return d && !cardinals(d.get(), DefaultRootWindow(d.get()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+                   .empty();
+}
+
+bool outerBox(unsigned long window, Box& box, const std::string& display) {
+  const DisplayPtr d = open(display);
+  if (!d) return false;
+  XWindowAttributes attributes{};
+  Window child = 0;
+  int x = 0, y = 0;
+  if (!XGetWindowAttributes(d.get(), window, &attributes) ||
+      !XTranslateCoordinates(d.get(), window, DefaultRootWindow(d.get()), 0, 0, &x, &y, &child))
+    return false;
+  // Left, right, top, bottom.
+  const std::vector<long> extents = cardinals(d.get(), window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  if (extents.size() == 4) x -= static_cast<int>(extents[0]), y -= static_cast<int>(extents[2]);
+  box = {x, y, attributes.width, attributes.height};
+  return true;
+}
+
+bool moveTo(unsigned long window, int x, int y, const std::string& display) {
+  const DisplayPtr d = open(display);
+  if (!d) return false;
+  // The manager's own request for a move (source 2: a pager or tool acting
+  // for the user), with the window's north-west corner as its reference.
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(d.get(), "_NET_MOVERESIZE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = NorthWestGravity | (1 << 8) | (1 << 9) | (2 << 12);
+  event.xclient.data.l[1] = x;
+  event.xclient.data.l[2] = y;
+  XSendEvent(d.get(), DefaultRootWindow(d.get()), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(d.get(), False);
+  return true;
 }
 
 bool requestClose(unsigned long window, const std::string& display) {

@@ -10,8 +10,24 @@ namespace xwindow {
 
 // The top-level window with this title, or 0.
 unsigned long byTitle(const std::string& title, const std::string& display = "");
-// A top-level window of process pid whose title contains part, or 0.
+// A top-level window of process pid whose title contains part, or 0 (also
+// inside a window manager's frame).
 unsigned long byProcess(int pid, const std::string& part, const std::string& display = "");
+
+// Whether a window manager runs on the display (it names its check window on
+// the root window).
+bool managerRuns(const std::string& display = "");
+
+struct Box {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// The window's outer box on the screen: with a window manager its frame (the
+// window's place less the frame extents the manager gives it), its own box
+// without one. Width and height are the window's own.
+bool outerBox(unsigned long window, Box& box, const std::string& display = "");
+// Asks for the window's outer top-left corner to be at (x, y), as a user's
+// drag of its title bar puts it.
+bool moveTo(unsigned long window, int x, int y, const std::string& display = "");
 
 // Sends the window manager's close request to the window; false when no
 // display could be opened.
