@@ -36,8 +36,7 @@ struct Entry {
 bool alphanumeric(const std::string& text) {
   if (text.empty()) return false;
   for (const char c : text)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-      return false;
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   return true;
 }
 
@@ -62,12 +61,20 @@ struct ScratchFolder {
     byId = folder + "/serial/by-id";
     FUZZ_CHECK(mkdir((folder + "/serial").c_str(), 0755) == 0 && mkdir(byId.c_str(), 0755) == 0);
     setenv("VORN_DEVICE_DIR", folder.c_str(), 1);
+    // Every entry links to one terminal: only what the opener would open
+    // counts as an attached generator.
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    FUZZ_CHECK(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
+    const char* slave = ptsname(master);
+    FUZZ_CHECK(slave != nullptr);
+    terminal = slave;
   }
   ~ScratchFolder() {
     clear();
     rmdir(byId.c_str());
     rmdir((folder + "/serial").c_str());
     rmdir(folder.c_str());
+    close(master);
   }
   void clear() {
     for (const std::string& path : made) unlink(path.c_str());
@@ -76,6 +83,8 @@ struct ScratchFolder {
   std::string folder;
   std::string byId;
   std::set<std::string> made;  // the entries of this input
+  int master = -1;
+  std::string terminal;  // the terminal every entry links to
 };
 
 // chosenSerial: the serial number the input chose, as given to setSerialNumber.
@@ -116,8 +125,8 @@ void checkFound(serDevice& device, const std::string& chosenSerial,
   if (wantedThere) {
     FUZZ_CHECK((*chosen)->serial == wanted);
   } else {
-    const bool anyNode = std::any_of(fitting.begin(), fitting.end(),
-                                     [](const Entry* entry) { return entry->node; });
+    const bool anyNode =
+        std::any_of(fitting.begin(), fitting.end(), [](const Entry* entry) { return entry->node; });
     FUZZ_CHECK((*chosen)->node == anyNode);
   }
 }
@@ -159,9 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!inById && name == "serial") continue;
     const std::string path = (inById ? byId : folder) + "/" + name;
     if (!made.insert(path).second) continue;
-    const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-    FUZZ_CHECK(fd >= 0);
-    close(fd);
+    FUZZ_CHECK(symlink(scratch.terminal.c_str(), path.c_str()) == 0);
     if (inById) {
       const std::string serial = byIdSerial(name);
       FUZZ_CHECK(serialFromByIdName(name) == serial);

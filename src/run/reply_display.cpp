@@ -6,7 +6,7 @@
 #include "run/display_queue.h"
 
 std::string displayedGeneratorText(const std::string& text) {
-  static const char HEX[] = "0123456789ABCDEF";
+  static const char HEX[] = "0123456789abcdef";  // as vornctl escapes
   std::string shown;
   shown.reserve(text.size());
   for (const char c : text) {

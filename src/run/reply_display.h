@@ -14,7 +14,7 @@ struct StatusSink;
 // A text as the generator sent it (single-byte), made fit to be shown: bytes
 // of printable ASCII and of Latin-1 from 0xA0 up stay as they are; control
 // bytes (0x01 to 0x1F, 0x7F) and those from 0x80 to 0x9F, which Latin-1
-// leaves to control functions, become "\xNN" (two upper-case hex digits),
+// leaves to control functions, become "\xNN" (two lower-case hex digits, as vornctl writes them),
 // so that no byte of a reply can act on the label or terminal that shows it.
 // A backslash the generator sent stays one backslash.
 std::string displayedGeneratorText(const std::string& text);

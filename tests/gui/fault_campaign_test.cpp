@@ -778,7 +778,7 @@ TEST_F(MonitoredRunFaultsTest, OddRepliesAreShownAndEndNothing) {
   EXPECT_EQ(selected(), "1000");
   sim.scriptRawStatus({c1});
   EXPECT_TRUE(statusIs("Status          : Running  line 3"));
-  EXPECT_EQ(frame->channelLabels[0]->GetLabel(), "A    3000\\x9B        50.0");
+  EXPECT_EQ(frame->channelLabels[0]->GetLabel(), "A    3000\\x9b        50.0");
 
   // And as the simulator garbles a reply on the line, once.
   const std::vector<std::uint8_t> before = sim.received();

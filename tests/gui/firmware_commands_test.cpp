@@ -137,7 +137,8 @@ TEST_F(FirmwareCommandsTest, PrepareTellsWhatItMadeAndUpgradeSendsIt) {
   const wxToolBarToolBase* tool = frame->GetToolBar()->FindById(ID_PREPARE_FIRMWARE);
   ASSERT_NE(tool, nullptr);
   EXPECT_EQ(tool->GetShortHelp(),
-            "Make the firmware image firmware/vorn.bin from the raw firmware firmware/vorn.b");
+            "Make the firmware image firmware/vorn.bin from the raw firmware firmware/vorn.b "
+            "(Tools > Prepare Firmware)");
   sendCommand(frame, ID_PREPARE_FIRMWARE);
   EXPECT_TRUE(watcher.asked.empty());
   const std::string image = folder / "bin/firmware/vorn.bin";

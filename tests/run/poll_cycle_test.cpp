@@ -514,7 +514,7 @@ TEST_F(ScriptedPollTest, OddRepliesAreShownAsSent) {
   line.sim.scriptRawStatus({texts});
   cycle();
   EXPECT_EQ(status(), "Status          : Running  line 1");
-  EXPECT_EQ(rowLabel(controls, 0), "A    1e3 Hz\\x9B      50.0");
+  EXPECT_EQ(rowLabel(controls, 0), "A    1e3 Hz\\x9b      50.0");
   EXPECT_EQ(rowLabel(controls, 1), "B    -5.5.0          \xB5\xB5\xB5\xB5");
   for (const RunSample& sample : controls.samples) EXPECT_EQ(sample.kind, RunSample::Kind::Reply);
   EXPECT_EQ(poller.isRunning.load(), 1);

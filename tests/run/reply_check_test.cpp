@@ -116,9 +116,9 @@ TEST(ReplyCheck, GeneratorTextsAreShownWithControlBytesEscaped) {
       {"\xB5s \xFF\xA0", "\xB5s \xFF\xA0"},  // Latin-1 from 0xA0 up as it is
       {"1\x9B"
        "2",
-       "1\\x9B2"},
-      {std::string("\x80\x9F", 2), "\\x80\\x9F"},
-      {"\x07\x1B[2J\x7F", "\\x07\\x1B[2J\\x7F"},
+       "1\\x9b2"},
+      {std::string("\x80\x9F", 2), "\\x80\\x9f"},
+      {"\x07\x1B[2J\x7F", "\\x07\\x1b[2J\\x7f"},
       {"a\\x41", "a\\x41"},  // a backslash the generator sent
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(displayedGeneratorText(text), shown) << text;
