@@ -91,7 +91,14 @@ std::vector<FrequencyPlot::Label> FrequencyPlot::axisLabels(const PlotArea& area
     const wxSize extent = GetTextExtent(tick.label);
     const int left =
         std::clamp(x - extent.x / 2, area.left - 2, std::max(0, GetClientSize().x - extent.x));
-    labels.push_back({tick.label, wxRect(wxPoint(left, bottom + 3), extent)});
+    const wxRect box(wxPoint(left, bottom + 3), extent);
+    // In a narrow plot a label pushed in from the edge would cover its
+    // neighbour: it is left out rather than drawn over another.
+    const wxRect spaced = wxRect(box).Inflate(2, 0);
+    const bool covers = std::any_of(labels.begin(), labels.end(), [&](const Label& other) {
+      return other.box.Intersects(spaced);
+    });
+    if (!covers) labels.push_back({tick.label, box});
   }
   return labels;
 }
