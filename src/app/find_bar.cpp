@@ -9,12 +9,20 @@
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 #include "app/tool_art.h"
 
 namespace {
 
 // Both fields are this wide, one above the other; the bar's message takes the rest.
 constexpr int FIELD_WIDTH = 160;
+
+// The notes beside the find field, short enough to show whole there.
+constexpr char WRAPPED_TOP[] = "Wrapped to the top";
+constexpr char WRAPPED_END[] = "Wrapped to the end";
+constexpr char READ_ONLY[] = "Read-only: running";
+constexpr char NOT_FOUND[] = "Not found";
 
 wxBitmapButton* iconButton(wxWindow* parent, const char* art, const wxString& tip) {
   auto* button = new wxBitmapButton(parent, wxID_ANY, toolBitmap(art));
@@ -43,6 +51,11 @@ FindBar::FindBar(wxWindow* parent, wxStyledTextCtrl* editorControl)
   findRow->Add(wholeWord, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
   messageLabel = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
                                   wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE, "findMessage");
+  // Room for the longest note ("1000 replaced" is no longer).
+  int noteWidth = 0;
+  for (const char* note : {WRAPPED_TOP, WRAPPED_END, READ_ONLY, NOT_FOUND, "10000 replaced"})
+    noteWidth = std::max(noteWidth, messageLabel->GetTextExtent(note).x);
+  messageLabel->SetMinSize(wxSize(noteWidth + 2, -1));
   findRow->Add(messageLabel, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
   wxBitmapButton* closeButton = iconButton(this, "window-close", "Close the find bar (Esc)");
   findRow->Add(closeButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 2);
@@ -127,7 +140,7 @@ void FindBar::find(SearchDirection direction) {
 void FindBar::replace() {
   if (findField->GetValue().empty()) return;
   if (editor->GetReadOnly()) {
-    say("The program runs: it cannot be changed now", true);
+    say(READ_ONLY, true);
     return;
   }
   // The first Replace finds the match; the next one replaces it and goes on.
@@ -138,12 +151,12 @@ void FindBar::replace() {
 void FindBar::replaceEverything() {
   if (findField->GetValue().empty()) return;
   if (editor->GetReadOnly()) {
-    say("The program runs: it cannot be changed now", true);
+    say(READ_ONLY, true);
     return;
   }
   const long count = replaceAll(*editor, query(), replaceField->GetValue());
   if (count == 0) {
-    say("Not found", true);
+    say(NOT_FOUND, true);
   } else {
     say(wxString::Format("%ld replaced", count));
   }
@@ -151,10 +164,9 @@ void FindBar::replaceEverything() {
 
 void FindBar::tell(const SearchOutcome& outcome, SearchDirection direction) {
   if (!outcome.found) {
-    say("Not found", true);
+    say(NOT_FOUND, true);
   } else if (outcome.wrapped) {
-    say(direction == SearchDirection::Forward ? "Continued from the top"
-                                              : "Continued from the end");
+    say(direction == SearchDirection::Forward ? WRAPPED_TOP : WRAPPED_END);
   } else {
     say("");
   }

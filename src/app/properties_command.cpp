@@ -89,17 +89,22 @@ void MyFrame::onProperties(wxCommandEvent&) {
   std::vector<std::string> choices = serials;
   choices.insert(choices.end(), recent.begin(), recent.end());
   choices.push_back(NETWORK_ENTRY);
+  // The generator in use selected as the dialog opens.
+  const std::string inUse = device.address[0] != '\0' ? device.address : device.serialNumber;
+  const auto current = std::find(choices.begin(), choices.end() - 1, inUse);
+  const int initial =
+      current == choices.end() - 1 ? 0 : static_cast<int>(current - choices.begin());
   // Its own words while it lists USB serial numbers only; once it lists
   // network addresses too, words that fit them.
   const prompts::ChoiceAnswer answer =
       recent.empty()
           ? prompts::current().chooseOne(
                 "Please select the USB serial number for the generator you want to control.",
-                "Select USB Serial number", choices)
+                "Select USB Serial number", choices, initial)
           : prompts::current().chooseOne(
                 "Please select the USB serial number or the network address of the generator "
                 "you want to control.",
-                "Select the generator", choices);
+                "Select the generator", choices, initial);
   if (!answer.ok) return;
 
   const auto index = static_cast<std::size_t>(answer.index);

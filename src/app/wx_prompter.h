@@ -11,7 +11,7 @@ struct WxPrompter : prompts::Prompter {
   prompts::TextAnswer enterText(const std::string& prompt, const std::string& caption,
                                 const std::string& initial) override;
   prompts::ChoiceAnswer chooseOne(const std::string& message, const std::string& caption,
-                                  const std::vector<std::string>& choices) override;
+                                  const std::vector<std::string>& choices, int initial) override;
 };
 
 // The one toolkit prompter; installs it as the default of the seam.

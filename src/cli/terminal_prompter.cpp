@@ -86,7 +86,7 @@ prompts::TextAnswer TerminalPrompter::enterText(const std::string&, const std::s
 }
 
 prompts::ChoiceAnswer TerminalPrompter::chooseOne(const std::string&, const std::string&,
-                                                  const std::vector<std::string>&) {
+                                                  const std::vector<std::string>&, int) {
   return {};
 }
 

@@ -32,7 +32,7 @@ class TerminalPrompter : public prompts::Prompter {
   prompts::TextAnswer enterText(const std::string& prompt, const std::string& caption,
                                 const std::string& initial) override;
   prompts::ChoiceAnswer chooseOne(const std::string& message, const std::string& caption,
-                                  const std::vector<std::string>& choices) override;
+                                  const std::vector<std::string>& choices, int initial) override;
 
  private:
   bool assumeYes_;

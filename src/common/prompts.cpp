@@ -24,7 +24,7 @@ struct ConsolePrompter : Prompter {
     return {};
   }
   ChoiceAnswer chooseOne(const std::string& message, const std::string& caption,
-                         const std::vector<std::string>&) override {
+                         const std::vector<std::string>&, int) override {
     std::fprintf(stderr, "%s: %s: no choice\n", caption.c_str(), message.c_str());
     return {};
   }

@@ -54,8 +54,9 @@ struct Prompter {
   virtual FileChoice chooseFiles(const FileRequest& request) = 0;
   virtual TextAnswer enterText(const std::string& prompt, const std::string& caption,
                                const std::string& initial) = 0;
+  // initial: the choice selected as the dialog opens (the first when out of range).
   virtual ChoiceAnswer chooseOne(const std::string& message, const std::string& caption,
-                                 const std::vector<std::string>& choices) = 0;
+                                 const std::vector<std::string>& choices, int initial = 0) = 0;
 };
 
 // The prompter in use: the installed one, else the default one, else one that

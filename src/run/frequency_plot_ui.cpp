@@ -66,8 +66,66 @@ PlotArea FrequencyPlot::plotArea() const {
   area.left = labelWidth + 6;
   area.top = labelHeight / 2 + 2;
   area.width = std::max(1, size.x - area.left - 8);
-  area.height = std::max(1, size.y - area.top - labelHeight - 4);
+  area.height = std::max(1, size.y - area.top - labelHeight - 5);
   return area;
+}
+
+std::vector<FrequencyPlot::Label> FrequencyPlot::axisLabels(const PlotArea& area,
+                                                            const PlotScale& scale) const {
+  std::vector<Label> labels;
+  const int bottom = area.top + area.height - 1;
+  const int labelHeight = GetCharHeight();
+  // Decades up the side, labelled as often as their height allows; none
+  // reaches below the frame, where the seconds are.
+  const int maxLabels = std::max(2, area.height / std::max(1, labelHeight + 2));
+  for (const AxisTick& tick : decadeTicks(scale.lowDecade, scale.highDecade, maxLabels)) {
+    if (tick.label.empty()) continue;
+    const int y = plotY(static_cast<float>(tick.value), scale, area);
+    const wxSize extent = GetTextExtent(tick.label);
+    const int top = std::max(0, std::min(y - extent.y / 2, bottom - extent.y));
+    labels.push_back({tick.label, wxRect(wxPoint(area.left - 4 - extent.x, top), extent)});
+  }
+  // Seconds along the bottom, the first no further left than the frame.
+  for (const AxisTick& tick : timeTicks(scale.seconds)) {
+    const int x = plotX(tick.value, scale, area);
+    const wxSize extent = GetTextExtent(tick.label);
+    const int left =
+        std::clamp(x - extent.x / 2, area.left - 2, std::max(0, GetClientSize().x - extent.x));
+    const wxRect box(wxPoint(left, bottom + 3), extent);
+    // In a narrow plot a label pushed in from the edge would cover its
+    // neighbour: it is left out rather than drawn over another.
+    const wxRect spaced = wxRect(box).Inflate(2, 0);
+    const bool covers = std::any_of(labels.begin(), labels.end(), [&](const Label& other) {
+      return other.box.Intersects(spaced);
+    });
+    if (!covers) labels.push_back({tick.label, box});
+  }
+  return labels;
+}
+
+std::vector<wxRect> FrequencyPlot::labelRects() const {
+  std::vector<wxRect> rects;
+  for (const Label& label : axisLabels(plotArea(), plotScale(trace_, now_, running_)))
+    rects.push_back(label.box);
+  return rects;
+}
+
+wxRect FrequencyPlot::legendRect() const {
+  const PlotArea area = plotArea();
+  const int right = area.left + area.width - 1;
+  const int width = GetTextExtent("A").x + GetTextExtent("B").x + 12;
+  return wxRect(right - 4 - width, area.top + 2, width, GetCharHeight());
+}
+
+wxRect FrequencyPlot::cursorRect() const {
+  if (!running_) return wxRect();
+  const PlotArea area = plotArea();
+  const int x = plotX(now_, plotScale(trace_, now_, running_), area);
+  const int bottom = area.top + area.height;
+  const wxRect legend = legendRect().Inflate(2);
+  const int top =
+      x >= legend.GetLeft() && x <= legend.GetRight() ? legend.GetBottom() + 1 : area.top;
+  return wxRect(x, top, 1, bottom - top + 1);
 }
 
 void FrequencyPlot::onPaint(wxPaintEvent&) {
@@ -83,27 +141,20 @@ void FrequencyPlot::onPaint(wxPaintEvent&) {
   drawnCursor_ = plotX(now_, scale, area);
   const int right = area.left + area.width - 1;
   const int bottom = area.top + area.height - 1;
-  const int labelHeight = dc.GetCharHeight();
 
-  // Decades up the side, labelled as often as their height allows.
-  const int maxLabels = std::max(2, area.height / std::max(1, labelHeight + 2));
+  // The grid: decades up the side, seconds along the bottom.
+  dc.SetPen(wxPen(GRID));
+  const int maxLabels = std::max(2, area.height / std::max(1, dc.GetCharHeight() + 2));
   for (const AxisTick& tick : decadeTicks(scale.lowDecade, scale.highDecade, maxLabels)) {
     const int y = plotY(static_cast<float>(tick.value), scale, area);
-    dc.SetPen(wxPen(GRID));
     dc.DrawLine(area.left, y, right + 1, y);
-    if (tick.label.empty()) continue;
-    const wxSize extent = dc.GetTextExtent(tick.label);
-    dc.DrawText(tick.label, area.left - 4 - extent.x, y - extent.y / 2);
   }
-  // Seconds along the bottom.
   for (const AxisTick& tick : timeTicks(scale.seconds)) {
     const int x = plotX(tick.value, scale, area);
-    dc.SetPen(wxPen(GRID));
     dc.DrawLine(x, area.top, x, bottom + 1);
-    const wxSize extent = dc.GetTextExtent(tick.label);
-    const int left = std::clamp(x - extent.x / 2, 0, std::max(0, GetClientSize().x - extent.x));
-    dc.DrawText(tick.label, left, bottom + 2);
   }
+  for (const Label& label : axisLabels(area, scale))
+    dc.DrawText(label.text, label.box.GetPosition());
   dc.SetPen(wxPen(FRAME));
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
   dc.DrawRectangle(area.left, area.top, area.width, area.height);
@@ -127,7 +178,8 @@ void FrequencyPlot::onPaint(wxPaintEvent&) {
   if (running_) {
     // Now: where the lines have got to.
     dc.SetPen(wxPen(FRAME, 1, wxPENSTYLE_SHORT_DASH));
-    dc.DrawLine(drawnCursor_, area.top, drawnCursor_, bottom + 1);
+    const wxRect cursor = cursorRect();
+    dc.DrawLine(cursor.x, cursor.y, cursor.x, cursor.GetBottom());
   }
   for (int row = 0; row < 2; ++row) {
     dc.SetPen(wxPen(colours_[row], FromDIP(2)));

@@ -6,6 +6,8 @@
 
 #include <wx/window.h>
 
+#include <vector>
+
 #include "run/frequency_plot.h"
 
 class FrequencyPlot : public wxWindow {
@@ -25,8 +27,20 @@ class FrequencyPlot : public wxWindow {
   const FrequencyTrace& trace() const { return trace_; }
   // Where the lines are drawn, in this window's pixels.
   PlotArea plotArea() const;
+  // Where the axes' labels are drawn, each apart from the others.
+  std::vector<wxRect> labelRects() const;
+  // The box of "A" and "B" in the plot's top right corner.
+  wxRect legendRect() const;
+  // The cursor at now as drawn while the run goes on (empty when it is not
+  // drawn): below the legend where it would cross it.
+  wxRect cursorRect() const;
 
  private:
+  struct Label {
+    wxString text;
+    wxRect box;
+  };
+  std::vector<Label> axisLabels(const PlotArea& area, const PlotScale& scale) const;
   void onPaint(wxPaintEvent& event);
 
   FrequencyTrace trace_;

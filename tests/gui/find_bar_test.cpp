@@ -74,7 +74,7 @@ TEST_F(FindBarTest, FindsUnderEachRuleAndWraps) {
       EXPECT_EQ(selected().length(), wxString::FromUTF8(c.query).length());
       // Back to the first match from the start: the bar says it went round.
       const bool wrapped = i > 0 && c.starts[i] <= c.starts[i - 1];
-      EXPECT_EQ(bar()->message(), wrapped ? "Continued from the top" : "");
+      EXPECT_EQ(bar()->message(), wrapped ? "Wrapped to the top" : "");
     }
   }
   // Shift+F3 from the first match goes round to the last.
@@ -83,11 +83,47 @@ TEST_F(FindBarTest, FindsUnderEachRuleAndWraps) {
   sendCommand(frame, ID_FIND_NEXT);
   sendCommand(frame, ID_FIND_PREVIOUS);
   EXPECT_EQ(selectionStart(), line4);
-  EXPECT_EQ(bar()->message(), "Continued from the end");
+  EXPECT_EQ(bar()->message(), "Wrapped to the end");
   sendCommand(frame, ID_FIND_PREVIOUS);
   EXPECT_EQ(selectionStart(), line3 + 10);
   EXPECT_EQ(bytes(), text);
   EXPECT_TRUE(prompter.asked.empty());
+}
+
+// Each note the bar gives is drawn whole beside the find field, in the
+// window as it opens: never cut short to "Continued from th...".
+TEST_F(FindBarTest, EveryNoteFitsBesideTheFindField) {
+  auto* note = wxWindow::FindWindowByName("findMessage", bar());
+  ASSERT_NE(note, nullptr);
+  const auto expectWhole = [&] {
+    SCOPED_TRACE(bar()->message().utf8_string());
+    ASSERT_FALSE(bar()->message().empty());
+    EXPECT_GE(note->GetSize().x, note->GetTextExtent(bar()->message()).x);
+    // Within the bar, whose close button stays in it too.
+    EXPECT_LE(note->GetRect().GetRight(), bar()->GetClientSize().x);
+  };
+  programEditor->SetValue("freq 100\nfreq 200\n");
+  programEditor->SetSelection(0, 0);
+  query("freq");
+  sendCommand(frame, ID_FIND_NEXT);
+  sendCommand(frame, ID_FIND_NEXT);
+  sendCommand(frame, ID_FIND_NEXT);
+  expectWhole();
+  sendCommand(frame, ID_FIND_PREVIOUS);
+  expectWhole();
+  query("none");
+  sendCommand(frame, ID_FIND_NEXT);
+  expectWhole();
+  sendCommand(frame, ID_REPLACE);
+  query("freq");
+  bar()->replaceField->ChangeValue("FREQ");
+  bar()->replaceEverything();
+  expectWhole();
+  programEditor->SetEditable(false);
+  bar()->replace();
+  expectWhole();
+  programEditor->SetEditable(true);
+  programEditor->SetValue("");
 }
 
 // Nothing found: the bar says so, the selection stays, and no box appears.
@@ -209,9 +245,9 @@ TEST_F(FindBarTest, ReplaceRefusedWhileTheProgramRuns) {
   sendCommand(frame, ID_FIND_NEXT);
   EXPECT_EQ(selected(), "100");
   bar()->replace();
-  EXPECT_EQ(bar()->message(), "The program runs: it cannot be changed now");
+  EXPECT_EQ(bar()->message(), "Read-only: running");
   bar()->replaceEverything();
-  EXPECT_EQ(bar()->message(), "The program runs: it cannot be changed now");
+  EXPECT_EQ(bar()->message(), "Read-only: running");
   EXPECT_EQ(programEditor->GetValue(), "freq 100\n");
   programEditor->SetEditable(true);
   EXPECT_TRUE(prompter.asked.empty());

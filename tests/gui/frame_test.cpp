@@ -421,3 +421,34 @@ TEST_F(FrameTest, ExitAndCloseBoxTakeTheSamePath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plot's labels stand apart ("1 Hz" and "0 s" meet at the corner), and
+// the cursor at now is never drawn over the legend of rows A and B, at any
+// moment of a run.
+TEST_F(MainWindowTest, PlotLabelsAndCursorKeepApart) {
+  FrequencyPlot* plot = frame->frequencyPlot;
+  plot->clear();
+  plot->add(0, 1.0, 1000.0);
+  plot->add(4, 10.0, 20000.0);
+  for (const wxSize size : {wxSize(200, 90), wxSize(400, 200), wxSize(700, 300)}) {
+    plot->SetClientSize(size);
+    for (double now = 0; now <= 130; now += 0.25) {
+      SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << " at " << now << " s");
+      plot->setNow(now, true);
+      const std::vector<wxRect> labels = plot->labelRects();
+      for (std::size_t i = 0; i < labels.size(); ++i)
+        for (std::size_t j = i + 1; j < labels.size(); ++j)
+          ASSERT_FALSE(labels[i].Intersects(labels[j])) << i << " and " << j;
+      const wxRect cursor = plot->cursorRect();
+      ASSERT_FALSE(cursor.IsEmpty());
+      ASSERT_FALSE(cursor.Intersects(plot->legendRect()));
+    }
+  }
+  plot->setNow(130, false);
+  EXPECT_TRUE(plot->cursorRect().IsEmpty());
+  plot->clear();
+}
+
+}  // namespace

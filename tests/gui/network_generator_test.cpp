@@ -74,6 +74,8 @@ TEST_F(NetworkChoiceTest, AnAddressIsCheckedKeptAndOfferedAgain) {
   EXPECT_EQ(prompter.asked[0].choices,
             (std::vector<std::string>{"QZ0001", "rfc2217://Lab-PC:2000", "Network generator..."}));
   EXPECT_EQ(prompter.asked[1].initial, "rfc2217://Lab-PC:2000");
+  // The address in use is the choice selected as the list opens.
+  EXPECT_EQ(prompter.asked[0].initialChoice, 1);
   // Titled for what it lists: network addresses too now.
   EXPECT_EQ(prompter.asked[0].title, "Select the generator");
   choose(2);  // the older address, from the list
@@ -89,6 +91,7 @@ TEST_F(NetworkChoiceTest, AnAddressIsCheckedKeptAndOfferedAgain) {
 
   // Cancel on the address changes nothing.
   choose(3, {{"tcp://other:1", false}});
+  EXPECT_EQ(prompter.asked[0].initialChoice, 1);
   EXPECT_STREQ(frame->device.address, "rfc2217://Lab-PC:2000");
 
   // A restart takes the address up again.

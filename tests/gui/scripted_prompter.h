@@ -21,6 +21,7 @@ struct Question {
   prompts::FileRequest files;
   std::string initial;
   std::vector<std::string> choices;
+  int initialChoice = 0;  // the choice selected as the dialog opened
 };
 
 class ScriptedPrompter : public prompts::Prompter {
@@ -73,9 +74,10 @@ class ScriptedPrompter : public prompts::Prompter {
     return next(Question::Text, a) ? a.text : prompts::TextAnswer{};
   }
   prompts::ChoiceAnswer chooseOne(const std::string& message, const std::string& caption,
-                                  const std::vector<std::string>& choices) override {
+                                  const std::vector<std::string>& choices, int initial) override {
     Question q;
     q.kind = Question::Choice, q.text = message, q.title = caption, q.choices = choices;
+    q.initialChoice = initial;
     asked.push_back(q);
     Scripted a;
     return next(Question::Choice, a) ? a.choice : prompts::ChoiceAnswer{};

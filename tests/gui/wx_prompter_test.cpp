@@ -3,11 +3,15 @@
 #include "app/wx_prompter.h"
 
 #include <gtest/gtest.h>
+#include <wx/listbox.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,6 +85,77 @@ TEST(WxPrompter, YesNoQuestionDefaultsToNo) {
     EXPECT_TRUE(hook.style & wxNO_DEFAULT);
     EXPECT_FALSE(hook.style & wxCANCEL);
   }
+}
+
+// Shows the dialog and answers it once it has been laid out on the screen,
+// noting the rows its list shows at once, its selection and its size.
+class LookingHook : public wxModalDialogHook {
+ public:
+  LookingHook() { Register(); }
+  ~LookingHook() override { Unregister(); }
+
+  int rows = -1, selection = -1;
+  wxSize size;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    look(dialog, 50);
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {}
+
+ private:
+  void look(wxDialog* dialog, int triesLeft) {
+    dialog->CallAfter([this, dialog, triesLeft] {
+      wxListBox* list = nullptr;
+      for (wxWindow* child : dialog->GetChildren())
+        if ((list = dynamic_cast<wxListBox*>(child))) break;
+      const int shown = list ? list->GetCountPerPage() : 0;
+      if (dialog->IsShownOnScreen() && (!list || shown > 0)) {
+        rows = shown;
+        selection = list ? list->GetSelection() : -1;
+        size = dialog->GetSize();
+        dialog->EndModal(wxID_CANCEL);
+      } else if (triesLeft > 0) {
+        wxMilliSleep(20);
+        look(dialog, triesLeft - 1);
+      } else {
+        dialog->EndModal(wxID_CANCEL);
+      }
+    });
+  }
+};
+
+// A choice dialog shows all its rows up to eight or so, a longer list
+// scrolls, and the choice asked for is selected as it opens.
+TEST(WxPrompter, ChoiceListShowsItsRows) {
+  WxPrompter prompter;
+  for (const int count : {1, 3, 8, 20}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> choices;
+    for (int i = 0; i < count; ++i)
+      choices.push_back("rfc2217://host-" + std::to_string(i) + ":2000");
+    LookingHook hook;
+    EXPECT_FALSE(prompter.chooseOne("Please select one.", "Select", choices, count - 1).ok);
+    EXPECT_GE(hook.rows, std::min(count, 8));
+    EXPECT_LE(hook.rows, std::max(count, 12));
+    EXPECT_EQ(hook.selection, count - 1);
+    EXPECT_LE(hook.size.y, wxGetDisplaySize().y);
+  }
+}
+
+// A long prompt is wrapped: the entry dialog stays narrower than 640 pixels.
+TEST(WxPrompter, TextEntryFitsItsPrompt) {
+  WxPrompter prompter;
+  LookingHook hook;
+  EXPECT_FALSE(prompter
+                   .enterText("Address of the generator's serial port server, for example "
+                              "rfc2217://lab-pc:2000 (RFC 2217) or tcp://192.168.1.20:4001 (raw "
+                              "TCP):",
+                              "Network generator", "rfc2217://lab-pc:2000")
+                   .ok);
+  EXPECT_GT(hook.size.x, 0);
+  EXPECT_LT(hook.size.x, 640);
 }
 
 }  // namespace
