@@ -84,6 +84,7 @@ void PollCycle::beginRun(unsigned run) {
   endHeld = false;
   outage.reset();
   runOutage.reset();
+  lastReplySample.reset();
   valuesCleared = false;
 }
 
@@ -134,6 +135,8 @@ void PollCycle::takeStopRequest() {
     sample.run = runNumber.load();
     sample.kind = sent ? RunSample::Kind::Stopped : RunSample::Kind::StopFailed;
     if (!sent) sample.note = failure;
+    // Not the program's end: the bar keeps where the run was.
+    display->showProgress(progressAtEnd(sample));
     handOver(sample);
   }
   // Cut short by closing: finishOnQuit sends it again.
@@ -163,9 +166,13 @@ void PollCycle::takeRunControls() {
 }
 
 void PollCycle::handOver(RunSample& sample) {
-  sample.at = std::chrono::steady_clock::now();
-  sample.wallTime = std::chrono::system_clock::now();
+  // A reply is stamped when it was read.
+  if (sample.at == RunSample::Steady::time_point{}) {
+    sample.at = std::chrono::steady_clock::now();
+    sample.wallTime = std::chrono::system_clock::now();
+  }
   display->recordSample(sample);
+  if (sample.kind == RunSample::Kind::Reply && !sample.endsRun()) lastReplySample = sample;
 }
 
 void PollCycle::pollFailed(bool closeDevice, const std::string& text, bool gone) {
@@ -254,8 +261,9 @@ void PollCycle::pollOnce() {
       sample.rows[5].set(rowFFrequencyText(reply.freqFRaw()), rowFDutyText(reply.dutyFRaw()));
     }
   }
-  const auto now = std::chrono::steady_clock::now();
-  sample.outageEnded = outage.answered(now, std::chrono::system_clock::now());
+  sample.at = std::chrono::steady_clock::now();
+  sample.wallTime = std::chrono::system_clock::now();
+  sample.outageEnded = outage.answered(sample.at, sample.wallTime);
   if (sample.outageEnded) runOutage = sample.outageEnded;
   valuesCleared = false;
 
@@ -269,10 +277,12 @@ void PollCycle::pollOnce() {
   if (flags & STATE_STOPPED) {
     isRunning = 0;
     display->clearAll();
-    display->setStatus("Stopped");
+    // Why it ended, by the record's rule: the bar is full only when the
+    // program ran to its end.
+    sample.end = endOfReply(sample, lastReplySample ? &*lastReplySample : nullptr);
+    display->setStatus(sample.statusText());
     state.kind = GeneratorState::Kind::Stopped;
-    // The program ran to its end; a syntax error stopped it before.
-    display->showProgress((flags & STATE_SYNTAX_ERROR) ? stoppedProgress() : finishedProgress());
+    display->showProgress(progressAtEnd(sample));
     std::memset(previous, 0, sizeof previous);
     previousTotal = 0;
     previousRemaining = 0;

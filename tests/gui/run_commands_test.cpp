@@ -271,7 +271,7 @@ TEST_F(RunCommandsTest, UnpluggedAndReplugged) {
 // The generator goes away in the middle of a monitored run and a new one
 // answers in its place: while polls fail the rows show nothing, the plot
 // leaves a gap and the status line keeps the failure; the return ends the
-// run "Stopped" and is told in the status bar and on the error page.
+// run "Stopped after an outage", as the status bar and the error page tell.
 TEST_F(RunCommandsTest, GeneratorThatGoesAwayAndComesBack) {
   run("dwell 60\n1000\n");
   ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
@@ -292,8 +292,10 @@ TEST_F(RunCommandsTest, GeneratorThatGoesAwayAndComesBack) {
 
   vornsim::Generator restarted;  // started again: it runs nothing
   ASSERT_TRUE(restarted.start(devices.path())) << restarted.lastError();
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped after an outage"));
   EXPECT_TRUE(statusBarIs("Stopped after an outage"));
+  // Not the program's end: the bar keeps where the run was.
+  EXPECT_EQ(frame->progressLabel->GetLabel(), "0 %");
   const wxString error = label(frame->errorLabel);
   EXPECT_TRUE(error.StartsWith("The generator was lost at ")) << error;
   EXPECT_TRUE(error.EndsWith("; what it ran meanwhile is not known.")) << error;
