@@ -128,13 +128,13 @@ void PollCycle::takeStopRequest() {
   if (state.kind != GeneratorState::Kind::Unknown) display->showGenerator(state);
   // The status line ends the run it showed: stopped, or why the stop could
   // not go out. The values may stay.
-  const std::string failure = device->errorText[0] != '\0' ? device->errorText : "Stop not sent";
-  if (monitored || standAlone) display->setStatus(sent ? "Stopped" : failure);
+  // Its text is the record's, as the run log and vornctl have it.
+  RunSample sample;
+  sample.run = runNumber.load();
+  sample.kind = sent ? RunSample::Kind::Stopped : RunSample::Kind::StopFailed;
+  if (!sent) sample.note = device->errorText;
+  if (monitored || standAlone) display->setStatus(sample.statusText());
   if (monitored) {
-    RunSample sample;
-    sample.run = runNumber.load();
-    sample.kind = sent ? RunSample::Kind::Stopped : RunSample::Kind::StopFailed;
-    if (!sent) sample.note = failure;
     // Not the program's end: the bar keeps where the run was.
     display->showProgress(progressAtEnd(sample));
     handOver(sample);

@@ -59,8 +59,10 @@ std::string RunSample::statusText() const {
       return statusLineText(flags, line);
     case Kind::Stopped:
       return "Stopped";
-    case Kind::Failed:
     case Kind::StopFailed:
+      // Not the poll's failure: the run ended, but the generator may run on.
+      return note.empty() ? "Stop not sent" : "Stop not sent: " + note;
+    case Kind::Failed:
       break;
   }
   return note;

@@ -56,8 +56,8 @@ struct RunSample {
   // Reply: the rows A to F with their values, only while the state shows
   // values (not stopped, paused or in a programmed pause).
   SampleRow rows[6];
-  // Failed, StopFailed: the failure text. A reply with a syntax error: the
-  // error's description (Latin-1), empty when its record could not be read.
+  // Failed, StopFailed: the failure text (StopFailed: may be empty). A reply with a syntax error:
+  // the error's description (Latin-1), empty when its record could not be read.
   std::string note;
   // Reply: the outage this answer ended.
   std::optional<Outage> outageEnded;

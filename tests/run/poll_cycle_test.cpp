@@ -374,6 +374,25 @@ TEST_F(PollTest, StopsBeforeTheEndKeepTheBarWhereTheRunWas) {
   EXPECT_EQ(controls.progress.back(), "stopped");
 }
 
+// Stop while the generator is still away: the stop cannot go out, and the
+// page says so (not the failure of the last poll alone) as the run log and
+// the status bar do.
+TEST_F(PollTest, StopDuringAnOutageSaysItWasNotSent) {
+  startRun("dwell 60\n1000\n");
+  cycle();
+  line.sim.unplug();
+  cycle();
+  cycle();
+  ASSERT_EQ(status(), "Status          : Cannot open device file");
+  poller.stopRequest = 1;
+  cycle();
+  EXPECT_EQ(poller.isRunning.load(), 0);
+  EXPECT_EQ(status(), "Status          : Stop not sent: Cannot open device file");
+  EXPECT_EQ(controls.samples.back().kind, RunSample::Kind::StopFailed);
+  EXPECT_EQ(controls.samples.back().statusText(), "Stop not sent: Cannot open device file");
+  EXPECT_EQ(controls.states.back(), "No generator found");
+}
+
 TEST_F(PollTest, LateReplyIsDiscardedBeforeTheNextPoll) {
   line.device.readTimeoutMs = 150;
   startRun("dwell 60\n1000\n");
