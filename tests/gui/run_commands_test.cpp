@@ -149,8 +149,8 @@ TEST_F(RunCommandsTest, SyntaxErrorLandsOnTheErrorPageWithTheCaretOnItsLine) {
   EXPECT_EQ(label(frame->stateLabel), "Status          : Stopped");
 }
 
-// A stand-alone run after a monitored one: nothing of the monitored run
-// stays on the page, the editor takes typing while the generator runs on its
+// A stand-alone run after a monitored one: the monitored run's rows, times
+// and bar leave the page (its plot stays), the editor takes typing while the generator runs on its
 // own, and Stop ends it with the status line saying so.
 TEST_F(RunCommandsTest, StandAloneRunThenStop) {
   run("dwell 60\n1000\n");
@@ -169,7 +169,7 @@ TEST_F(RunCommandsTest, StandAloneRunThenStop) {
   EXPECT_EQ(label(frame->stateLabel), "Status          : Stand-alone run (not polled)");
   EXPECT_TRUE(rowsEmpty()) << label(frame->channelLabels[0]);
   EXPECT_EQ(label(frame->timeLabel).Trim(), "Time       total:                  remaining:");
-  EXPECT_TRUE(frame->frequencyPlot->trace().empty());
+  EXPECT_FALSE(frame->frequencyPlot->trace().empty());  // the last monitored run's
   EXPECT_EQ(frame->runProgress->GetValue(), 0);
   EXPECT_EQ(statusBar(1), "Stand-alone run");
   // The editor takes typing, and looks it.
@@ -324,6 +324,30 @@ TEST_F(RunCommandsTest, TwoRunsAlikeAreBothRecorded) {
                                                "Stopped,,,,,,,,,"};
     EXPECT_EQ(savedRunLog("run" + std::to_string(round)), expected);
   }
+}
+
+// A stand-alone run is not polled: it clears the page, but the plot and the
+// run log keep the last monitored run until the next one starts.
+TEST_F(RunCommandsTest, StandAloneRunKeepsTheLastMonitoredRunsLogAndPlot) {
+  run("dwell 30\n1000\n");
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  ASSERT_TRUE(WaitFor([&] { return frame->frequencyPlot->trace().points().size() == 1; }));
+  sendCommand(frame, ID_STOP);
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
+  const std::vector<std::string> expected = {"Running  line 2,1000.000,50.0,,,,,,,",
+                                             "Stopped,,,,,,,,,"};
+  ASSERT_EQ(savedRunLog("before"), expected);
+  const std::size_t points = frame->frequencyPlot->trace().points().size();
+
+  sendCommand(frame, ID_RUN_STAND_ALONE);
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Stand-alone run (not polled)"));
+  EXPECT_TRUE(rowsEmpty());
+  prompter.asked.clear();
+  EXPECT_EQ(savedRunLog("after"), expected);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].files.defaultName, "run-log.csv");  // no "empty" message
+  EXPECT_EQ(frame->frequencyPlot->trace().points().size(), points);
+  sendCommand(frame, ID_STOP);
 }
 
 // The end of a run fills the progress bar; the editor is read-only (and
