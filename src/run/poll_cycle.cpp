@@ -85,6 +85,7 @@ void PollCycle::beginRun(unsigned run) {
   outage.reset();
   runOutage.reset();
   lastReplySample.reset();
+  lastHandedOver = RunSample{};
   valuesCleared = false;
 }
 
@@ -173,6 +174,7 @@ void PollCycle::handOver(RunSample& sample) {
   }
   display->recordSample(sample);
   if (sample.kind == RunSample::Kind::Reply && !sample.endsRun()) lastReplySample = sample;
+  lastHandedOver = sample;
 }
 
 void PollCycle::pollFailed(bool closeDevice, const std::string& text, bool gone) {
@@ -251,7 +253,14 @@ void PollCycle::pollOnce() {
   sample.line = reply.lineNumber();
   sample.totalSeconds = reply.totalTime();
   sample.remainingSeconds = reply.remainingTime();
-  if (sample.showsValues()) {
+  if (flags & STATE_HOLD) {
+    // Hold leaves the rows and times as they are: the sample keeps what the
+    // last one showed, so that the record, plot, run log and vornctl agree
+    // with the page.
+    sample.totalSeconds = lastHandedOver.totalSeconds;
+    sample.remainingSeconds = lastHandedOver.remainingSeconds;
+    for (int row = 0; row < 6; ++row) sample.rows[row] = lastHandedOver.rows[row];
+  } else if (sample.showsValues()) {
     sample.rows[0].set(reply.freqA(), reply.dutyA());
     sample.rows[1].set(reply.freqB(), reply.dutyB());
     sample.rows[2].set(reply.freqC(), "");

@@ -128,6 +128,9 @@ class PollCycle {
   // The last reply of this run that did not end it, as handed over: what
   // an end is judged by.
   std::optional<RunSample> lastReplySample;
+  // The last sample of this run handed over: what the page shows (Hold
+  // keeps it).
+  RunSample lastHandedOver;
   // The last outage of this run, once the generator answered again.
   std::optional<Outage> runOutage;
   // The rows were cleared for failed polls and show nothing since.

@@ -513,6 +513,27 @@ TEST_F(ScriptedPollTest, OnlyTheProgramsEndFillsTheBar) {
   }
 }
 
+// On Hold the rows and times keep what they showed; so does the sample that
+// feeds the record, the plot, the run log and vornctl.
+TEST_F(ScriptedPollTest, HoldKeepsTheValuesShownEverywhere) {
+  vornsim::RunStatus first = running(2), held = running(3, 0x08);
+  held.a = {true, 2000.0, 25.0};
+  held.remainingTime = 40;
+  startScripted({first, held});
+  cycle();
+  cycle();
+  EXPECT_EQ(status(), "Status          : Hold");
+  EXPECT_EQ(rowLabel(controls, 0), "A    1000.000        50.0");
+  EXPECT_EQ(controls.labels[DisplayLabel::Time],
+            "Time       total: 0h1m40s          remaining: 0h0m50s");
+  const RunSample& sample = controls.samples.back();
+  EXPECT_EQ(sample.statusText(), "Hold");
+  EXPECT_EQ(sample.hertz(0), 1000.0);
+  EXPECT_EQ(sample.dutyPercent(0), 50.0);
+  EXPECT_EQ(sample.remainingSeconds, 50u);
+  EXPECT_EQ(sample.line, 3);
+}
+
 TEST_F(ScriptedPollTest, LinesAndSelection) {
   startScripted({running(2), running(4), running(3, 0x40), running(1)});
   cycle();
