@@ -302,6 +302,12 @@ TEST_F(RunCommandsTest, GeneratorThatGoesAwayAndComesBack) {
   EXPECT_EQ(frame->notebook->GetSelection(), 1);
   EXPECT_TRUE(programEditor->IsEditable());
   EXPECT_FALSE(frame->monitoredRun->samples().empty());
+  // The run log tells the outage: its failed polls, and when it began on the
+  // answer that ended it.
+  const std::vector<std::string> log = savedRunLog("outage");
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_NE(std::find(log.begin(), log.end(), "Cannot open device file,,,,,,,,,,"), log.end());
+  EXPECT_EQ(log.back().rfind("Stopped after an outage,,,,,,,,,,lost at ", 0), 0u) << log.back();
   closeFrame(frame);
   frame = nullptr;
 }
@@ -320,8 +326,8 @@ TEST_F(RunCommandsTest, TwoRunsAlikeAreBothRecorded) {
     sendCommand(frame, ID_STOP);
     ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
     EXPECT_FALSE(frame->frequencyPlot->running());
-    const std::vector<std::string> expected = {"Running  line 2,1000.000,50.0,,,,,,,",
-                                               "Stopped,,,,,,,,,"};
+    const std::vector<std::string> expected = {"Running  line 2,1000.000,50.0,,,,,,,,",
+                                               "Stopped,,,,,,,,,,"};
     EXPECT_EQ(savedRunLog("run" + std::to_string(round)), expected);
   }
 }
@@ -334,8 +340,8 @@ TEST_F(RunCommandsTest, StandAloneRunKeepsTheLastMonitoredRunsLogAndPlot) {
   ASSERT_TRUE(WaitFor([&] { return frame->frequencyPlot->trace().points().size() == 1; }));
   sendCommand(frame, ID_STOP);
   ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
-  const std::vector<std::string> expected = {"Running  line 2,1000.000,50.0,,,,,,,",
-                                             "Stopped,,,,,,,,,"};
+  const std::vector<std::string> expected = {"Running  line 2,1000.000,50.0,,,,,,,,",
+                                             "Stopped,,,,,,,,,,"};
   ASSERT_EQ(savedRunLog("before"), expected);
   const std::size_t points = frame->frequencyPlot->trace().points().size();
 
@@ -466,7 +472,7 @@ TEST_F(RunCommandsTest, RunLogIsSavedAsCsv) {
             "Run log saved to " + (folder / "session.csv"));
   const std::string csv = fileBytes(folder / "session.csv");
   const std::string header =
-      "time,status,A Hz,A duty %,B Hz,B duty %,C Hz,D Hz,E Hz,F Hz,F duty %\n";
+      "time,status,A Hz,A duty %,B Hz,B duty %,C Hz,D Hz,E Hz,F Hz,F duty %,outage\n";
   ASSERT_EQ(csv.substr(0, header.size()), header);
   std::vector<std::string> lines;  // without their time stamps
   for (std::size_t at = header.size(); at < csv.size();) {
@@ -475,9 +481,9 @@ TEST_F(RunCommandsTest, RunLogIsSavedAsCsv) {
     at = end + 1;
   }
   const std::vector<std::string> expected = {
-      "Running  line 2,1000.000,50.0,,,,,,,",
-      "Running  line 4,2000.000,20.0,,,,,,,",
-      "Stopped,,,,,,,,,",
+      "Running  line 2,1000.000,50.0,,,,,,,,",
+      "Running  line 4,2000.000,20.0,,,,,,,,",
+      "Stopped,,,,,,,,,,",
   };
   EXPECT_EQ(lines, expected);
 
