@@ -66,9 +66,9 @@ void MyFrame::runProgram(bool standAlone) {
                                               [this] { maintenanceWindow.keepAlive(); });
   if (outcome == CommandOutcome::Done) {
     if (standAlone) {
-      // Nothing of the last monitored run stays on the page: this run is
-      // not polled.
-      monitoredRun.reset();
+      // This run is not polled: the rows, times and bar of the last
+      // monitored run go, but its record (plot, run log) stays until the
+      // next monitored run starts.
       clearRunView("Stand-alone run (not polled)");
     } else {
       // A new monitored run: a record of its own, however alike the last one
@@ -77,6 +77,7 @@ void MyFrame::runProgram(bool standAlone) {
                            std::chrono::system_clock::now());
       // Until the first reply: started, nothing known yet.
       clearRunView("Running");
+      frequencyPlot->clear();
       frequencyPlot->setNow(0, true);
     }
     GeneratorState state;
@@ -155,7 +156,6 @@ void MyFrame::clearRunView(const std::string& status) {
   statusDisplay.setStatus(status);
   statusDisplay.showLine(0, 0);
   displayControls.finishChanges();
-  frequencyPlot->clear();
   displayControls.showProgress(RunProgress{});
 }
 

@@ -86,6 +86,11 @@ nlohmann::json statusJson(const RunSample& sample) {
     j["state"] = "Running";
     j["line"] = sample.line;
     j["fastChangingFrequency"] = (sample.flags & STATE_FAST_FREQ) != 0;
+  } else if ((sample.flags & STATE_NO_VALUES) == STATE_STOPPED) {
+    // The state a program reads stays "Stopped"; why it ended is beside it.
+    j["state"] = "Stopped";
+    const char* const ends[] = {"finished", "after an outage", "not by Vorn"};
+    j["end"] = ends[static_cast<int>(sample.end)];
   } else {
     j["state"] = latin1ToUtf8(sample.statusText());
   }

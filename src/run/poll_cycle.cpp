@@ -84,6 +84,8 @@ void PollCycle::beginRun(unsigned run) {
   endHeld = false;
   outage.reset();
   runOutage.reset();
+  lastReplySample.reset();
+  lastHandedOver = RunSample{};
   valuesCleared = false;
 }
 
@@ -127,13 +129,15 @@ void PollCycle::takeStopRequest() {
   if (state.kind != GeneratorState::Kind::Unknown) display->showGenerator(state);
   // The status line ends the run it showed: stopped, or why the stop could
   // not go out. The values may stay.
-  const std::string failure = device->errorText[0] != '\0' ? device->errorText : "Stop not sent";
-  if (monitored || standAlone) display->setStatus(sent ? "Stopped" : failure);
+  // Its text is the record's, as the run log and vornctl have it.
+  RunSample sample;
+  sample.run = runNumber.load();
+  sample.kind = sent ? RunSample::Kind::Stopped : RunSample::Kind::StopFailed;
+  if (!sent) sample.note = device->errorText;
+  if (monitored || standAlone) display->setStatus(sample.statusText());
   if (monitored) {
-    RunSample sample;
-    sample.run = runNumber.load();
-    sample.kind = sent ? RunSample::Kind::Stopped : RunSample::Kind::StopFailed;
-    if (!sent) sample.note = failure;
+    // Not the program's end: the bar keeps where the run was.
+    display->showProgress(progressAtEnd(sample));
     handOver(sample);
   }
   // Cut short by closing: finishOnQuit sends it again.
@@ -163,9 +167,14 @@ void PollCycle::takeRunControls() {
 }
 
 void PollCycle::handOver(RunSample& sample) {
-  sample.at = std::chrono::steady_clock::now();
-  sample.wallTime = std::chrono::system_clock::now();
+  // A reply is stamped when it was read.
+  if (sample.at == RunSample::Steady::time_point{}) {
+    sample.at = std::chrono::steady_clock::now();
+    sample.wallTime = std::chrono::system_clock::now();
+  }
   display->recordSample(sample);
+  if (sample.kind == RunSample::Kind::Reply && !sample.endsRun()) lastReplySample = sample;
+  lastHandedOver = sample;
 }
 
 void PollCycle::pollFailed(bool closeDevice, const std::string& text, bool gone) {
@@ -244,7 +253,14 @@ void PollCycle::pollOnce() {
   sample.line = reply.lineNumber();
   sample.totalSeconds = reply.totalTime();
   sample.remainingSeconds = reply.remainingTime();
-  if (sample.showsValues()) {
+  if (flags & STATE_HOLD) {
+    // Hold leaves the rows and times as they are: the sample keeps what the
+    // last one showed, so that the record, plot, run log and vornctl agree
+    // with the page.
+    sample.totalSeconds = lastHandedOver.totalSeconds;
+    sample.remainingSeconds = lastHandedOver.remainingSeconds;
+    for (int row = 0; row < 6; ++row) sample.rows[row] = lastHandedOver.rows[row];
+  } else if (sample.showsValues()) {
     sample.rows[0].set(reply.freqA(), reply.dutyA());
     sample.rows[1].set(reply.freqB(), reply.dutyB());
     sample.rows[2].set(reply.freqC(), "");
@@ -254,8 +270,9 @@ void PollCycle::pollOnce() {
       sample.rows[5].set(rowFFrequencyText(reply.freqFRaw()), rowFDutyText(reply.dutyFRaw()));
     }
   }
-  const auto now = std::chrono::steady_clock::now();
-  sample.outageEnded = outage.answered(now, std::chrono::system_clock::now());
+  sample.at = std::chrono::steady_clock::now();
+  sample.wallTime = std::chrono::system_clock::now();
+  sample.outageEnded = outage.answered(sample.at, sample.wallTime);
   if (sample.outageEnded) runOutage = sample.outageEnded;
   valuesCleared = false;
 
@@ -269,10 +286,12 @@ void PollCycle::pollOnce() {
   if (flags & STATE_STOPPED) {
     isRunning = 0;
     display->clearAll();
-    display->setStatus("Stopped");
+    // Why it ended, by the record's rule: the bar is full only when the
+    // program ran to its end.
+    sample.end = endOfReply(sample, lastReplySample ? &*lastReplySample : nullptr);
+    display->setStatus(sample.statusText());
     state.kind = GeneratorState::Kind::Stopped;
-    // The program ran to its end; a syntax error stopped it before.
-    display->showProgress((flags & STATE_SYNTAX_ERROR) ? stoppedProgress() : finishedProgress());
+    display->showProgress(progressAtEnd(sample));
     std::memset(previous, 0, sizeof previous);
     previousTotal = 0;
     previousRemaining = 0;

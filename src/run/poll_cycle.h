@@ -29,10 +29,10 @@
 #include "device/records.h"
 #include "device/ser_device.h"
 #include "run/outage.h"
+#include "run/run_record.h"
 #include "run/status_reply.h"
 
 struct StatusSink;
-struct RunSample;
 
 class PollCycle {
  public:
@@ -125,6 +125,12 @@ class PollCycle {
   // The run whose state the fields below hold.
   unsigned polledRun = 0;
   OutageWatch outage;
+  // The last reply of this run that did not end it, as handed over: what
+  // an end is judged by.
+  std::optional<RunSample> lastReplySample;
+  // The last sample of this run handed over: what the page shows (Hold
+  // keeps it).
+  RunSample lastHandedOver;
   // The last outage of this run, once the generator answered again.
   std::optional<Outage> runOutage;
   // The rows were cleared for failed polls and show nothing since.

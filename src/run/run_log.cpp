@@ -39,7 +39,8 @@ std::string csvField(const std::string& text) {
 }
 
 std::string runLogCsv(const RunRecord& record) {
-  std::string text = "time,status,A Hz,A duty %,B Hz,B duty %,C Hz,D Hz,E Hz,F Hz,F duty %\n";
+  std::string text =
+      "time,status,A Hz,A duty %,B Hz,B duty %,C Hz,D Hz,E Hz,F Hz,F duty %,outage\n";
   // Rows A, B and F carry a duty; the others only a frequency.
   const bool hasDuty[6] = {true, true, false, false, false, true};
   for (const RunSample& sample : record.samples()) {
@@ -48,6 +49,9 @@ std::string runLogCsv(const RunRecord& record) {
       text += "," + csvField(latin1ToUtf8(trimmed(sample.rows[row].frequency)));
       if (hasDuty[row]) text += "," + csvField(latin1ToUtf8(trimmed(sample.rows[row].duty)));
     }
+    // The answer that ended an outage says when the generator was lost.
+    text += ",";
+    if (sample.outageEnded) text += "lost at " + localTime(sample.outageEnded->lostAt);
     text += "\n";
   }
   return text;

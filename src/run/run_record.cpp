@@ -1,6 +1,7 @@
 // Samples of a monitored run and the record that keeps them.
 #include "run/run_record.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,11 +50,19 @@ bool RunSample::endsRun() const {
 std::string RunSample::statusText() const {
   switch (kind) {
     case Kind::Reply:
+      // The stop alone (a state that follows it names itself).
+      if ((flags & (STATE_STOPPED | STATE_PAUSED | STATE_HOLD | STATE_PROG_PAUSE)) ==
+          STATE_STOPPED) {
+        if (end == End::AfterOutage) return "Stopped after an outage";
+        if (end == End::NotByVorn) return "Stopped (not by Vorn)";
+      }
       return statusLineText(flags, line);
     case Kind::Stopped:
       return "Stopped";
-    case Kind::Failed:
     case Kind::StopFailed:
+      // Not the poll's failure: the run ended, but the generator may run on.
+      return note.empty() ? "Stop not sent" : "Stop not sent: " + note;
+    case Kind::Failed:
       break;
   }
   return note;
@@ -80,6 +89,24 @@ bool RunSample::showsSameAs(const RunSample& other) const {
   for (int row = 0; row < 6; ++row)
     if (!(rows[row] == other.rows[row])) return false;
   return true;
+}
+
+RunSample::End endOfReply(const RunSample& ending, const RunSample* before) {
+  using End = RunSample::End;
+  if (ending.outageEnded) return End::AfterOutage;
+  if (!before || (ending.flags & STATE_SYNTAX_ERROR)) return End::Finished;
+  if (before->flags & (STATE_PAUSED | STATE_HOLD)) return End::NotByVorn;
+  if (before->totalSeconds == 0) return End::Finished;
+  const double passed = std::chrono::duration<double>(ending.at - before->at).count();
+  const double allowed = std::ceil(passed > 0 ? passed : 0) + 1;
+  return before->remainingSeconds <= allowed ? End::Finished : End::NotByVorn;
+}
+
+RunProgress progressAtEnd(const RunSample& ending) {
+  const bool finished = ending.kind == RunSample::Kind::Reply &&
+                        (ending.flags & STATE_SYNTAX_ERROR) == 0 &&
+                        ending.end == RunSample::End::Finished;
+  return finished ? finishedProgress() : stoppedProgress();
 }
 
 RunRecord::RunRecord(unsigned run, Steady::time_point startedAt, Wall::time_point wallStart)

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "run/outage.h"
+#include "run/run_progress.h"
 
 // A channel row after a poll, as the generator sent it: its frequency and
 // duty texts (empty: the row shows nothing).
@@ -35,6 +36,13 @@ struct RunSample {
     Stopped,     // Stop ended the run and the stop sequence went out
     StopFailed,  // Stop ended the run; the stop sequence could not go out (note: why)
   };
+  // Why a reply that reports the generator stopped ended the run (see
+  // endOfReply).
+  enum class End : std::uint8_t {
+    Finished,     // the program ran to its end (or a syntax error stopped it)
+    AfterOutage,  // seen by the answer that ended an outage: what ran meanwhile is not known
+    NotByVorn,  // time remained, or it stood still: stopped on the generator or by another program
+  };
 
   unsigned run = 0;  // the monitored run it belongs to
   Kind kind = Kind::Reply;
@@ -48,11 +56,13 @@ struct RunSample {
   // Reply: the rows A to F with their values, only while the state shows
   // values (not stopped, paused or in a programmed pause).
   SampleRow rows[6];
-  // Failed, StopFailed: the failure text. A reply with a syntax error: the
-  // error's description (Latin-1), empty when its record could not be read.
+  // Failed, StopFailed: the failure text (StopFailed: may be empty). A reply with a syntax error:
+  // the error's description (Latin-1), empty when its record could not be read.
   std::string note;
   // Reply: the outage this answer ended.
   std::optional<Outage> outageEnded;
+  // A reply that reports the generator stopped: why the run ended.
+  End end = End::Finished;
 
   // The state shows values and times (a reply, not stopped, paused or in a
   // programmed pause).
@@ -69,6 +79,18 @@ struct RunSample {
   // Shows the same as other, the times and the moment aside.
   bool showsSameAs(const RunSample& other) const;
 };
+
+// Why a stopped reply ended the run, from the reply of this run before it
+// (none: nothing was known yet). An end seen by the answer that ended an
+// outage came after the outage; one after a hold or a pause, while the time
+// stood still, or while more time remained than passed since the reply
+// before (the generator's seconds are whole: one more is allowed), was not
+// the program's end. Without an estimate the generator's word is taken.
+RunSample::End endOfReply(const RunSample& ending, const RunSample* before);
+
+// How far the bar shows a run that this sample ends: full only when the
+// program ran to its end; otherwise it keeps where the run was.
+RunProgress progressAtEnd(const RunSample& ending);
 
 class RunRecord {
  public:

@@ -255,6 +255,7 @@ TEST_F(VornctlTest, MonitoredRunPrintsEachChangedStatusUntilTheGeneratorStops) {
   nlohmann::json last = lines.back();
   last.erase("time");
   EXPECT_EQ(last, (nlohmann::json{{"state", "Stopped"},
+                                  {"end", "finished"},
                                   {"grs", false},
                                   {"total", nullptr},
                                   {"remaining", nullptr},
@@ -334,7 +335,7 @@ TEST_F(VornctlTest, GeneratorThatGoesAwayAndComesBack) {
   const std::vector<std::string> out = lines(result.out);
   ASSERT_GE(out.size(), 2u);
   for (std::size_t i = 0; i + 1 < out.size(); ++i) EXPECT_TRUE(isFirstLine(out[i])) << out[i];
-  EXPECT_EQ(out.back(), "Stopped");
+  EXPECT_EQ(out.back(), "Stopped after an outage");
 }
 
 // Faults on every poll: vornctl gives up at its bound, counted from the
@@ -466,17 +467,17 @@ TEST_F(VornctlTest, OddRepliesAreWatchedNotGivenUp) {
       {"line 0 for longer than the bound",
        then(times(running(0), 14), {running(2), stopped}),
        0,
-       {"Running  line 0", "Running  line 2", "Stopped"},
+       {"Running  line 0", "Running  line 2", "Stopped (not by Vorn)"},
        ""},
       {"the unused state bit for longer than the bound",
        then(times(running(2, 0x80), 14), {stopped}),
        0,
-       {"Running  line 2", "Stopped"},
+       {"Running  line 2", "Stopped (not by Vorn)"},
        ""},
       {"one stopped reply amid running ones",
        then(times(running(2), 3), {stopped, running(3), running(3), stopped}),
        0,
-       {"Running  line 2", "Running  line 3", "Stopped"},
+       {"Running  line 2", "Running  line 3", "Stopped (not by Vorn)"},
        ""},
       {"a syntax error past the program",
        {running(2), running(2), running(9, 0x03)},

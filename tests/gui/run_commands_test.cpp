@@ -149,8 +149,8 @@ TEST_F(RunCommandsTest, SyntaxErrorLandsOnTheErrorPageWithTheCaretOnItsLine) {
   EXPECT_EQ(label(frame->stateLabel), "Status          : Stopped");
 }
 
-// A stand-alone run after a monitored one: nothing of the monitored run
-// stays on the page, the editor takes typing while the generator runs on its
+// A stand-alone run after a monitored one: the monitored run's rows, times
+// and bar leave the page (its plot stays), the editor takes typing while the generator runs on its
 // own, and Stop ends it with the status line saying so.
 TEST_F(RunCommandsTest, StandAloneRunThenStop) {
   run("dwell 60\n1000\n");
@@ -169,7 +169,7 @@ TEST_F(RunCommandsTest, StandAloneRunThenStop) {
   EXPECT_EQ(label(frame->stateLabel), "Status          : Stand-alone run (not polled)");
   EXPECT_TRUE(rowsEmpty()) << label(frame->channelLabels[0]);
   EXPECT_EQ(label(frame->timeLabel).Trim(), "Time       total:                  remaining:");
-  EXPECT_TRUE(frame->frequencyPlot->trace().empty());
+  EXPECT_FALSE(frame->frequencyPlot->trace().empty());  // the last monitored run's
   EXPECT_EQ(frame->runProgress->GetValue(), 0);
   EXPECT_TRUE(statusBar(1).StartsWith("Stand-alone run started ")) << statusBar(1);
   // The editor takes typing, and looks it.
@@ -271,7 +271,7 @@ TEST_F(RunCommandsTest, UnpluggedAndReplugged) {
 // The generator goes away in the middle of a monitored run and a new one
 // answers in its place: while polls fail the rows show nothing, the plot
 // leaves a gap and the status line keeps the failure; the return ends the
-// run "Stopped" and is told in the status bar and on the error page.
+// run "Stopped after an outage", as the status bar and the error page tell.
 TEST_F(RunCommandsTest, GeneratorThatGoesAwayAndComesBack) {
   run("dwell 60\n1000\n");
   ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
@@ -292,14 +292,22 @@ TEST_F(RunCommandsTest, GeneratorThatGoesAwayAndComesBack) {
 
   vornsim::Generator restarted;  // started again: it runs nothing
   ASSERT_TRUE(restarted.start(devices.path())) << restarted.lastError();
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
+  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped after an outage"));
   EXPECT_TRUE(statusBarIs("Stopped after an outage"));
+  // Not the program's end: the bar keeps where the run was.
+  EXPECT_EQ(frame->progressLabel->GetLabel(), "0 %");
   const wxString error = label(frame->errorLabel);
   EXPECT_TRUE(error.StartsWith("The generator was lost at ")) << error;
   EXPECT_TRUE(error.EndsWith("; what it ran meanwhile is not known.")) << error;
   EXPECT_EQ(frame->notebook->GetSelection(), 1);
   EXPECT_TRUE(programEditor->IsEditable());
   EXPECT_FALSE(frame->monitoredRun->samples().empty());
+  // The run log tells the outage: its failed polls, and when it began on the
+  // answer that ended it.
+  const std::vector<std::string> log = savedRunLog("outage");
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_NE(std::find(log.begin(), log.end(), "Cannot open device file,,,,,,,,,,"), log.end());
+  EXPECT_EQ(log.back().rfind("Stopped after an outage,,,,,,,,,,lost at ", 0), 0u) << log.back();
   closeFrame(frame);
   frame = nullptr;
 }
@@ -318,10 +326,34 @@ TEST_F(RunCommandsTest, TwoRunsAlikeAreBothRecorded) {
     sendCommand(frame, ID_STOP);
     ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
     EXPECT_FALSE(frame->frequencyPlot->running());
-    const std::vector<std::string> expected = {"Running  line 2,1000.000,50.0,,,,,,,",
-                                               "Stopped,,,,,,,,,"};
+    const std::vector<std::string> expected = {"Running  line 2,1000.000,50.0,,,,,,,,",
+                                               "Stopped,,,,,,,,,,"};
     EXPECT_EQ(savedRunLog("run" + std::to_string(round)), expected);
   }
+}
+
+// A stand-alone run is not polled: it clears the page, but the plot and the
+// run log keep the last monitored run until the next one starts.
+TEST_F(RunCommandsTest, StandAloneRunKeepsTheLastMonitoredRunsLogAndPlot) {
+  run("dwell 30\n1000\n");
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  ASSERT_TRUE(WaitFor([&] { return frame->frequencyPlot->trace().points().size() == 1; }));
+  sendCommand(frame, ID_STOP);
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
+  const std::vector<std::string> expected = {"Running  line 2,1000.000,50.0,,,,,,,,",
+                                             "Stopped,,,,,,,,,,"};
+  ASSERT_EQ(savedRunLog("before"), expected);
+  const std::size_t points = frame->frequencyPlot->trace().points().size();
+
+  sendCommand(frame, ID_RUN_STAND_ALONE);
+  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Stand-alone run (not polled)"));
+  EXPECT_TRUE(rowsEmpty());
+  prompter.asked.clear();
+  EXPECT_EQ(savedRunLog("after"), expected);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].files.defaultName, "run-log.csv");  // no "empty" message
+  EXPECT_EQ(frame->frequencyPlot->trace().points().size(), points);
+  sendCommand(frame, ID_STOP);
 }
 
 // The end of a run fills the progress bar; the editor is read-only (and
@@ -440,7 +472,7 @@ TEST_F(RunCommandsTest, RunLogIsSavedAsCsv) {
             "Run log saved to " + (folder / "session.csv"));
   const std::string csv = fileBytes(folder / "session.csv");
   const std::string header =
-      "time,status,A Hz,A duty %,B Hz,B duty %,C Hz,D Hz,E Hz,F Hz,F duty %\n";
+      "time,status,A Hz,A duty %,B Hz,B duty %,C Hz,D Hz,E Hz,F Hz,F duty %,outage\n";
   ASSERT_EQ(csv.substr(0, header.size()), header);
   std::vector<std::string> lines;  // without their time stamps
   for (std::size_t at = header.size(); at < csv.size();) {
@@ -449,9 +481,9 @@ TEST_F(RunCommandsTest, RunLogIsSavedAsCsv) {
     at = end + 1;
   }
   const std::vector<std::string> expected = {
-      "Running  line 2,1000.000,50.0,,,,,,,",
-      "Running  line 4,2000.000,20.0,,,,,,,",
-      "Stopped,,,,,,,,,",
+      "Running  line 2,1000.000,50.0,,,,,,,,",
+      "Running  line 4,2000.000,20.0,,,,,,,,",
+      "Stopped,,,,,,,,,,",
   };
   EXPECT_EQ(lines, expected);
 

@@ -12,6 +12,7 @@
 
 #include "../device/sim_line.h"
 #include "../gui/scripted_prompter.h"
+#include "device/exchange.h"
 #include "recording_controls.h"
 #include "run/display_queue.h"
 #include "run/grs_hits.h"
@@ -336,13 +337,60 @@ TEST_F(PollTest, GeneratorReplacedDuringARunEndsItWithTheOutageTold) {
   EXPECT_EQ(poller.isRunning.load(), 1);
   cycle();
   EXPECT_EQ(poller.isRunning.load(), 0);
-  EXPECT_EQ(status(), "Status          : Stopped");
+  // Not the program's end: the bar keeps where the run was.
+  EXPECT_EQ(status(), "Status          : Stopped after an outage");
+  EXPECT_EQ(controls.progress.back(), "stopped");
+  EXPECT_EQ(controls.samples.back().statusText(), "Stopped after an outage");
   const std::string& error = controls.labels[DisplayLabel::Error];
   EXPECT_EQ(error.rfind("The generator was lost at ", 0), 0u) << error;
   EXPECT_NE(error.find("; what it ran meanwhile is not known."), std::string::npos) << error;
   EXPECT_EQ(controls.states.back(), "Stopped after an outage");
   EXPECT_TRUE(controls.editable);
   closePort(line.device);
+}
+
+// Another program (or the generator's key pad) stops the program half-way:
+// the run ends, but the bar keeps where it was and the page says the stop
+// was not Vorn's. Vorn's own Stop keeps the bar as well.
+TEST_F(PollTest, StopsBeforeTheEndKeepTheBarWhereTheRunWas) {
+  startRun("dwell 60\n1000\n");
+  cycle();
+  ASSERT_EQ(controls.progress.back(), "0 %");
+  const Bytes stop = repeat(0x02, 10);
+  ASSERT_EQ(writeBytes(line.device, stop.data(), stop.size()), 0);  // on the open line
+  cycle();
+  cycle();
+  EXPECT_EQ(poller.isRunning.load(), 0);
+  EXPECT_EQ(status(), "Status          : Stopped (not by Vorn)");
+  EXPECT_EQ(controls.progress.back(), "stopped");
+  EXPECT_EQ(controls.samples.back().statusText(), "Stopped (not by Vorn)");
+  closePort(line.device);
+
+  startRun("dwell 60\n1000\n");
+  cycle();
+  poller.stopRequest = 1;
+  cycle();
+  EXPECT_EQ(status(), "Status          : Stopped");
+  EXPECT_EQ(controls.progress.back(), "stopped");
+}
+
+// Stop while the generator is still away: the stop cannot go out, and the
+// page says so (not the failure of the last poll alone) as the run log and
+// the status bar do.
+TEST_F(PollTest, StopDuringAnOutageSaysItWasNotSent) {
+  startRun("dwell 60\n1000\n");
+  cycle();
+  line.sim.unplug();
+  cycle();
+  cycle();
+  ASSERT_EQ(status(), "Status          : Cannot open device file");
+  poller.stopRequest = 1;
+  cycle();
+  EXPECT_EQ(poller.isRunning.load(), 0);
+  EXPECT_EQ(status(), "Status          : Stop not sent: Cannot open device file");
+  EXPECT_EQ(controls.samples.back().kind, RunSample::Kind::StopFailed);
+  EXPECT_EQ(controls.samples.back().statusText(), "Stop not sent: Cannot open device file");
+  EXPECT_EQ(controls.states.back(), "No generator found");
 }
 
 TEST_F(PollTest, LateReplyIsDiscardedBeforeTheNextPoll) {
@@ -427,6 +475,63 @@ TEST_F(ScriptedPollTest, TimesGiveTheRunsProgress) {
   // The end of the program fills the bar, with or without an estimate.
   EXPECT_EQ(controls.progress,
             (std::vector<std::string>{"50 %", "75 %", "no estimate", "no estimate", "100 %"}));
+}
+
+// Which stopped replies fill the bar: an end after the run's remaining time
+// ran out, or without an estimate; not a stop while time remained, nor one
+// seen after a hold or a pause (the time stood still).
+TEST_F(ScriptedPollTest, OnlyTheProgramsEndFillsTheBar) {
+  vornsim::RunStatus halfWay = running(2), nearEnd = running(2), none = running(2);
+  nearEnd.remainingTime = 1;
+  none.totalTime = none.remainingTime = 0;
+  vornsim::RunStatus held = running(2, 0x08), paused = running(2, 0x04);
+  struct Case {
+    const char* name;
+    vornsim::RunStatus before;
+    const char* status;
+    const char* progress;
+  };
+  const Case cases[] = {
+      {"half way", halfWay, "Stopped (not by Vorn)", "stopped"},
+      {"held", held, "Stopped (not by Vorn)", "stopped"},
+      {"paused", paused, "Stopped (not by Vorn)", "stopped"},
+      {"near the end", nearEnd, "Stopped", "100 %"},
+      {"no estimate", none, "Stopped", "100 %"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vornsim::RunStatus stopped = c.before;
+    stopped.flags = 0x01;
+    stopped.a = stopped.d = stopped.f = {};
+    line.sim.clearStatusScript();
+    startScripted({c.before, stopped});
+    for (int i = 0; i < 3 && poller.isRunning.load() == 1; ++i) cycle();
+    EXPECT_EQ(poller.isRunning.load(), 0);
+    EXPECT_EQ(status(), std::string("Status          : ") + c.status);
+    EXPECT_EQ(controls.progress.back(), c.progress);
+    EXPECT_EQ(controls.samples.back().statusText(), c.status);
+  }
+}
+
+// On Hold the rows and times keep what they showed; so does the sample that
+// feeds the record, the plot, the run log and vornctl.
+TEST_F(ScriptedPollTest, HoldKeepsTheValuesShownEverywhere) {
+  vornsim::RunStatus first = running(2), held = running(3, 0x08);
+  held.a = {true, 2000.0, 25.0};
+  held.remainingTime = 40;
+  startScripted({first, held});
+  cycle();
+  cycle();
+  EXPECT_EQ(status(), "Status          : Hold");
+  EXPECT_EQ(rowLabel(controls, 0), "A    1000.000        50.0");
+  EXPECT_EQ(controls.labels[DisplayLabel::Time],
+            "Time       total: 0h1m40s          remaining: 0h0m50s");
+  const RunSample& sample = controls.samples.back();
+  EXPECT_EQ(sample.statusText(), "Hold");
+  EXPECT_EQ(sample.hertz(0), 1000.0);
+  EXPECT_EQ(sample.dutyPercent(0), 50.0);
+  EXPECT_EQ(sample.remainingSeconds, 50u);
+  EXPECT_EQ(sample.line, 3);
 }
 
 TEST_F(ScriptedPollTest, LinesAndSelection) {
@@ -560,9 +665,11 @@ TEST_F(ScriptedPollTest, OneGarbledEndEndsNothing) {
 // An end is acted on at once when the reply equals the one before it but
 // for its state and times; otherwise the next reply confirms it.
 TEST_F(ScriptedPollTest, RealEndsAreActedOnOnePollLaterAtMost) {
+  vornsim::RunStatus lastSecond = running(2);  // the program's end is due
+  lastSecond.remainingTime = 1;
   vornsim::RunStatus sameButStopped = running(2, 0x01);
   sameButStopped.remainingTime = 0;
-  startScripted({running(2), sameButStopped});
+  startScripted({lastSecond, sameButStopped});
   cycle();
   cycle();
   EXPECT_EQ(poller.isRunning.load(), 0);
@@ -570,7 +677,7 @@ TEST_F(ScriptedPollTest, RealEndsAreActedOnOnePollLaterAtMost) {
 
   vornsim::RunStatus stopped = running(2, 0x01);
   stopped.a = {};
-  startScripted({running(2), stopped});
+  startScripted({lastSecond, stopped});
   cycle();
   cycle();
   EXPECT_EQ(poller.isRunning.load(), 1);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "run/run_record.h"
 #include "run/status_reply.h"
 
@@ -92,7 +94,7 @@ TEST(RunLog, Csv) {
   record.add(reply(1, 3, "", 1.25, STATE_STOPPED));
   const std::string csv = runLogCsv(record);
   const std::string header =
-      "time,status,A Hz,A duty %,B Hz,B duty %,C Hz,D Hz,E Hz,F Hz,F duty %\n";
+      "time,status,A Hz,A duty %,B Hz,B duty %,C Hz,D Hz,E Hz,F Hz,F duty %,outage\n";
   ASSERT_EQ(csv.substr(0, header.size()), header);
   // Time stamps in local time; compare what follows them.
   std::vector<std::string> lines;
@@ -104,13 +106,56 @@ TEST(RunLog, Csv) {
     at = end + 1;
   }
   const std::vector<std::string> expected = {
-      "Running  line 2,1000.000,50.0,,,300.000,,,,",
-      "Running  line 3,2000.000,50.0,,,300.000,,,600.000,75.0",
-      "Invalid reply: row A frequency not a number,,,,,,,,,",
-      "Stopped,,,,,,,,,",
+      "Running  line 2,1000.000,50.0,,,300.000,,,,,",
+      "Running  line 3,2000.000,50.0,,,300.000,,,600.000,75.0,",
+      "Invalid reply: row A frequency not a number,,,,,,,,,,",
+      "Stopped,,,,,,,,,,",
   };
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(runLogCsv(RunRecord(2, Steady::time_point{}, {})), header);
+}
+
+// Each outage the record knows is in the log: the answer that ended it
+// carries, in the last column, when the generator was lost; the end seen
+// after it says so in its status.
+TEST(RunLog, CsvTellsTheOutages) {
+  const auto wall = std::chrono::system_clock::from_time_t(1'800'000'000);
+  RunRecord record(1, Steady::time_point{}, wall);
+  RunSample first = reply(1, 2, "1000.000", 0.25);
+  first.wallTime = wall;
+  record.add(first);
+  RunSample lost = failed(1, "Cannot open device file", 0.5);
+  lost.gone = true;
+  record.add(lost);
+  RunSample back = reply(1, 2, "1000.000", 9.0);
+  back.outageEnded = Outage{wall + std::chrono::milliseconds(500), wall + std::chrono::seconds(9)};
+  record.add(back);
+  RunSample stopped = reply(1, 2, "", 9.25, STATE_STOPPED);
+  stopped.outageEnded = back.outageEnded;
+  stopped.end = RunSample::End::AfterOutage;
+  record.add(stopped);
+  const std::string csv = runLogCsv(record);
+  const std::string header =
+      "time,status,A Hz,A duty %,B Hz,B duty %,C Hz,D Hz,E Hz,F Hz,F duty %,outage\n";
+  ASSERT_EQ(csv.substr(0, header.size()), header);
+  std::vector<std::string> lines;
+  for (std::size_t at = header.size(); at < csv.size();) {
+    const std::size_t end = csv.find('\n', at);
+    lines.push_back(csv.substr(at + 24, end - at - 24));
+    at = end + 1;
+  }
+  std::time_t seconds = 1'800'000'000;
+  std::tm parts{};
+  localtime_r(&seconds, &parts);
+  char lostAt[40];
+  std::strftime(lostAt, sizeof lostAt, "%Y-%m-%d %H:%M:%S.500", &parts);
+  const std::vector<std::string> expected = {
+      "Running  line 2,1000.000,50.0,,,300.000,,,,,",
+      "Cannot open device file,,,,,,,,,,",
+      "Running  line 2,1000.000,50.0,,,300.000,,,,,lost at " + std::string(lostAt),
+      "Stopped after an outage,,,,,,,,,,lost at " + std::string(lostAt),
+  };
+  EXPECT_EQ(lines, expected);
 }
 
 TEST(RunLog, CsvField) {
