@@ -10,9 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-bool writeAll(int fd, const std::string& bytes) {
+bool writeAllBytes(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -24,6 +22,8 @@ bool writeAll(int fd, const std::string& bytes) {
   }
   return true;
 }
+
+namespace {
 
 // Gives temp the name final unless something has it already. Renaming
 // without replacing is not known to every file system: a hard link does the
@@ -86,7 +86,7 @@ NewFile writeNewPrivateFile(const std::string& folder, const std::string& name,
     error = std::strerror(errno);
     return NewFile::Failed;
   }
-  bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, 0600) == 0 && writeAllBytes(fd, bytes) && ::fsync(fd) == 0;
   int why = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

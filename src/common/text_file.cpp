@@ -207,19 +207,6 @@ bool readTextFile(const std::string& path, LoadedText& text, std::string& error,
 
 namespace {
 
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 std::string folderOf(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -239,7 +226,7 @@ int makeTemporary(const std::string& pattern, std::string& name) {
 
 // Puts bytes into the open file from its start and cuts it to their length.
 bool overwrite(int fd, const std::string& bytes) {
-  return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes) &&
+  return ::lseek(fd, 0, SEEK_SET) == 0 && writeAllBytes(fd, bytes) &&
          ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
 }
 
@@ -252,7 +239,7 @@ std::string writeBackup(const std::string& path, const std::string& old) {
   // A name at the length limit leaves no room for the suffix: a short one.
   if (fd < 0) fd = makeTemporary(folderOf(path) + "/.vorn-backup-XXXXXX", name);
   if (fd < 0) return "";
-  const bool ok = writeAll(fd, old) && ::fsync(fd) == 0;
+  const bool ok = writeAllBytes(fd, old) && ::fsync(fd) == 0;
   if (::close(fd) != 0 || !ok) {
     ::unlink(name.c_str());
     return "";
@@ -275,7 +262,7 @@ std::string writeSaveNote(const std::string& path, const std::string& backup) {
   const int fd = makeTemporary(saveNoteFolder + "/save-XXXXXX", note);
   if (fd < 0) return "";
   const std::string text = path + "\n" + backup + "\n";
-  const bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+  const bool ok = writeAllBytes(fd, text) && ::fsync(fd) == 0;
   if (::close(fd) != 0 || !ok) {
     ::unlink(note.c_str());
     return "";
@@ -375,7 +362,7 @@ bool writeFileBytes(const std::string& givenPath, const std::string& bytes, std:
     ::umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
   }();
-  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, mode) == 0 && writeAllBytes(fd, bytes) && ::fsync(fd) == 0;
   int why = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
