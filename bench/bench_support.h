@@ -68,7 +68,7 @@ struct AnsweringPrompter : prompts::Prompter {
     return {};
   }
   prompts::ChoiceAnswer chooseOne(const std::string&, const std::string&,
-                                  const std::vector<std::string>&) override {
+                                  const std::vector<std::string>&, int) override {
     return {};
   }
 };

@@ -36,7 +36,7 @@ struct SilentPrompter : prompts::Prompter {
     return {};
   }
   prompts::ChoiceAnswer chooseOne(const std::string&, const std::string&,
-                                  const std::vector<std::string>&) override {
+                                  const std::vector<std::string>&, int) override {
     return {};
   }
 };
