@@ -38,8 +38,8 @@
 #include "common/app_paths.h"
 #include "common/prompts.h"
 #include "common/recovery.h"
+#include "program/line_table.h"
 #include "run/frequency_plot_ui.h"
-#include "run/line_table.h"
 #include "run/ser_poller.h"
 
 ProgramEditor* programEditor = nullptr;
