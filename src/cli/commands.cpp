@@ -14,7 +14,6 @@
 #include <iterator>
 #include <utility>
 
-#include "app/help_book.h"
 #include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/generator_access.h"
@@ -23,6 +22,7 @@
 #include "cli/terminal_prompter.h"
 #include "cli/terminal_window.h"
 #include "common/app_paths.h"
+#include "common/help_book.h"
 #include "device/generator_choice.h"
 #include "device/link_address.h"
 #include "device/port_scan.h"
