@@ -21,7 +21,7 @@
 #include "../shared/temp_folder.h"
 #include "../time_bounds.h"
 #include "sim/generator.h"
-#include "vornctl_process.h"
+#include "vornctl_fixture.h"
 
 namespace {
 
