@@ -1,4 +1,5 @@
-// Settings file text made safe for the toolkit's configuration class.
+// Settings file text made safe for the toolkit's configuration class, and
+// its values read as that class reads them.
 #include "common/settings_text.h"
 
 #include <cstddef>
