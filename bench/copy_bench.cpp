@@ -28,7 +28,7 @@
 #include "bench_support.h"
 #include "common/prompts.h"
 #include "maintenance/copy_to_rire.h"
-#include "run/line_table.h"
+#include "program/line_table.h"
 #include "sim/generator.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "run/line_table.h"
-#include "run/program_text.h"
+#include "program/line_table.h"
+#include "program/program_text.h"
 
 namespace {
 

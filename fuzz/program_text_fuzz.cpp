@@ -18,8 +18,8 @@
 #include "common/prompts.h"
 #include "common/text_file.h"
 #include "fuzz/fuzz_check.h"
-#include "run/line_table.h"
-#include "run/program_text.h"
+#include "program/line_table.h"
+#include "program/program_text.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "app/settings.h"
 #include "common/prompts.h"
 #include "common/text_file.h"
-#include "run/line_table.h"
+#include "program/line_table.h"
 #include "run/ser_poller.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/help_book.h"
 #include "app/my_frame.h"
 #include "common/build_info.h"
+#include "common/help_book.h"
 #include "common/prompts.h"
 
 bool MyFrame::openHelpBook() {

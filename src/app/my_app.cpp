@@ -7,7 +7,7 @@
 
 #include "app/my_frame.h"
 #include "app/termination.h"
-#include "run/line_table.h"
+#include "program/line_table.h"
 
 MyApp::~MyApp() = default;
 

@@ -28,7 +28,6 @@
 #include "app/command_line.h"
 #include "app/editor_commands.h"
 #include "app/find_bar.h"
-#include "app/help_book.h"
 #include "app/menus.h"
 #include "app/program_editor.h"
 #include "app/recent_files_menu.h"
@@ -36,10 +35,12 @@
 #include "app/window_memory.h"
 #include "app/wx_prompter.h"
 #include "common/app_paths.h"
+#include "common/help_book.h"
 #include "common/prompts.h"
 #include "common/recovery.h"
+#include "common/settings_text.h"
+#include "program/line_table.h"
 #include "run/frequency_plot_ui.h"
-#include "run/line_table.h"
 #include "run/ser_poller.h"
 
 ProgramEditor* programEditor = nullptr;
@@ -174,7 +175,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   applyStartupFile(args);
 
   settings->read("usbSerial", usbSerial);
-  if (usbSerial.length() > 2) {
+  if (!chosenSerialNumber(usbSerial.utf8_string()).empty()) {
     setSerialNumber(device, usbSerial.utf8_string().c_str());
     showSerialNumber(usbSerial);
   }

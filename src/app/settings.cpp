@@ -11,7 +11,6 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/sstream.h>
-#include <wx/stdpaths.h>
 
 #include <cerrno>
 #include <climits>
@@ -22,22 +21,10 @@
 #include "common/text_file.h"
 
 wxString userSettingsFolder() {
-  return wxStandardPaths::Get().GetUserConfigDir();
+  return wxString::FromUTF8(userConfigFolder());
 }
 
 namespace {
-
-// The file's bytes up to the bound; none for a file that is missing, that is
-// not a regular file (a named pipe would hold the read until a writer came, a
-// device could have no end) or that cannot be read.
-std::string settingsBytes(const std::string& name) {
-  FileReadRules rules;
-  rules.maxBytes = MAX_SETTINGS_FILE_BYTES;
-  rules.cut = true;
-  std::string bytes, error;
-  if (!readFileBytes(name, bytes, error, rules)) return {};
-  return bytes;
-}
 
 std::unique_ptr<wxFileConfig> configOf(const std::string& bytes) {
   const std::string text = cleanSettingsText(bytes);
@@ -46,7 +33,11 @@ std::unique_ptr<wxFileConfig> configOf(const std::string& bytes) {
   // it goes nowhere: the toolkit's log would show it in a box at start, or
   // after the window is gone, and the window would wait on that box.
   wxLogNull quiet;
-  return std::make_unique<wxFileConfig>(in, wxConvUTF8);
+  auto config = std::make_unique<wxFileConfig>(in, wxConvUTF8);
+  // A value is what was written: a "$" in a file's path names no variable.
+  // vornctl reads the same files the same way (settingsTextValue).
+  config->SetExpandEnvVars(false);
+  return config;
 }
 
 // The "key=value" line of the toolkit's format (its escaping of the value).
@@ -104,7 +95,7 @@ Settings::Settings(const wxString& appDir, bool forWriting,
   const std::string app = appDir.utf8_string();
   if (!forWriting) {
     for (const std::string& name : settingsFilesToRead(app, folder, canWrite)) {
-      layers.push_back(configOf(settingsBytes(name)));
+      layers.push_back(configOf(settingsFileBytes(name)));
       file = wxString::FromUTF8(name);
     }
     return;
@@ -114,7 +105,7 @@ Settings::Settings(const wxString& appDir, bool forWriting,
   if (target == primarySettingsFile(app, folder)) carryOverOldSettingsFile(app, folder);
   file = wxString::FromUTF8(target);
   fallback = fallbackSettingsFile(folder);
-  layers.push_back(configOf(settingsBytes(target)));
+  layers.push_back(configOf(settingsFileBytes(target)));
 }
 
 Settings::~Settings() {

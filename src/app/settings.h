@@ -14,7 +14,7 @@
 
 class wxFileConfig;
 
-// The per-user settings folder of the toolkit.
+// The per-user settings folder (userConfigFolder).
 wxString userSettingsFolder();
 
 // Values are read from the files' lines that the toolkit's class can parse

@@ -2,19 +2,13 @@
 // delete-autorun, prepare-firmware, upgrade and paths.
 #include "cli/commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <utility>
 
-#include "app/help_book.h"
 #include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/generator_access.h"
@@ -23,8 +17,10 @@
 #include "cli/terminal_prompter.h"
 #include "cli/terminal_window.h"
 #include "common/app_paths.h"
+#include "common/help_book.h"
 #include "device/generator_choice.h"
 #include "device/link_address.h"
+#include "device/node_calls.h"
 #include "device/port_scan.h"
 #include "device/ser_device.h"
 #include "maintenance/autorun_removal.h"
@@ -146,27 +142,19 @@ std::string noGeneratorHelp(const std::string& serialOption) {
 }
 
 // Why the device path that names the generator did not open, where the link
-// gave no reason of its own; empty when it is no path or opens now.
+// gave no reason of its own: the opener's own verdict, asked again; empty
+// when it is no path or opens now.
 std::string nodeProblem(const char* address) {
   LinkAddress link;
   std::string reason;
   if (address[0] == '\0' || !parseLinkAddress(address, link, reason) || link.kind != LinkKind::Node)
     return {};
-  const std::string& path = link.path;
-  struct stat named {};
-  if (::stat(path.c_str(), &named) != 0) return path + ": " + std::strerror(errno);
-  if (!S_ISCHR(named.st_mode)) {
-    return path + ": not a serial device (" +
-           (S_ISDIR(named.st_mode)   ? "a folder"
-            : S_ISREG(named.st_mode) ? "a file"
-                                     : "no device") +
-           ")";
+  const int fd = nodecalls::openNode(link.path.c_str());
+  if (fd >= 0) {
+    nodecalls::closeNode(fd);
+    return {};
   }
-  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return path + ": " + std::strerror(errno);
-  const bool terminal = ::isatty(fd) == 1;
-  ::close(fd);
-  return terminal ? std::string() : path + ": not a serial device (no terminal line)";
+  return link.path + ": " + nodecalls::openNodeFailureText(errno);
 }
 
 int withLinkReason(const serDevice& device, int code) {

@@ -3,46 +3,17 @@
 
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
-#include "common/text_file.h"
+#include "common/escaped_text.h"
 
 namespace cli {
 namespace {
 
 Console* installed = nullptr;
 
-bool isControl(char32_t character) {
-  return character < 0x20 || (character >= 0x7F && character <= 0x9F);
-}
-
-void appendEscape(std::string& to, unsigned value) {
-  static const char digits[] = "0123456789abcdef";
-  to += {'\\', 'x', digits[(value >> 4) & 15], digits[value & 15]};
-}
-
 }  // namespace
 
 std::string escapedText(const std::string& text, Layout layout) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t character = 0;
-    const std::size_t length = utf8CharacterLength(text, i, &character);
-    if (length == 0) {
-      // Not UTF-8: a byte of a name in another encoding, or a lone C1 byte
-      // (0x9B alone is the terminal's control sequence introducer).
-      appendEscape(shown, static_cast<unsigned char>(text[i]));
-      ++i;
-      continue;
-    }
-    const bool layoutKept = layout == Layout::Lines && (character == '\n' || character == '\t');
-    if (isControl(character) && !layoutKept) {
-      appendEscape(shown, static_cast<unsigned>(character));
-    } else {
-      shown.append(text, i, length);
-    }
-    i += length;
-  }
-  return shown;
+  return escapedUtf8Text(text, layout == Layout::Lines);
 }
 
 Console::Console(bool json, std::FILE* out, std::FILE* err) : json_(json), out_(out), err_(err) {}

@@ -7,11 +7,12 @@
 //
 // Human output never passes a byte from outside (a generator's texts, file
 // and node names, a network peer's reasons) to the terminal as it came: one
-// rule, escapedText, writes every control character (C0: U+0000 to U+001F,
-// DEL: U+007F, C1: U+0080 to U+009F, whether as a byte or as UTF-8) and every
-// byte that is not part of valid UTF-8 as \xNN (two lower-case hexadecimal
-// digits), so that no such text can set the terminal's title, clear its
-// screen, move its cursor or forge a line. What the console writes keeps only
+// rule, escapedText (common/escaped_text.h, which the window's display uses
+// too), writes every control character (C0: U+0000 to U+001F, DEL: U+007F,
+// C1: U+0080 to U+009F, whether as a byte or as UTF-8) and every byte that is
+// not part of valid UTF-8 as \xNN (two lower-case hexadecimal digits), so
+// that no such text can set the terminal's title, clear its screen, move its
+// cursor or forge a line. What the console writes keeps only
 // its own layout: line ends and tabs (Layout::Lines); a single outside text,
 // such as a node's name or a generator's description, loses those too
 // (Layout::OneLine). A backslash is left as it is: the escapes are for

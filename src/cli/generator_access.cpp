@@ -4,7 +4,6 @@
 #include <ftw.h>
 #include <signal.h>
 #include <unistd.h>
-#include <wx/string.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/settings.h"
+#include "common/app_paths.h"
+#include "common/settings_text.h"
 #include "device/generator_choice.h"
 #include "device/port_scan.h"
 #include "sim/generator.h"
@@ -42,17 +42,11 @@ void removeTree(const std::string& folder) {
 }  // namespace
 
 std::string settingsSerial(const std::string& appDir) {
-  Settings settings(wxString::FromUTF8(appDir));
-  wxString serial;
-  settings.read("usbSerial", serial);
-  return serial.length() > 2 ? serial.utf8_string() : std::string();
+  return chosenSerialNumber(settingsValue(appDir, userConfigFolder(), "usbSerial"));
 }
 
 std::string settingsAddress(const std::string& appDir) {
-  Settings settings(wxString::FromUTF8(appDir));
-  wxString address;
-  settings.read("address", address);
-  return address.utf8_string();
+  return settingsValue(appDir, userConfigFolder(), "address");
 }
 
 SimulatedGenerator::SimulatedGenerator() = default;

@@ -33,8 +33,8 @@
 #include "cli/run_monitor.h"
 #include "cli/terminal_prompter.h"
 #include "common/text_file.h"
+#include "program/program_text.h"
 #include "run/poll_cycle.h"
-#include "run/program_text.h"
 #include "run/run_program.h"
 
 namespace cli {

@@ -2,10 +2,10 @@
 #include "cli/run_monitor.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "cli/console.h"
 #include "cli/json_output.h"
+#include "common/time_text.h"
 #include "run/outage.h"
 #include "run/reply_display.h"
 #include "run/status_display.h"
@@ -44,16 +44,7 @@ nlohmann::json numberOrNull(const std::optional<double>& value) {
 }  // namespace
 
 std::string isoTime(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  const long long millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
-  std::tm parts{};
-  gmtime_r(&seconds, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
-  char full[40];
-  std::snprintf(full, sizeof full, "%s.%03lldZ", text, millis < 0 ? 0 : millis);
-  return full;
+  return timeText(when, "%Y-%m-%dT%H:%M:%S", TimeZone::Utc, true) + "Z";
 }
 
 std::string statusLine(const RunSample& sample) {

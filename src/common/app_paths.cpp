@@ -1,9 +1,11 @@
 // The application folder, data file look-up and the settings file locations.
 #include "common/app_paths.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -27,6 +29,16 @@ std::string joined(const std::string& folder, const std::string& name) {
 }
 
 }  // namespace
+
+std::string userConfigFolder() {
+  const char* home = std::getenv("HOME");
+  if (home) return *home ? home : "/";
+  const char* name = std::getenv("USER");
+  if (!name) name = std::getenv("LOGNAME");
+  const passwd* entry = name ? ::getpwnam(name) : nullptr;
+  if (!entry) entry = ::getpwuid(::getuid());
+  return entry && entry->pw_dir && *entry->pw_dir ? entry->pw_dir : "/";
+}
 
 std::string pathOnly(const std::string& path) {
   const auto last = path.find_last_of("/\\");

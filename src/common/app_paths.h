@@ -27,6 +27,11 @@ std::vector<std::string> dataFileCandidates(const std::string& relative, const s
 // one); empty if none. A named pipe, a device node or a folder is passed by.
 std::string findDataFile(const std::string& relative, const std::string& appDir);
 
+// The per-user settings folder: the home folder ($HOME, else the user's entry
+// in the password database, else "/"), where the toolkit keeps a program's
+// per-user settings too.
+std::string userConfigFolder();
+
 // The settings files. The primary one is vorn.cfg in the application folder;
 // with an empty appDir it is the per-user one.
 std::string primarySettingsFile(const std::string& appDir, const std::string& userConfigDir);

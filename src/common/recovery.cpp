@@ -7,10 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
-#include <ctime>
 
 #include "common/private_files.h"
+#include "common/time_text.h"
 
 namespace {
 
@@ -39,26 +40,6 @@ bool readOwnFile(const std::string& path, std::string& text, long long* modified
 std::string fileText(const std::string& path) {
   std::string text;
   readOwnFile(path, text);
-  return text;
-}
-
-std::tm localParts() {
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  ::localtime_r(&now, &parts);
-  return parts;
-}
-
-// "YYYY-MM-DD HH:MM" as the user reads it, and "YYYYMMDD-HHMMSS" for names.
-std::string shownTime(const std::tm& parts) {
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
-  return text;
-}
-
-std::string nameTime(const std::tm& parts) {
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
   return text;
 }
 
@@ -121,8 +102,9 @@ std::string oldRecoveryFile(const std::string& folder) {
 
 bool keepRecoveredText(const std::string& folder, RecoveredText& text, std::string& error) {
   if (!makePrivateFolder(folder, error)) return false;
-  const std::tm now = localParts();
-  text.keptAt = shownTime(now);
+  // "YYYY-MM-DD HH:MM" as the user reads it, and "YYYYMMDD-HHMMSS" for names.
+  const auto now = std::chrono::system_clock::now();
+  text.keptAt = timeText(now, "%Y-%m-%d %H:%M", TimeZone::Local);
   // A path that does not fit on one line is not named: the text is kept all the same.
   const std::string path = oneLine(text.programPath) ? text.programPath : std::string();
   std::string bytes = HEADER;
@@ -135,8 +117,9 @@ bool keepRecoveredText(const std::string& folder, RecoveredText& text, std::stri
   // other ending has. Should one be there all the same (a link planted at
   // it, a process of the same number long ago), the next count is taken.
   static std::atomic<unsigned> count{0};
-  const std::string stem =
-      std::string(RECOVERY_NAME) + "-" + nameTime(now) + "-" + std::to_string(::getpid()) + "-";
+  const std::string stem = std::string(RECOVERY_NAME) + "-" +
+                           timeText(now, "%Y%m%d-%H%M%S", TimeZone::Local) + "-" +
+                           std::to_string(::getpid()) + "-";
   for (int tries = 0; tries < 100; ++tries) {
     const std::string name = stem + std::to_string(++count);
     switch (writeNewPrivateFile(folder, name, bytes, error)) {

@@ -1,9 +1,11 @@
-// Settings file text made safe for the toolkit's configuration class.
+// Settings file text made safe for the toolkit's configuration class, and
+// its values read as that class reads them.
 #include "common/settings_text.h"
 
 #include <cstddef>
 #include <vector>
 
+#include "common/app_paths.h"
 #include "common/text_file.h"
 
 namespace {
@@ -105,6 +107,44 @@ bool sameKey(const std::string& a, const std::string& b) {
   return true;
 }
 
+// A value as the toolkit's format holds it, made plain again: the escapes
+// its writer makes, and the quotes it puts around a value with outer blanks.
+// An unknown escape is dropped whole, a lone closing backslash too, and a
+// quote inside a quoted value is dropped, as the toolkit's reader does.
+std::string unescapedValue(const std::string& text) {
+  std::string value;
+  if (text.empty()) return value;
+  const bool quoted = text[0] == '"';
+  for (std::size_t i = quoted ? 1 : 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\') {
+      if (++i == text.size()) break;
+      switch (text[i]) {
+        case 'n':
+          value += '\n';
+          break;
+        case 'r':
+          value += '\r';
+          break;
+        case 't':
+          value += '\t';
+          break;
+        case '\\':
+          value += '\\';
+          break;
+        case '"':
+          value += '"';
+          break;
+        default:
+          break;
+      }
+    } else if (c != '"' || !quoted) {
+      value += c;
+    }
+  }
+  return value;
+}
+
 }  // namespace
 
 std::string withSettingsLine(const std::string& bytes, const std::string& key,
@@ -155,4 +195,58 @@ std::string cleanSettingsText(const std::string& bytes) {
     if (keep) clean += line + "\n";
   }
   return clean;
+}
+
+std::string settingsFileBytes(const std::string& name) {
+  FileReadRules rules;
+  rules.maxBytes = MAX_SETTINGS_FILE_BYTES;
+  rules.cut = true;
+  std::string bytes, error;
+  if (!readFileBytes(name, bytes, error, rules)) return {};
+  return bytes;
+}
+
+bool settingsTextValue(const std::string& bytes, const std::string& key, std::string& value) {
+  const std::string text = cleanSettingsText(bytes);
+  bool found = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    // Every entry after the first group line belongs to a group.
+    if (line[0] == '[') break;
+    const std::size_t equals = line.find('=');
+    // The toolkit's mark of an entry others may not change is no part of its name.
+    const std::size_t from = line[0] == '!' ? 1 : 0;
+    if (!sameKey(line.substr(from, equals - from), key)) continue;
+    value = unescapedValue(line.substr(equals + 1));
+    found = true;
+  }
+  return found;
+}
+
+bool readSettingsValue(const std::vector<std::string>& files, const std::string& key,
+                       std::string& value) {
+  bool found = false;
+  for (const std::string& file : files)
+    found |= settingsTextValue(settingsFileBytes(file), key, value);
+  return found;
+}
+
+std::string settingsValue(const std::string& appDir, const std::string& userConfigDir,
+                          const std::string& key) {
+  std::string value;
+  readSettingsValue(settingsFilesToRead(appDir, userConfigDir), key, value);
+  return value;
+}
+
+std::string chosenSerialNumber(const std::string& value) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < value.size() && characters <= 2; ++characters) {
+    const std::size_t length = utf8CharacterLength(value, at);
+    at += length == 0 ? 1 : length;
+  }
+  return characters > 2 ? value : std::string();
 }

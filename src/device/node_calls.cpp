@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace nodecalls {
 
@@ -102,7 +103,7 @@ int openNode(const char* path) {
   struct stat named {};
   if (::stat(path, &named) != 0) return -1;
   if (!S_ISCHR(named.st_mode)) {
-    errno = ENODEV;
+    errno = S_ISDIR(named.st_mode) ? EISDIR : ENODEV;
     return -1;
   }
   const int fd = ::open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -115,6 +116,19 @@ int openNode(const char* path) {
     return -1;
   }
   return fd;
+}
+
+std::string openNodeFailureText(int error) {
+  switch (error) {
+    case EISDIR:
+      return "not a serial device (a folder)";
+    case ENODEV:
+      return "not a serial device (no character device)";
+    case ENOTTY:
+      return "not a serial device (no terminal line)";
+    default:
+      return std::strerror(error);
+  }
 }
 
 bool deniedByPermission(int error) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 
 namespace nodecalls {
 
@@ -13,9 +14,14 @@ namespace nodecalls {
 // opened: a link is followed, and what it leads to is judged. Anything else
 // (a regular file, a named pipe, a folder, a device that is no terminal)
 // gives -1, and no byte is ever written to it. Returns the descriptor or -1,
-// with errno telling why: that of the failed call, ENODEV for what is no
-// character device, ENOTTY for a device that is no terminal.
+// with errno telling why: that of the failed call, EISDIR for a folder,
+// ENODEV for anything else that is no character device, ENOTTY for a device
+// that is no terminal.
 int openNode(const char* path);
+
+// Why openNode failed with this errno, for the user: "not a serial device
+// (a folder)" and the like for what openNode refused, else the system's text.
+std::string openNodeFailureText(int error);
 
 // Whether an openNode failure with this errno is the user's lack of
 // permission (EACCES, EPERM): the node is there, but not for this user.

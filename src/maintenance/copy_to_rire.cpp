@@ -22,7 +22,7 @@
 #include "device/exchange.h"
 #include "maintenance/flash_name.h"
 #include "maintenance/flash_store.h"
-#include "run/program_text.h"
+#include "program/program_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Failed polls in a row and the outages they make.
 #include "run/outage.h"
 
-#include <ctime>
+#include "common/time_text.h"
 
 constexpr std::chrono::milliseconds OutageWatch::LEAST_OUTAGE;
 
@@ -25,12 +25,7 @@ std::optional<Outage> OutageWatch::answered(Steady::time_point now, Wall::time_p
 }
 
 std::string clockTime(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm parts{};
-  localtime_r(&seconds, &parts);
-  char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &parts);
-  return text;
+  return timeText(when, "%H:%M:%S", TimeZone::Local);
 }
 
 std::string outageText(const Outage& outage) {

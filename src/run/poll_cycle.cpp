@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "device/exchange.h"
+#include "program/line_table.h"
 #include "run/display_queue.h"
 #include "run/grs_hits.h"
-#include "run/line_table.h"
 #include "run/reply_check.h"
 #include "run/reply_display.h"
 #include "run/run_record.h"

@@ -3,23 +3,11 @@
 
 #include <cstdio>
 
+#include "common/escaped_text.h"
 #include "run/display_queue.h"
 
 std::string displayedGeneratorText(const std::string& text) {
-  static const char HEX[] = "0123456789abcdef";  // as vornctl escapes
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0)) {
-      shown += "\\x";
-      shown += HEX[byte >> 4];
-      shown += HEX[byte & 0x0F];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
+  return escapedSingleByteText(text);
 }
 
 std::string runningStatusText(const StatusReply& reply) {

@@ -1,22 +1,12 @@
 // The run log's CSV text.
 #include "run/run_log.h"
 
-#include <cstdio>
-#include <ctime>
+#include "common/time_text.h"
 
 namespace {
 
 std::string localTime(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
-  std::tm parts{};
-  localtime_r(&seconds, &parts);
-  char text[40];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  char full[48];
-  std::snprintf(full, sizeof full, "%s.%03d", text, static_cast<int>(millis < 0 ? 0 : millis));
-  return full;
+  return timeText(when, "%Y-%m-%d %H:%M:%S", TimeZone::Local, true);
 }
 
 std::string trimmed(const char* text) {

@@ -7,9 +7,9 @@
 
 #include "common/prompts.h"
 #include "device/exchange.h"
+#include "program/program_text.h"
 #include "run/grs_hits.h"
 #include "run/poll_cycle.h"
-#include "run/program_text.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "../shared/temp_folder.h"
 #include "../time_bounds.h"
 #include "sim/generator.h"
-#include "vornctl_process.h"
+#include "vornctl_fixture.h"
 
 namespace {
 
@@ -31,14 +31,13 @@ vornsim::Config generatorConfig() {
   return config;
 }
 
-struct VornctlNetworkTest : ::testing::TestWithParam<ser2nettest::Mode> {
-  VornctlNetworkTest() : sim(generatorConfig()) {}
+struct VornctlNetworkTest : vornctltest::Fixture<::testing::TestWithParam<ser2nettest::Mode>> {
+  VornctlNetworkTest() : Fixture(generatorConfig()) {}
 
   void SetUp() override {
     if (!ser2nettest::installed()) GTEST_SKIP() << "ser2net is not installed (scripts/deps)";
-    ASSERT_TRUE(sim.start(devices.path())) << sim.lastError();
-    std::filesystem::create_directories(folder / "bin/firmware");
-    std::filesystem::create_symlink(VORNCTL_PATH, program);
+    Fixture::SetUp();
+    if (HasFatalFailure()) return;
     server = std::make_unique<ser2nettest::Server>(sim.linkPath(), GetParam(), folder.path());
     ASSERT_TRUE(server->start()) << server->log();
   }
@@ -50,20 +49,7 @@ struct VornctlNetworkTest : ::testing::TestWithParam<ser2nettest::Mode> {
         program, args, "",
         {"HOME=" + folder.path(), "TMPDIR=" + folder.path(), "VORN_DEVICE_DIR=" + folder.path()});
   }
-  Bytes wire(std::size_t count) {
-    sim.waitReceived(count, 3000);
-    sim.waitIdle(60, 2000);
-    return sim.received();
-  }
-  std::string file(const std::string& name, const std::string& text) {
-    putFile(folder / name, text);
-    return folder / name;
-  }
 
-  testpty::DeviceFolder devices;
-  vornsim::Generator sim;
-  TempFolder folder;
-  const std::string program = folder / "bin/vornctl";
   std::unique_ptr<ser2nettest::Server> server;
 };
 

@@ -20,36 +20,14 @@
 #include "../shared/temp_folder.h"
 #include "../time_bounds.h"
 #include "sim/generator.h"
-#include "vornctl_process.h"
+#include "vornctl_fixture.h"
 
 namespace {
 
 using vornctltest::Result;
 using vornsim::FaultKind;
 
-struct OutputTest : ::testing::Test {
-  void SetUp() override {
-    ASSERT_TRUE(sim.start(devices.path())) << sim.lastError();
-    std::filesystem::create_directories(folder / "bin/firmware");
-    std::filesystem::create_symlink(VORNCTL_PATH, program);
-  }
-
-  Result vornctl(const std::vector<std::string>& args) {
-    return vornctltest::run(program, args, "", environment());
-  }
-  std::vector<std::string> environment() const {
-    return {"HOME=" + folder.path(), "TMPDIR=" + folder.path()};
-  }
-  std::string file(const std::string& name, const std::string& text) {
-    putFile(folder / name, text);
-    return folder / name;
-  }
-
-  testpty::DeviceFolder devices;
-  vornsim::Generator sim;
-  TempFolder folder;
-  const std::string program = folder / "bin/vornctl";
-};
+using OutputTest = vornctltest::Fixture<>;
 
 // Every line of text as JSON; a line that is not JSON fails the test.
 std::vector<nlohmann::json> jsonLines(const std::string& text) {

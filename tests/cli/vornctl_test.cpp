@@ -21,7 +21,7 @@
 #include "../shared/temp_folder.h"
 #include "../time_bounds.h"
 #include "sim/generator.h"
-#include "vornctl_process.h"
+#include "vornctl_fixture.h"
 
 namespace {
 
@@ -29,37 +29,8 @@ using simline::Bytes;
 using vornctltest::Result;
 using vornsim::FaultKind;
 
-struct VornctlTest : ::testing::Test {
-  explicit VornctlTest(const vornsim::Config& config = {}) : sim(config) {}
-
-  void SetUp() override {
-    ASSERT_TRUE(sim.start(devices.path())) << sim.lastError();
-    // Started from a folder of its own: its settings and data files are there.
-    std::filesystem::create_directories(folder / "bin/firmware");
-    std::filesystem::create_symlink(VORNCTL_PATH, program);
-  }
-
-  Result vornctl(const std::vector<std::string>& args, const std::string& input = "") {
-    return vornctltest::run(program, args, input, environment());
-  }
-  // Its per-user settings and temporary files in the test's folder.
-  std::vector<std::string> environment() const {
-    return {"HOME=" + folder.path(), "TMPDIR=" + folder.path()};
-  }
-  Bytes wire(std::size_t count) {
-    sim.waitReceived(count, 3000);
-    sim.waitIdle(60, 2000);
-    return sim.received();
-  }
-  std::string file(const std::string& name, const std::string& text) {
-    putFile(folder / name, text);
-    return folder / name;
-  }
-
-  testpty::DeviceFolder devices;
-  vornsim::Generator sim;
-  TempFolder folder;
-  const std::string program = folder / "bin/vornctl";
+struct VornctlTest : vornctltest::Fixture<> {
+  using Fixture::Fixture;
 };
 
 // Each command of the shared table, given to vornctl, puts the bytes on the
@@ -758,6 +729,11 @@ TEST_F(VornctlTest, WhatItDidOrWhatWasWrongIsTold) {
        3,
        "",
        "Cannot open USB\n" + folder.path() + ": not a serial device (a folder)\n"},
+      {"a port that is a plain file",
+       {"--port", path, "info"},
+       3,
+       "",
+       "Cannot open USB\n" + path + ": not a serial device (no character device)\n"},
       {"a port that is not there",
        {"--port", folder / "gone", "info"},
        3,

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "app/command_ids.h"
-#include "app/help_book.h"
 #include "app/program_editor.h"
+#include "common/help_book.h"
 #include "gui_test.h"
 #include "scripted_prompter.h"
 

@@ -281,3 +281,56 @@ TEST_F(SettingsTest, ALineThatIsNotUtf8CostsOnlyItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// vornctl reads the settings without the toolkit: for each line it must find
+// the value the window finds, or none where the window finds none. Values as
+// the window writes them (escapes, quotes around outer blanks, a "$"), keys
+// in any case, a key given twice, and lines in a group or a comment.
+TEST_F(SettingsTest, WithoutTheToolkitTheSameValuesAreRead) {
+  // Also what the window itself writes.
+  {
+    Settings settings(wxString::FromUTF8(app), true);
+    settings.write("written",
+                   wxString::FromUTF8(" tab\there \"quoted\" back\\slash\nline \xc3\xa9 "));
+  }
+  const std::string written = fileBytes(primary);
+  const std::vector<std::string> texts = {
+      "address=tcp://lab-pc:2000\n",
+      "ADDRESS=rfc2217://[::1]:4000\n",
+      "address=first\naddress=second\n",
+      "address=\"  blanks kept  \"\n",
+      "address=a\\tb\\\\c\\\"d\\qe\\\n",
+      "address=mid\"quote\n",
+      "address=\"open\"quote\"\n",
+      "address=$HOME/${USER}/x\n",
+      "address  =   spaced   \n",
+      "!address=immutable\n",
+      "[group]\naddress=in a group\n",
+      "# address=comment\n; address=comment\n",
+      "address=\n",
+      "addresses=other key\n",
+      "usbSerial=QZ\xc3\xa9\n",
+      written,
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    putFile(primary, text);
+    for (const char* key : {"address", "usbserial", "written"}) {
+      SCOPED_TRACE(key);
+      wxString windowValue = "unset";
+      {
+        Settings settings(wxString::FromUTF8(app));
+        settings.read(key, windowValue);
+      }
+      std::string value = "unset";
+      const bool found = readSettingsValue({primary}, key, value);
+      EXPECT_EQ(value, windowValue.utf8_string());
+      EXPECT_EQ(found, windowValue != "unset");
+      EXPECT_EQ(settingsValue(app, folder / "home", key), found ? value : std::string());
+    }
+  }
+}
+
+}  // namespace

@@ -13,7 +13,7 @@
 #include "../device/sim_line.h"
 #include "../gui/scripted_prompter.h"
 #include "../shared/temp_folder.h"
-#include "run/line_table.h"
+#include "program/line_table.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "run/program_text.h"
+#include "program/program_text.h"
 #include "sim/program_run.h"
 
 namespace {

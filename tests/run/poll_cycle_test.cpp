@@ -13,10 +13,10 @@
 #include "../device/sim_line.h"
 #include "../gui/scripted_prompter.h"
 #include "device/exchange.h"
+#include "program/line_table.h"
 #include "recording_controls.h"
 #include "run/display_queue.h"
 #include "run/grs_hits.h"
-#include "run/line_table.h"
 #include "run/run_program.h"
 
 namespace {

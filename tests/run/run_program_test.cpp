@@ -9,10 +9,10 @@
 
 #include "../device/sim_line.h"
 #include "../gui/scripted_prompter.h"
+#include "program/line_table.h"
+#include "program/program_text.h"
 #include "run/grs_hits.h"
-#include "run/line_table.h"
 #include "run/poll_cycle.h"
-#include "run/program_text.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The line index and the editor position of a line's start.
-#include "run/line_table.h"
+#include "program/line_table.h"
 
 #include <gtest/gtest.h>
 

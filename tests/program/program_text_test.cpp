@@ -1,6 +1,6 @@
 // Program text preparation: comment removal, lower-casing, the payload
 // buffer, and the single-byte form of the editor text.
-#include "run/program_text.h"
+#include "program/program_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../gui/scripted_prompter.h"
-#include "run/line_table.h"
+#include "program/line_table.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Where the help book is looked for.
-#include "app/help_book.h"
+#include "common/help_book.h"
 
 #include <sys/stat.h>
 

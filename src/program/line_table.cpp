@@ -1,11 +1,11 @@
 // The program-wide line index and its editor-position rule.
-#include "run/line_table.h"
+#include "program/line_table.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "run/byte_scan.h"
+#include "program/byte_scan.h"
 
 LineTable lineTable;
 

@@ -1,12 +1,12 @@
 // Comment removal, lower-casing and the payload buffer of a program text.
-#include "run/program_text.h"
+#include "program/program_text.h"
 
 #include <cstring>
 #include <new>
 
 #include "common/prompts.h"
-#include "run/byte_scan.h"
-#include "run/line_table.h"
+#include "program/byte_scan.h"
+#include "program/line_table.h"
 
 namespace {
 
