@@ -265,17 +265,18 @@ FindBar* MyFrame::editorFindBar() {
 }
 
 void MyFrame::buildPages() {
-  pageWidgets.notebook =
+  PageWidgets& page = pageWidgets;
+  page.notebook =
       new wxNotebook(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
-  pageWidgets.outputPage = new wxPanel(pageWidgets.notebook, wxID_ANY, wxDefaultPosition,
-                                       wxDefaultSize, wxTAB_TRAVERSAL, "console");
-  pageWidgets.errorPage = new wxPanel(pageWidgets.notebook, wxID_ANY, wxDefaultPosition,
-                                      wxDefaultSize, wxTAB_TRAVERSAL, "console");
-  pageWidgets.messagePage = new wxPanel(pageWidgets.notebook, wxID_ANY, wxDefaultPosition,
-                                        wxDefaultSize, wxTAB_TRAVERSAL, "console");
+  page.outputPage = new wxPanel(page.notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxTAB_TRAVERSAL, "console");
+  page.errorPage = new wxPanel(page.notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                               wxTAB_TRAVERSAL, "console");
+  page.messagePage = new wxPanel(page.notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxTAB_TRAVERSAL, "console");
 
   const wxColour black(0, 0, 0), white(255, 255, 255), cyan(0, 255, 255), green(128, 255, 128);
-  pageWidgets.outputPage->SetBackgroundColour(black);
+  page.outputPage->SetBackgroundColour(black);
   auto* outputSizer = new wxBoxSizer(wxVERTICAL);
   // Rows A to F with their header on the left, the run view on their right.
   auto* rowsSizer = new wxBoxSizer(wxVERTICAL);
@@ -285,8 +286,8 @@ void MyFrame::buildPages() {
     // GTK wraps a label at its blanks when it gets less width than its text needs, and a
     // one-line row then shows only the first word. So every row spans its room and is cut
     // at its edge (ellipsized) instead; its height is one line of its font.
-    auto* l = new wxStaticText(pageWidgets.outputPage, wxID_ANY, text, wxDefaultPosition,
-                               wxDefaultSize, cut | wxST_NO_AUTORESIZE, name);
+    auto* l = new wxStaticText(page.outputPage, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
+                               cut | wxST_NO_AUTORESIZE, name);
     l->SetFont(tableFont);
     l->SetForegroundColour(colour);
     l->SetBackgroundColour(black);
@@ -295,15 +296,14 @@ void MyFrame::buildPages() {
     sizer->Add(l, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     return l;
   };
-  pageWidgets.headerLabel = label(rowsSizer, "Chan Frequency(HZ)   Duty(%) ", "staticText", white);
+  page.headerLabel = label(rowsSizer, "Chan Frequency(HZ)   Duty(%) ", "staticText", white);
   // As wide as the header, which is wider than any row's values.
-  pageWidgets.headerLabel->SetMinSize(
-      wxSize(pageWidgets.headerLabel->GetTextExtent(wxString('W', 30)).x,
-             pageWidgets.headerLabel->GetCharHeight()));
+  page.headerLabel->SetMinSize(wxSize(page.headerLabel->GetTextExtent(wxString('W', 30)).x,
+                                      page.headerLabel->GetCharHeight()));
   // A rule has no blanks to wrap at and no end to show: it is cut at the
   // table's edge without an ellipsis, so that it spans the table.
-  pageWidgets.ruleLabel = label(rowsSizer, wxString('_', 72), "staticText", cyan, 0);
-  pageWidgets.spacerLabel = label(rowsSizer, wxString(' ', 28), "staticText", cyan);
+  page.ruleLabel = label(rowsSizer, wxString('_', 72), "staticText", cyan, 0);
+  page.spacerLabel = label(rowsSizer, wxString(' ', 28), "staticText", cyan);
   struct Row {
     const char* text;
     const char* name;
@@ -313,27 +313,25 @@ void MyFrame::buildPages() {
                        {"C", "staticText4", cyan}, {"D", "staticText5", green},
                        {"E", "staticText3", cyan}, {"F", "staticText9", green}};
   for (int i = 0; i < 6; ++i)
-    pageWidgets.channelLabels[i] = label(rowsSizer, rows[i].text, rows[i].name, rows[i].colour);
+    page.channelLabels[i] = label(rowsSizer, rows[i].text, rows[i].name, rows[i].colour);
 
   auto* viewSizer = new wxBoxSizer(wxVERTICAL);
-  pageWidgets.frequencyPlot = new FrequencyPlot(pageWidgets.outputPage, cyan, green);
-  viewSizer->Add(pageWidgets.frequencyPlot, 1, wxEXPAND | wxTOP | wxRIGHT, 4);
+  page.frequencyPlot = new FrequencyPlot(page.outputPage, cyan, green);
+  viewSizer->Add(page.frequencyPlot, 1, wxEXPAND | wxTOP | wxRIGHT, 4);
   auto* progressSizer = new wxBoxSizer(wxHORIZONTAL);
-  pageWidgets.runProgress =
-      new wxGauge(pageWidgets.outputPage, wxID_ANY, 1000, wxDefaultPosition, wxDefaultSize,
-                  wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "runProgress");
+  page.runProgress = new wxGauge(page.outputPage, wxID_ANY, 1000, wxDefaultPosition, wxDefaultSize,
+                                 wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "runProgress");
   // Under the plot's time axis, from its left edge.
-  progressSizer->Add(pageWidgets.runProgress, 1, wxALIGN_CENTER_VERTICAL | wxLEFT,
-                     pageWidgets.frequencyPlot->plotArea().left);
-  pageWidgets.progressLabel =
-      new wxStaticText(pageWidgets.outputPage, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+  progressSizer->Add(page.runProgress, 1, wxALIGN_CENTER_VERTICAL | wxLEFT,
+                     page.frequencyPlot->plotArea().left);
+  page.progressLabel =
+      new wxStaticText(page.outputPage, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
                        wxALIGN_RIGHT | wxST_NO_AUTORESIZE, "progressText");
-  pageWidgets.progressLabel->SetFont(fixedFont(10));
-  pageWidgets.progressLabel->SetForegroundColour(white);
-  pageWidgets.progressLabel->SetBackgroundColour(black);
-  pageWidgets.progressLabel->SetMinSize(pageWidgets.progressLabel->GetTextExtent("no estimate") +
-                                        wxSize(2, 0));
-  progressSizer->Add(pageWidgets.progressLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+  page.progressLabel->SetFont(fixedFont(10));
+  page.progressLabel->SetForegroundColour(white);
+  page.progressLabel->SetBackgroundColour(black);
+  page.progressLabel->SetMinSize(page.progressLabel->GetTextExtent("no estimate") + wxSize(2, 0));
+  progressSizer->Add(page.progressLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
   viewSizer->Add(progressSizer, 0, wxEXPAND | wxTOP | wxRIGHT, 4);
 
   auto* topSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -341,48 +339,44 @@ void MyFrame::buildPages() {
   topSizer->Add(viewSizer, 1, wxEXPAND | wxLEFT, 4);
   // The table and the run view share the page's width: the table half of it,
   // at least its header's width and at most its rule's (wider than any row).
-  const int tableMin = pageWidgets.headerLabel->GetMinSize().x + 8;
-  const int tableMax =
-      pageWidgets.ruleLabel->GetTextExtent(pageWidgets.ruleLabel->GetLabel()).x + 8;
-  pageWidgets.outputPage->Bind(wxEVT_SIZE, [rowsSizer, tableMin, tableMax](wxSizeEvent& event) {
+  const int tableMin = page.headerLabel->GetMinSize().x + 8;
+  const int tableMax = page.ruleLabel->GetTextExtent(page.ruleLabel->GetLabel()).x + 8;
+  page.outputPage->Bind(wxEVT_SIZE, [rowsSizer, tableMin, tableMax](wxSizeEvent& event) {
     rowsSizer->SetMinSize(wxSize(std::clamp(event.GetSize().x / 2, tableMin, tableMax), 0));
     event.Skip();
   });
   outputSizer->Add(topSizer, 1, wxEXPAND);
-  pageWidgets.timeLabel =
+  page.timeLabel =
       label(outputSizer, "Time       total:             remaining:", "staticText8", white);
-  pageWidgets.stateLabel = label(outputSizer, "Status          :", "staticText7", white);
-  pageWidgets.outputPage->SetSizer(outputSizer);
+  page.stateLabel = label(outputSizer, "Status          :", "staticText7", white);
+  page.outputPage->SetSizer(outputSizer);
 
-  pageWidgets.errorLabel =
-      new wxStaticText(pageWidgets.errorPage, wxID_ANY, "No errors", wxDefaultPosition,
-                       wxDefaultSize, wxST_NO_AUTORESIZE, "staticText101");
+  page.errorLabel = new wxStaticText(page.errorPage, wxID_ANY, "No errors", wxDefaultPosition,
+                                     wxDefaultSize, wxST_NO_AUTORESIZE, "staticText101");
   auto* errorSizer = new wxBoxSizer(wxVERTICAL);
-  errorSizer->Add(pageWidgets.errorLabel, 1, wxEXPAND | wxALL, 2);
-  pageWidgets.errorPage->SetSizer(errorSizer);
+  errorSizer->Add(page.errorLabel, 1, wxEXPAND | wxALL, 2);
+  page.errorPage->SetSizer(errorSizer);
 
-  pageWidgets.messageLabel =
-      new wxStaticText(pageWidgets.messagePage, wxID_ANY, "  ", wxDefaultPosition, wxDefaultSize,
-                       wxST_NO_AUTORESIZE, "staticText101");
-  pageWidgets.messageLabel->SetFont(fixedFont(10));
+  page.messageLabel = new wxStaticText(page.messagePage, wxID_ANY, "  ", wxDefaultPosition,
+                                       wxDefaultSize, wxST_NO_AUTORESIZE, "staticText101");
+  page.messageLabel->SetFont(fixedFont(10));
   auto* messageSizer = new wxBoxSizer(wxVERTICAL);
-  messageSizer->Add(pageWidgets.messageLabel, 1, wxEXPAND | wxALL, 2);
-  pageWidgets.messageProgress =
-      new wxGauge(pageWidgets.messagePage, wxID_ANY, 1000, wxDefaultPosition, wxDefaultSize,
+  messageSizer->Add(page.messageLabel, 1, wxEXPAND | wxALL, 2);
+  page.messageProgress =
+      new wxGauge(page.messagePage, wxID_ANY, 1000, wxDefaultPosition, wxDefaultSize,
                   wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "progress");
-  pageWidgets.messageProgress->Hide();
-  messageSizer->Add(pageWidgets.messageProgress, 0, wxEXPAND | wxALL, 4);
-  pageWidgets.messagePage->SetSizer(messageSizer);
+  page.messageProgress->Hide();
+  messageSizer->Add(page.messageProgress, 0, wxEXPAND | wxALL, 4);
+  page.messagePage->SetSizer(messageSizer);
 
-  pageWidgets.notebook->AddPage(pageWidgets.outputPage, "Generator output", true);
-  pageWidgets.notebook->AddPage(pageWidgets.errorPage, "Error messages", true);
-  pageWidgets.notebook->AddPage(pageWidgets.messagePage, "Status messages", true);
-  pageWidgets.notebook->SetSelection(2);
+  page.notebook->AddPage(page.outputPage, "Generator output", true);
+  page.notebook->AddPage(page.errorPage, "Error messages", true);
+  page.notebook->AddPage(page.messagePage, "Status messages", true);
+  page.notebook->SetSelection(2);
   // The divider never squeezes the rows of "Generator output": however tall
   // the fixed font's lines, the pages keep the height that shows them all.
-  pageWidgets.notebook->SetMinSize(wxSize(
-      -1,
-      pageWidgets.notebook->CalcSizeFromPage(pageWidgets.outputPage->GetSizer()->GetMinSize()).y));
+  page.notebook->SetMinSize(
+      wxSize(-1, page.notebook->CalcSizeFromPage(page.outputPage->GetSizer()->GetMinSize()).y));
 }
 
 void MyFrame::applyStartupFile(const std::vector<wxString>& args) {
