@@ -53,12 +53,12 @@ class BenchApp : public wxApp {
       text += i % 50 == 1 ? "dwell 4\n" : std::to_string(1000 + i % 9000) + "  # step\n";
     }
     text += "9999  # the last line\n";
-    programEditor->setUtf8Text(text);
-    programEditor->SetSelection(0, 0);
+    frame->editor()->setUtf8Text(text);
+    frame->editor()->SetSelection(0, 0);
     wxYield();
     std::printf("program: %ld lines, %.1f MB\n", lines, text.size() / 1e6);
 
-    FindBar* bar = frame->findBar;
+    FindBar* bar = frame->editorFindBar();
     const auto query = [bar](const char* what, bool matchCase) {
       bar->findField->ChangeValue(what);
       bar->matchCase->SetValue(matchCase);
@@ -68,7 +68,7 @@ class BenchApp : public wxApp {
       bar->find(direction);
       const double ms = msSince(start);
       long from = 0, to = 0;
-      programEditor->GetSelection(&from, &to);
+      frame->editor()->GetSelection(&from, &to);
       std::printf("  %-44s %8.1f ms  (%s, at %ld)\n", what, ms,
                   bar->message().empty() ? "found" : bar->message().utf8_str().data(), from);
     };
@@ -76,7 +76,7 @@ class BenchApp : public wxApp {
     time("first Find, match on the last line", SearchDirection::Forward);
     query("step", false);
     time("next match (the line after)", SearchDirection::Forward);
-    programEditor->SetSelection(0, 0);
+    frame->editor()->SetSelection(0, 0);
     query("step", false);
     time("next match from the top", SearchDirection::Forward);
     query("absent", false);
@@ -85,7 +85,7 @@ class BenchApp : public wxApp {
     time("nothing found, match case", SearchDirection::Forward);
 
     // Typed into the find field: each key searches from the current match.
-    programEditor->SetSelection(0, 0);
+    frame->editor()->SetSelection(0, 0);
     bar->matchCase->SetValue(false);
     bar->findField->ChangeValue("");
     double slowest = 0;
@@ -104,10 +104,10 @@ class BenchApp : public wxApp {
     std::printf("  %-44s %8.1f ms  (%s)\n", "Replace All on every line", msSince(start),
                 bar->message().utf8_str().data());
     start = Clock::now();
-    programEditor->Undo();
+    frame->editor()->Undo();
     std::printf("  %-44s %8.1f ms\n", "its undo", msSince(start));
     std::fflush(stdout);
-    programEditor->SetValue("");
+    frame->editor()->SetValue("");
     frame->Close(true);
   }
 

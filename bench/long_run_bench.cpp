@@ -100,7 +100,7 @@ class BenchApp : public wxApp {
     for (int k = 0; k < polls + 50; ++k) script.push_back(reply(k));
     sim.clearStatusScript();
     sim.scriptStatus(script);
-    frame->notebook->SetSelection(0);
+    frame->pages().notebook->SetSelection(0);
     wxYield();
     startMb = residentMb("VmRSS:");
     firstPoll = countPolls();
@@ -109,7 +109,7 @@ class BenchApp : public wxApp {
     // The replies report lines 2 to 51: the program has them all.
     wxString program = "dwell 3600\n";
     for (int line = 2; line <= 51; ++line) program += "1000\n";
-    programEditor->SetValue(program);
+    frame->editor()->SetValue(program);
     wxCommandEvent run(wxEVT_MENU, ID_RUN);
     frame->ProcessWindowEvent(run);
     timer.StartOnce(500);
@@ -128,8 +128,8 @@ class BenchApp : public wxApp {
     constexpr int REDRAWS = 50;
     const auto redrawStart = Clock::now();
     for (int i = 0; i < REDRAWS; ++i) {
-      frame->frequencyPlot->Refresh(false);
-      frame->frequencyPlot->Update();
+      frame->pages().frequencyPlot->Refresh(false);
+      frame->pages().frequencyPlot->Update();
     }
     const double redrawMs =
         std::chrono::duration<double, std::milli>(Clock::now() - redrawStart).count() / REDRAWS;
@@ -137,7 +137,7 @@ class BenchApp : public wxApp {
     // replies as it answers them, so the resident memory alone understates
     // what the window keeps: the record's and the plot's own size beside it.
     const std::size_t samples = frame->monitoredRun ? frame->monitoredRun->samples().size() : 0;
-    const std::size_t points = frame->frequencyPlot->trace().points().size();
+    const std::size_t points = frame->pages().frequencyPlot->trace().points().size();
     const double keptMb =
         static_cast<double>(samples * sizeof(RunSample) + points * sizeof(PlotPoint)) / (1 << 20);
     std::printf(

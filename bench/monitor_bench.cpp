@@ -119,7 +119,7 @@ class BenchApp : public wxApp {
     std::string program = "dwell 600\n1000\n";
     if (const char* extra = std::getenv("BENCH_EXTRA_LINES"))
       for (int i = std::atoi(extra); i > 0; --i) program += "# filler line of a longer program\n";
-    programEditor->SetValue(program);
+    frame->editor()->SetValue(program);
     wxCommandEvent run(wxEVT_MENU, ID_RUN);
     frame->ProcessWindowEvent(run);
     // Let the first replies settle (the event loop running), then measure.

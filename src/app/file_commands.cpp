@@ -26,10 +26,10 @@ const char* const PROGRAM_WILDCARD =
 
 // The Open and Save As dialogs: one program file, starting in the program folder.
 prompts::FileChoice askForProgramFile(const char* message, prompts::FileMode mode,
-                                      const wxString& folder) {
+                                      const std::string& folder) {
   prompts::FileRequest request;
   request.message = message;
-  request.folder = folder.utf8_string();
+  request.folder = folder;
   request.wildcard = PROGRAM_WILDCARD;
   request.mode = mode;
   return prompts::current().chooseFiles(request);
@@ -66,86 +66,41 @@ std::string nameOf(const wxString& path) {
 }  // namespace
 
 bool MyFrame::loadProgram(const wxString& path) {
-  LoadedText text;
-  std::string error;
-  const FileStamp before = stampOf(path.utf8_string());
-  const LongFileWork work(this, before.size, "Opening " + nameOf(path));
-  if (!readTextFile(path.utf8_string(), text, error)) {
-    prompts::inform("Could not open the file " + path.utf8_string() + " (" + error + ").",
-                    "Open File", prompts::Icon::Error);
+  const LongFileWork work(this, stampOf(path.utf8_string()).size, "Opening " + nameOf(path));
+  std::string message;
+  if (!file->load(path.utf8_string(), message)) {
+    prompts::inform(message, "Open File", prompts::Icon::Error);
     return false;
   }
-  // The editor must hold the text whole, or Save would write less than the file held
-  // (the control's text ends at a zero byte). Checked on what the editor took, so that
-  // any text it cannot hold is refused, and the editor is put back as it was. The
-  // bytes go in as they are: a big text converted twice would take seconds.
-  const std::string previous = programEditor->utf8Text();
-  const bool wasModified = programEditor->IsModified();
-  const long insertion = programEditor->GetInsertionPoint();
-  if (!programEditor->setUtf8Text(text.utf8) ||
-      static_cast<std::size_t>(programEditor->GetTextLength()) != text.utf8.size()) {
-    programEditor->setUtf8Text(previous);
-    if (wasModified) programEditor->MarkDirty();
-    programEditor->SetInsertionPoint(insertion);
-    const std::string why = text.utf8.find('\0') != std::string::npos
-                                ? "it holds a zero byte (is it a binary file?)"
-                                : "the editor cannot hold its text whole";
-    prompts::inform("Could not open the file " + path.utf8_string() + ": " + why + ".", "Open File",
-                    prompts::Icon::Error);
-    return false;
-  }
-  programEditor->DiscardEdits();
-  programEncoding = text.encoding;
-  diskStamp = before;
   return true;
 }
 
 bool MyFrame::saveProgram(const wxString& path) {
   const LongFileWork work(this, static_cast<unsigned long long>(programEditor->GetTextLength()),
                           "Saving " + nameOf(path));
-  TextEncoding used = programEncoding;
-  // The editor's bytes as they are: a big text converted on its way would
-  // keep the window waiting before the file is even opened.
-  const std::string bytes = encodeText(programEditor->utf8Text(), programEncoding, &used);
-  std::string error;
-  if (!writeFileBytes(path.utf8_string(), bytes, error)) {
-    prompts::inform("Could not save the file " + path.utf8_string() + " (" + error + ").",
-                    "Save File", prompts::Icon::Error);
+  std::string message;
+  if (!file->save(path.utf8_string(), message)) {
+    prompts::inform(message, "Save File", prompts::Icon::Error);
     return false;
   }
-  programEncoding = used;
-  programEditor->DiscardEdits();
-  diskStamp = stampOf(path.utf8_string());
   return true;
-}
-
-void MyFrame::adoptFile(const wxString& path) {
-  const wxFileName name(path);
-  fileName = name.GetFullName();
-  programDir = name.GetPath();
-  programPath = path;
 }
 
 void MyFrame::writeFileSettings() {
   Settings settings(appDir, true);
-  settings.write("filename", fileName);
-  settings.write("dir", programDir);
-  settings.write("path", programPath);
+  settings.write("filename", wxString::FromUTF8(file->name()));
+  settings.write("dir", wxString::FromUTF8(file->folder()));
+  settings.write("path", wxString::FromUTF8(file->path()));
   if (recentFiles) recentFiles->write(settings);
 }
 
 bool MyFrame::hasUnsavedEdits() const {
-  return programEditor && programEditor->IsModified();
+  return file && file->hasUnsavedEdits();
 }
 
 bool MyFrame::offerToSaveEdits(const char* title) {
   if (!hasUnsavedEdits()) return true;
-  // Named after the file Save writes (fileName can lag behind it after "-r").
-  const std::string text =
-      programPath.empty()
-          ? std::string("Save the new program?")
-          : "Save the changes to " + wxFileName(programPath).GetFullName().utf8_string() + "?";
-  switch (prompts::askToSave(text, title)) {
+  switch (prompts::askToSave(file->saveQuestion(), title)) {
     case prompts::Answer::Save:
       return saveEditorText();
     case prompts::Answer::Discard:
@@ -156,24 +111,23 @@ bool MyFrame::offerToSaveEdits(const char* title) {
 }
 
 bool MyFrame::saveEditorText() {
-  if (programPath.empty()) return saveUnderChosenName();
+  if (file->path().empty()) return saveUnderChosenName();
   // Another program may have changed or replaced the file since it was
   // opened or saved here: Save would drop that without a word.
-  const FileStamp now = stampOf(programPath.utf8_string());
-  if (now.exists && now != diskStamp &&
-      !prompts::confirm("The file " + programPath.utf8_string() +
+  if (file->changedOnDisk() &&
+      !prompts::confirm("The file " + file->path() +
                             " was changed on disk since Vorn opened or saved it.\n"
                             "Save replaces that version with the text in the editor.",
                         "Save File", prompts::Icon::Warning)) {
     return false;
   }
-  return saveProgram(programPath);
+  return saveProgram(wxString::FromUTF8(file->path()));
 }
 
 bool MyFrame::saveUnderChosenName() {
   prompts::FileRequest request;
   request.message = "Save program file";
-  request.folder = programDir.utf8_string();
+  request.folder = file->folder();
   request.wildcard = PROGRAM_WILDCARD;
   // A name without an extension saved as a program file is given its
   // extension, so that Open's "Program Files" filter shows it; a file that is
@@ -183,28 +137,24 @@ bool MyFrame::saveUnderChosenName() {
   const wxString path = wxString::FromUTF8(chosen);
   // The title and settings name a file only when it holds the text.
   if (!saveProgram(path)) return false;
-  adoptFile(path);
-  if (recentFiles) recentFiles->add(path.utf8_string());
+  file->adopt(chosen);
+  if (recentFiles) recentFiles->add(chosen);
   writeFileSettings();
-  showTitle(programPath + " - Vorn");
+  showFileTitle();
   return true;
 }
 
 void MyFrame::onNew(wxCommandEvent&) {
   if (!offerToSaveEdits("New File")) return;
-  programEditor->SetValue(wxString());
-  fileName.clear();
-  programPath.clear();
-  // A text that never had a file is written as UTF-8, so it reads back as written.
-  programEncoding = TextEncoding::Utf8;
-  showTitle("Vorn");
+  file->startNew();
+  showFileTitle();
 }
 
 void MyFrame::onOpen(wxCommandEvent&) {
   if (refuseWhileRunning("Open File")) return;
   if (!offerToSaveEdits("Open File")) return;
   const prompts::FileChoice choice =
-      askForProgramFile("Open a program file", prompts::FileMode::Open, programDir);
+      askForProgramFile("Open a program file", prompts::FileMode::Open, file->folder());
   if (!choice.ok || choice.paths.empty()) return;
   openProgramFile(wxString::FromUTF8(choice.paths.front()));
 }
@@ -212,10 +162,10 @@ void MyFrame::onOpen(wxCommandEvent&) {
 void MyFrame::openProgramFile(const wxString& path) {
   // A file that did not load is not adopted, so Save cannot overwrite it.
   if (!loadProgram(path)) return;
-  adoptFile(path);
+  file->adopt(path.utf8_string());
   if (recentFiles) recentFiles->add(path.utf8_string());
   writeFileSettings();
-  showTitle(programPath + " - Vorn");
+  showFileTitle();
   programEditor->SetFocus();
 }
 

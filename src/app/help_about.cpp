@@ -12,9 +12,9 @@
 bool MyFrame::openHelpBook() {
   if (helpBookLoaded) return true;
   // A book that is missing now is looked for again by the next Help.
-  const std::string book = findHelpBook(helpBookPlaces);
+  const std::string book = findHelpBook(helpPlaces);
   if (book.empty()) {
-    prompts::inform(helpBookMissingText(helpBookPlaces), "Help", prompts::Icon::Error);
+    prompts::inform(helpBookMissingText(helpPlaces), "Help", prompts::Icon::Error);
     return false;
   }
   // One viewer for the window: a second Help shows the same help window again

@@ -43,8 +43,6 @@
 #include "run/frequency_plot_ui.h"
 #include "run/ser_poller.h"
 
-ProgramEditor* programEditor = nullptr;
-
 // clang-format off
 wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
   EVT_MENU(ID_EXIT, MyFrame::onExit)
@@ -116,14 +114,13 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
     : wxFrame(nullptr, wxID_ANY, title, pos, size, style, "frame") {
   useToolkitPrompter();
   initDevice(device);
-  startupLoaded = 0;
   // A second window in one process (tests) finds the buffer freed by Exit.
   allocateLineTable();
 
   const char* path = std::getenv("PATH");
   appDir = wxString::FromUTF8(
       findAppDir(args.empty() ? std::string() : args[0].utf8_string(), path ? path : ""));
-  helpBookPlaces = ::helpBookPlaces(appDir.utf8_string());
+  helpPlaces = ::helpBookPlaces(appDir.utf8_string());
 
   // The editor above, the notebook below, and a divider between them.
   splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -138,6 +135,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   auto* editorPane = new wxPanel(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxTAB_TRAVERSAL, "editorPane");
   programEditor = new ProgramEditor(editorPane, editFontSize);
+  file = std::make_unique<ProgramFile>(*programEditor);
   programEditor->onModifiedChange = [this] { refreshTitle(); };
   // The find bar joins the editor in its pane when first used.
   auto* paneSizer = new wxBoxSizer(wxVERTICAL);
@@ -146,9 +144,10 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   // Neither side can be dragged out of sight; the two share the height equally
   // until the user moves the divider (WindowMemory keeps the share).
   splitter->SetMinimumPaneSize(40);
-  splitter->SplitHorizontally(editorPane, notebook);
-  windowMemory = std::make_unique<WindowMemory>(
-      this, splitter, notebook, WindowState{pos.x, pos.y, size.x, size.y, false, 500, 2});
+  splitter->SplitHorizontally(editorPane, pageWidgets.notebook);
+  windowMemory =
+      std::make_unique<WindowMemory>(this, splitter, pageWidgets.notebook,
+                                     WindowState{pos.x, pos.y, size.x, size.y, false, 500, 2});
 
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(splitter, 1, wxEXPAND | wxALL, 3);
@@ -165,9 +164,11 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   fitStatusFields();
   displayControls.attachStatusBar(GetStatusBar(), 1);
 
+  wxString fileName, programDir, programPath;
   settings->read("filename", fileName);
   settings->read("dir", programDir);
   settings->read("path", programPath);
+  file->restore(fileName.utf8_string(), programDir.utf8_string(), programPath.utf8_string());
   recentFiles = std::make_unique<RecentFilesMenu>();
   recentFiles->read(*settings);
   windowMemory->read(*settings);
@@ -198,10 +199,12 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   // The place, size and divider of the last close, now that the bars are there.
   windowMemory->apply();
 
-  displayControls.attach(stateLabel, errorLabel, timeLabel, channelLabels[0], channelLabels[1],
-                         channelLabels[2], channelLabels[3], channelLabels[4], channelLabels[5],
-                         notebook, programEditor);
-  displayControls.attachProgress(runProgress, progressLabel);
+  displayControls.attach(pageWidgets.stateLabel, pageWidgets.errorLabel, pageWidgets.timeLabel,
+                         pageWidgets.channelLabels[0], pageWidgets.channelLabels[1],
+                         pageWidgets.channelLabels[2], pageWidgets.channelLabels[3],
+                         pageWidgets.channelLabels[4], pageWidgets.channelLabels[5],
+                         pageWidgets.notebook, programEditor);
+  displayControls.attachProgress(pageWidgets.runProgress, pageWidgets.progressLabel);
   statusDisplay.attachControls(&displayControls);
   displayControls.onSample = [this](const RunSample& sample) { recordSample(sample); };
   displayControls.onGeneratorShown = [this] { fitStatusFields(); };
@@ -216,7 +219,8 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   });
   programEditor->onEditableChange = [this](bool editable) { showEditorState(editable); };
   programEditor->onRefusedInput = [this] { showEditorState(false); };
-  maintenanceWindow.attach(messageLabel, errorLabel, notebook, messageProgress);
+  maintenanceWindow.attach(pageWidgets.messageLabel, pageWidgets.errorLabel, pageWidgets.notebook,
+                           pageWidgets.messageProgress);
   // A command's waits keep the window painted and hold keys back meanwhile:
   // Ctrl+Q among them is held as the close box is, at once.
   maintenanceWindow.setAfterYield([this] {
@@ -249,7 +253,6 @@ MyFrame::~MyFrame() {
     programEditor->onRefusedInput = nullptr;
   }
   shutDown();
-  if (programEditor && IsDescendant(programEditor)) programEditor = nullptr;
 }
 
 FindBar* MyFrame::editorFindBar() {
@@ -263,16 +266,18 @@ FindBar* MyFrame::editorFindBar() {
 }
 
 void MyFrame::buildPages() {
-  notebook = new wxNotebook(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
-  outputPage =
-      new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "console");
-  errorPage =
-      new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "console");
-  messagePage =
-      new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "console");
+  PageWidgets& page = pageWidgets;
+  page.notebook =
+      new wxNotebook(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+  page.outputPage = new wxPanel(page.notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxTAB_TRAVERSAL, "console");
+  page.errorPage = new wxPanel(page.notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                               wxTAB_TRAVERSAL, "console");
+  page.messagePage = new wxPanel(page.notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxTAB_TRAVERSAL, "console");
 
   const wxColour black(0, 0, 0), white(255, 255, 255), cyan(0, 255, 255), green(128, 255, 128);
-  outputPage->SetBackgroundColour(black);
+  page.outputPage->SetBackgroundColour(black);
   auto* outputSizer = new wxBoxSizer(wxVERTICAL);
   // Rows A to F with their header on the left, the run view on their right.
   auto* rowsSizer = new wxBoxSizer(wxVERTICAL);
@@ -282,7 +287,7 @@ void MyFrame::buildPages() {
     // GTK wraps a label at its blanks when it gets less width than its text needs, and a
     // one-line row then shows only the first word. So every row spans its room and is cut
     // at its edge (ellipsized) instead; its height is one line of its font.
-    auto* l = new wxStaticText(outputPage, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
+    auto* l = new wxStaticText(page.outputPage, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
                                cut | wxST_NO_AUTORESIZE, name);
     l->SetFont(tableFont);
     l->SetForegroundColour(colour);
@@ -292,14 +297,14 @@ void MyFrame::buildPages() {
     sizer->Add(l, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     return l;
   };
-  headerLabel = label(rowsSizer, "Chan Frequency(HZ)   Duty(%) ", "staticText", white);
+  page.headerLabel = label(rowsSizer, "Chan Frequency(HZ)   Duty(%) ", "staticText", white);
   // As wide as the header, which is wider than any row's values.
-  headerLabel->SetMinSize(
-      wxSize(headerLabel->GetTextExtent(wxString('W', 30)).x, headerLabel->GetCharHeight()));
+  page.headerLabel->SetMinSize(wxSize(page.headerLabel->GetTextExtent(wxString('W', 30)).x,
+                                      page.headerLabel->GetCharHeight()));
   // A rule has no blanks to wrap at and no end to show: it is cut at the
   // table's edge without an ellipsis, so that it spans the table.
-  ruleLabel = label(rowsSizer, wxString('_', 72), "staticText", cyan, 0);
-  spacerLabel = label(rowsSizer, wxString(' ', 28), "staticText", cyan);
+  page.ruleLabel = label(rowsSizer, wxString('_', 72), "staticText", cyan, 0);
+  page.spacerLabel = label(rowsSizer, wxString(' ', 28), "staticText", cyan);
   struct Row {
     const char* text;
     const char* name;
@@ -309,24 +314,25 @@ void MyFrame::buildPages() {
                        {"C", "staticText4", cyan}, {"D", "staticText5", green},
                        {"E", "staticText3", cyan}, {"F", "staticText9", green}};
   for (int i = 0; i < 6; ++i)
-    channelLabels[i] = label(rowsSizer, rows[i].text, rows[i].name, rows[i].colour);
+    page.channelLabels[i] = label(rowsSizer, rows[i].text, rows[i].name, rows[i].colour);
 
   auto* viewSizer = new wxBoxSizer(wxVERTICAL);
-  frequencyPlot = new FrequencyPlot(outputPage, cyan, green);
-  viewSizer->Add(frequencyPlot, 1, wxEXPAND | wxTOP | wxRIGHT, 4);
+  page.frequencyPlot = new FrequencyPlot(page.outputPage, cyan, green);
+  viewSizer->Add(page.frequencyPlot, 1, wxEXPAND | wxTOP | wxRIGHT, 4);
   auto* progressSizer = new wxBoxSizer(wxHORIZONTAL);
-  runProgress = new wxGauge(outputPage, wxID_ANY, 1000, wxDefaultPosition, wxDefaultSize,
-                            wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "runProgress");
+  page.runProgress = new wxGauge(page.outputPage, wxID_ANY, 1000, wxDefaultPosition, wxDefaultSize,
+                                 wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "runProgress");
   // Under the plot's time axis, from its left edge.
-  progressSizer->Add(runProgress, 1, wxALIGN_CENTER_VERTICAL | wxLEFT,
-                     frequencyPlot->plotArea().left);
-  progressLabel = new wxStaticText(outputPage, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
-                                   wxALIGN_RIGHT | wxST_NO_AUTORESIZE, "progressText");
-  progressLabel->SetFont(fixedFont(10));
-  progressLabel->SetForegroundColour(white);
-  progressLabel->SetBackgroundColour(black);
-  progressLabel->SetMinSize(progressLabel->GetTextExtent("no estimate") + wxSize(2, 0));
-  progressSizer->Add(progressLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+  progressSizer->Add(page.runProgress, 1, wxALIGN_CENTER_VERTICAL | wxLEFT,
+                     page.frequencyPlot->plotArea().left);
+  page.progressLabel =
+      new wxStaticText(page.outputPage, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                       wxALIGN_RIGHT | wxST_NO_AUTORESIZE, "progressText");
+  page.progressLabel->SetFont(fixedFont(10));
+  page.progressLabel->SetForegroundColour(white);
+  page.progressLabel->SetBackgroundColour(black);
+  page.progressLabel->SetMinSize(page.progressLabel->GetTextExtent("no estimate") + wxSize(2, 0));
+  progressSizer->Add(page.progressLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
   viewSizer->Add(progressSizer, 0, wxEXPAND | wxTOP | wxRIGHT, 4);
 
   auto* topSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -334,66 +340,66 @@ void MyFrame::buildPages() {
   topSizer->Add(viewSizer, 1, wxEXPAND | wxLEFT, 4);
   // The table and the run view share the page's width: the table half of it,
   // at least its header's width and at most its rule's (wider than any row).
-  const int tableMin = headerLabel->GetMinSize().x + 8;
-  const int tableMax = ruleLabel->GetTextExtent(ruleLabel->GetLabel()).x + 8;
-  outputPage->Bind(wxEVT_SIZE, [rowsSizer, tableMin, tableMax](wxSizeEvent& event) {
+  const int tableMin = page.headerLabel->GetMinSize().x + 8;
+  const int tableMax = page.ruleLabel->GetTextExtent(page.ruleLabel->GetLabel()).x + 8;
+  page.outputPage->Bind(wxEVT_SIZE, [rowsSizer, tableMin, tableMax](wxSizeEvent& event) {
     rowsSizer->SetMinSize(wxSize(std::clamp(event.GetSize().x / 2, tableMin, tableMax), 0));
     event.Skip();
   });
   outputSizer->Add(topSizer, 1, wxEXPAND);
-  timeLabel = label(outputSizer, "Time       total:             remaining:", "staticText8", white);
-  stateLabel = label(outputSizer, "Status          :", "staticText7", white);
-  outputPage->SetSizer(outputSizer);
+  page.timeLabel =
+      label(outputSizer, "Time       total:             remaining:", "staticText8", white);
+  page.stateLabel = label(outputSizer, "Status          :", "staticText7", white);
+  page.outputPage->SetSizer(outputSizer);
 
-  errorLabel = new wxStaticText(errorPage, wxID_ANY, "No errors", wxDefaultPosition, wxDefaultSize,
-                                wxST_NO_AUTORESIZE, "staticText101");
+  page.errorLabel = new wxStaticText(page.errorPage, wxID_ANY, "No errors", wxDefaultPosition,
+                                     wxDefaultSize, wxST_NO_AUTORESIZE, "staticText101");
   auto* errorSizer = new wxBoxSizer(wxVERTICAL);
-  errorSizer->Add(errorLabel, 1, wxEXPAND | wxALL, 2);
-  errorPage->SetSizer(errorSizer);
+  errorSizer->Add(page.errorLabel, 1, wxEXPAND | wxALL, 2);
+  page.errorPage->SetSizer(errorSizer);
 
-  messageLabel = new wxStaticText(messagePage, wxID_ANY, "  ", wxDefaultPosition, wxDefaultSize,
-                                  wxST_NO_AUTORESIZE, "staticText101");
-  messageLabel->SetFont(fixedFont(10));
+  page.messageLabel = new wxStaticText(page.messagePage, wxID_ANY, "  ", wxDefaultPosition,
+                                       wxDefaultSize, wxST_NO_AUTORESIZE, "staticText101");
+  page.messageLabel->SetFont(fixedFont(10));
   auto* messageSizer = new wxBoxSizer(wxVERTICAL);
-  messageSizer->Add(messageLabel, 1, wxEXPAND | wxALL, 2);
-  messageProgress = new wxGauge(messagePage, wxID_ANY, 1000, wxDefaultPosition, wxDefaultSize,
-                                wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "progress");
-  messageProgress->Hide();
-  messageSizer->Add(messageProgress, 0, wxEXPAND | wxALL, 4);
-  messagePage->SetSizer(messageSizer);
+  messageSizer->Add(page.messageLabel, 1, wxEXPAND | wxALL, 2);
+  page.messageProgress =
+      new wxGauge(page.messagePage, wxID_ANY, 1000, wxDefaultPosition, wxDefaultSize,
+                  wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "progress");
+  page.messageProgress->Hide();
+  messageSizer->Add(page.messageProgress, 0, wxEXPAND | wxALL, 4);
+  page.messagePage->SetSizer(messageSizer);
 
-  notebook->AddPage(outputPage, "Generator output", true);
-  notebook->AddPage(errorPage, "Error messages", true);
-  notebook->AddPage(messagePage, "Status messages", true);
-  notebook->SetSelection(2);
+  page.notebook->AddPage(page.outputPage, "Generator output", true);
+  page.notebook->AddPage(page.errorPage, "Error messages", true);
+  page.notebook->AddPage(page.messagePage, "Status messages", true);
+  page.notebook->SetSelection(2);
   // The divider never squeezes the rows of "Generator output": however tall
   // the fixed font's lines, the pages keep the height that shows them all.
-  notebook->SetMinSize(
-      wxSize(-1, notebook->CalcSizeFromPage(outputPage->GetSizer()->GetMinSize()).y));
+  page.notebook->SetMinSize(
+      wxSize(-1, page.notebook->CalcSizeFromPage(page.outputPage->GetSizer()->GetMinSize()).y));
 }
 
 void MyFrame::applyStartupFile(const std::vector<wxString>& args) {
   std::vector<std::string> arguments;
   for (const wxString& arg : args) arguments.push_back(arg.utf8_string());
-  const std::string file = parseCommandLine(arguments).file;
-  if (!file.empty()) {
-    programPath = wxString::FromUTF8(file);
+  const std::string startFile = parseCommandLine(arguments).file;
+  if (!startFile.empty()) {
     // The program folder is the current one, named in full.
-    programDir = wxGetCwd();
-    if (loadProgram(programPath)) {
-      showTitle(programPath + " - Vorn");
-      startupLoaded = 1;
+    file->aimAt(startFile, wxGetCwd().utf8_string());
+    if (loadProgram(wxString::FromUTF8(startFile))) {
+      showFileTitle();
+      startupLoaded = true;
     } else {
-      programPath.clear();
+      file->aimAt(std::string(), file->folder());
     }
   }
-  if (!programPath.empty() && !startupLoaded) {
-    if (loadProgram(programPath)) {
-      showTitle(programPath + " - Vorn");
+  if (!file->path().empty() && !startupLoaded) {
+    if (loadProgram(wxString::FromUTF8(file->path()))) {
+      showFileTitle();
     } else {
       // Not adopted: a later Save must not overwrite that file with an empty text.
-      programPath.clear();
-      fileName.clear();
+      file->forget();
     }
   }
 }
@@ -401,6 +407,10 @@ void MyFrame::applyStartupFile(const std::vector<wxString>& args) {
 void MyFrame::showTitle(const wxString& base) {
   titleBase = base;
   refreshTitle();
+}
+
+void MyFrame::showFileTitle() {
+  showTitle(wxString::FromUTF8(file->titleBase()));
 }
 
 void MyFrame::refreshTitle() {
@@ -517,12 +527,12 @@ void MyFrame::showNote(const wxString& text) {
   if (!bar) return;
   SetStatusText(text, 0);
   wxRect field;
-  if (!text.empty() && messageLabel && bar->GetFieldRect(0, field) &&
+  if (!text.empty() && pageWidgets.messageLabel && bar->GetFieldRect(0, field) &&
       bar->GetTextExtent(text).x + 8 > field.width) {
     // Cut in the bar: whole on the page, on a line of its own.
-    wxString page = messageLabel->GetLabelText();
+    wxString page = pageWidgets.messageLabel->GetLabelText();
     page.Trim();
-    messageLabel->SetLabelText((page.empty() ? wxString() : page + "\n") + text);
+    pageWidgets.messageLabel->SetLabelText((page.empty() ? wxString() : page + "\n") + text);
   }
 }
 

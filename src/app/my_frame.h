@@ -9,8 +9,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/program_file.h"
 #include "common/text_file.h"
 #include "device/command_outcome.h"
 #include "device/ser_device.h"
@@ -33,9 +35,37 @@ class RecentFilesMenu;
 class WindowMemory;
 struct RecoveredText;
 class CloseKeyWatch;
+class ProgramEditor;
 
 // The application's command line as the toolkit gives it (empty without an app).
 std::vector<wxString> applicationArguments();
+
+// The notebook below the editor and the widgets of its pages.
+struct PageWidgets {
+  wxNotebook* notebook = nullptr;
+  // "Generator output": rows A to F under their header, the run view beside
+  // them, the times and the status below.
+  wxPanel* outputPage = nullptr;
+  wxStaticText* headerLabel = nullptr;
+  wxStaticText* ruleLabel = nullptr;
+  wxStaticText* spacerLabel = nullptr;
+  wxStaticText* channelLabels[6] = {};
+  wxStaticText* timeLabel = nullptr;
+  wxStaticText* stateLabel = nullptr;
+  // The run view beside rows A to F: the plot of their frequencies, and the
+  // progress bar of the run with its text.
+  FrequencyPlot* frequencyPlot = nullptr;
+  wxGauge* runProgress = nullptr;
+  wxStaticText* progressLabel = nullptr;
+  // "Error messages".
+  wxPanel* errorPage = nullptr;
+  wxStaticText* errorLabel = nullptr;
+  // "Status messages", with the progress of a long transfer below its text
+  // (hidden otherwise).
+  wxPanel* messagePage = nullptr;
+  wxStaticText* messageLabel = nullptr;
+  wxGauge* messageProgress = nullptr;
+};
 
 class MyFrame : public wxFrame {
  public:
@@ -144,41 +174,26 @@ class MyFrame : public wxFrame {
   // window does not poll such a run, so it cannot tell when it ends.
   void showStandAloneStart();
 
-  wxString fileName;
-  wxString programDir;
-  wxString programPath;
-  wxString appDir;
+  // The notebook and its pages' widgets, to read what they show.
+  const PageWidgets& pages() const { return pageWidgets; }
+  // The editor that holds the program's text, and the program file it holds.
+  ProgramEditor* editor() const { return programEditor; }
+  const ProgramFile& programFile() const { return *file; }
+  // The program's own folder: it names the settings file.
+  const wxString& appFolder() const { return appDir; }
   // The editor's font size in points from the settings, 6 to 72; 0 (the
   // toolkit's default font) for a missing or other value.
-  int editFontSize = 0;
-  wxString usbSerial;
-  int startupLoaded = 0;
-  wxPanel* outputPage = nullptr;
-  wxPanel* errorPage = nullptr;
-  wxPanel* messagePage = nullptr;
-  wxStaticText* headerLabel = nullptr;
-  wxStaticText* ruleLabel = nullptr;
-  wxStaticText* spacerLabel = nullptr;
-  wxStaticText* channelLabels[6] = {};
-  wxStaticText* stateLabel = nullptr;
-  wxStaticText* errorLabel = nullptr;
-  wxStaticText* messageLabel = nullptr;
-  wxStaticText* timeLabel = nullptr;
-  // The run view beside rows A to F: the plot of their frequencies, and the
-  // progress bar of the run with its text.
-  FrequencyPlot* frequencyPlot = nullptr;
-  wxGauge* runProgress = nullptr;
-  wxStaticText* progressLabel = nullptr;
-  // Progress of a long transfer, below messageLabel; hidden otherwise.
-  wxGauge* messageProgress = nullptr;
-  wxNotebook* notebook = nullptr;
+  int editorFontSize() const { return editFontSize; }
   // The divider between the editor (with its find bar) above and the notebook.
-  wxSplitterWindow* splitter = nullptr;
-  // Made at its first use: see editorFindBar().
-  FindBar* findBar = nullptr;
-  std::unique_ptr<RecentFilesMenu> recentFiles;
+  wxSplitterWindow* divider() const { return splitter; }
   // The window's place, size, divider and page, kept between starts.
-  std::unique_ptr<WindowMemory> windowMemory;
+  const WindowMemory& memory() const { return *windowMemory; }
+  // Where Help looks for the book, in order (set from the program's folder at
+  // start); another list for the Help commands that follow.
+  const std::vector<std::string>& helpBookPlaces() const { return helpPlaces; }
+  void lookForHelpBookIn(std::vector<std::string> places) { helpPlaces = std::move(places); }
+
+  wxString usbSerial;
   serDevice device;
   serPoller* poller = nullptr;
   StatusDisplay statusDisplay;
@@ -190,19 +205,29 @@ class MyFrame : public wxFrame {
   // Run Log draw from it. None before the first one and after a stand-alone
   // run started.
   std::optional<RunRecord> monitoredRun;
+
+ private:
+  // The editor, made with the window and gone with it; the program file in it.
+  ProgramEditor* programEditor = nullptr;
+  std::unique_ptr<ProgramFile> file;
+  wxString appDir;
+  int editFontSize = 0;
+  // Whether the command line's file was loaded at start.
+  bool startupLoaded = false;
+  PageWidgets pageWidgets;
+  wxSplitterWindow* splitter = nullptr;
+  // Made at its first use: see editorFindBar().
+  FindBar* findBar = nullptr;
+  std::unique_ptr<RecentFilesMenu> recentFiles;
+  std::unique_ptr<WindowMemory> windowMemory;
   // What the maintenance commands change in the window.
   WxMaintenanceWindow maintenanceWindow;
-  // How the program file was encoded, so that Save writes the same bytes; a
-  // text that never had a file is written as UTF-8.
-  TextEncoding programEncoding = TextEncoding::Utf8;
   // The help viewer of this window, made by the first Help and used by every
   // later one; its help window goes with it.
   std::unique_ptr<wxHtmlHelpController> helpController;
   bool helpBookLoaded = false;
-  // Where Help looks for the book, in order (set from appDir at start).
-  std::vector<std::string> helpBookPlaces;
+  std::vector<std::string> helpPlaces;
 
- private:
   void buildPages();
   // The help viewer with the book loaded; false (and the user told where it
   // was looked for) when there is no book.
@@ -240,7 +265,8 @@ class MyFrame : public wxFrame {
   // Cancel (title: the command's). True when the command may go on: nothing
   // to ask, Discard, or Save that saved.
   bool offerToSaveEdits(const char* title);
-  void adoptFile(const wxString& path);
+  // The title of the program file as it is now.
+  void showFileTitle();
   // Open's steps once the user has chosen path and the edits are dealt with.
   void openProgramFile(const wxString& path);
   void writeFileSettings();
@@ -262,9 +288,6 @@ class MyFrame : public wxFrame {
   void stopPoller();
   int endingSignal = 0;
   std::string keptTextFile;
-  // The program file as it was on disk when loaded or last saved, to tell
-  // whether another program changed it since.
-  FileStamp diskStamp;
   // How deeply command handlers are nested (a question or a wait inside one
   // can let another through); the depth of the one that took the generator,
   // 0 while none holds it.

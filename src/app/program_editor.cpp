@@ -144,6 +144,18 @@ bool ProgramEditor::setUtf8Text(const std::string& utf8) {
   return true;
 }
 
+bool ProgramEditor::holdText(const std::string& utf8) {
+  const std::string previous = utf8Text();
+  const bool wasModified = IsModified();
+  const long insertion = GetInsertionPoint();
+  // The bytes go in as they are: a big text converted twice would take seconds.
+  if (setUtf8Text(utf8) && static_cast<std::size_t>(GetTextLength()) == utf8.size()) return true;
+  setUtf8Text(previous);
+  if (wasModified) MarkDirty();
+  SetInsertionPoint(insertion);
+  return false;
+}
+
 void ProgramEditor::replaceText(const char* utf8, bool crlf) {
   // As a text control does: the new text is not a change, and it replaces
   // whatever was there also while the editor is read-only. No undo leads back

@@ -4,7 +4,8 @@
 // It keeps the meanings of a plain text control where the window relies on
 // them: SetValue leaves the text unmodified, MarkDirty marks it changed, and
 // SetInsertionPoint moves the caret there and shows it.
-// The main window creates it; the poller's display, Run and the file commands use it.
+// The main window creates and owns it; the poller's display, Run and the
+// program file use it.
 #pragma once
 
 #include <wx/stc/stc.h>
@@ -12,9 +13,10 @@
 #include <functional>
 #include <string>
 
+#include "app/program_file.h"
 #include "run/status_display_ui.h"
 
-class ProgramEditor : public wxStyledTextCtrl, public RunEditorView {
+class ProgramEditor : public wxStyledTextCtrl, public RunEditorView, public ProgramText {
  public:
   // fontPoints: the settings' font size, 0 for the fixed font's default size.
   ProgramEditor(wxWindow* parent, int fontPoints);
@@ -29,8 +31,16 @@ class ProgramEditor : public wxStyledTextCtrl, public RunEditorView {
   // big text twice on its way. The new text is taken as SetValue takes one;
   // false (and nothing changed) for a text with a zero byte, which the
   // control cannot take whole.
-  std::string utf8Text();
+  std::string utf8Text() override;
   bool setUtf8Text(const std::string& utf8);
+
+  // The program file's view of the text. holdText checks what the editor
+  // took, so that any text it cannot hold whole is refused, and puts the
+  // editor back as it was then.
+  bool holdText(const std::string& utf8) override;
+  bool isModified() const override { return IsModified(); }
+  void markSaved() override { DiscardEdits(); }
+  void markModified() override { MarkDirty(); }
 
   // Called whenever IsModified() may have changed.
   std::function<void()> onModifiedChange;
@@ -83,5 +93,3 @@ class ProgramEditor : public wxStyledTextCtrl, public RunEditorView {
   long lastPosition = 0;
   int numberDigits = 0;
 };
-
-extern ProgramEditor* programEditor;

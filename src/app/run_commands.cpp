@@ -77,8 +77,8 @@ void MyFrame::runProgram(bool standAlone) {
                            std::chrono::system_clock::now());
       // Until the first reply: started, nothing known yet.
       clearRunView("Running");
-      frequencyPlot->clear();
-      frequencyPlot->setNow(0, true);
+      pageWidgets.frequencyPlot->clear();
+      pageWidgets.frequencyPlot->setNow(0, true);
     }
     GeneratorState state;
     // A monitored run shows its line from the first changed reply on.
@@ -88,7 +88,7 @@ void MyFrame::runProgram(bool standAlone) {
   } else {
     noteOutcome(outcome);
   }
-  if (!standAlone && poller->isRunning.load() == 1) notebook->SetSelection(0);
+  if (!standAlone && poller->isRunning.load() == 1) pageWidgets.notebook->SetSelection(0);
   // Read-only first while the program was sent, then while the run is polled.
   showEditorState(programEditor->IsEditable());
 }
@@ -125,14 +125,11 @@ void MyFrame::showGrsHits() {
   }
   if (!offerToSaveEdits("GRS Hits")) return;
   const std::string text = grsHitsText();
-  programEditor->SetValue(wxString(text.data(), wxConvISO8859_1, text.size()));
   // The hits are in no file yet: they count as unsaved edits, and Save asks
   // for a name rather than overwrite the program they came from.
-  programEditor->MarkDirty();
-  fileName.clear();
-  programPath.clear();
-  programEncoding = TextEncoding::Utf8;
-  showTitle("Vorn");
+  if (!file->takeUnnamedText(wxString(text.data(), wxConvISO8859_1, text.size()).utf8_string()))
+    return;
+  showFileTitle();
 }
 
 void MyFrame::recordSample(const RunSample& sample) {
@@ -143,8 +140,9 @@ void MyFrame::recordSample(const RunSample& sample) {
     const std::optional<double> hertz = sample.hertz(row);
     return hertz && *hertz > 0 ? hertz : std::nullopt;
   };
-  frequencyPlot->add(monitoredRun->secondsAt(sample.at), plotted(0), plotted(1));
-  frequencyPlot->setNow(monitoredRun->secondsAt(monitoredRun->lastAt()), !monitoredRun->closed());
+  pageWidgets.frequencyPlot->add(monitoredRun->secondsAt(sample.at), plotted(0), plotted(1));
+  pageWidgets.frequencyPlot->setNow(monitoredRun->secondsAt(monitoredRun->lastAt()),
+                                    !monitoredRun->closed());
 }
 
 void MyFrame::clearRunView(const std::string& status) {
@@ -180,7 +178,7 @@ void MyFrame::onSaveRunLog(wxCommandEvent&) {
   }
   prompts::FileRequest request;
   request.message = "Save the run log";
-  request.folder = programDir.utf8_string();
+  request.folder = file->folder();
   request.defaultName = "run-log.csv";
   request.wildcard = "CSV Files(*.csv)|*.csv|All files(*.*)|*.*";
   // The same question as Save As before a file there is written over.

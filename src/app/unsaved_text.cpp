@@ -19,8 +19,8 @@ bool MyFrame::keepUnsavedText() {
   if (!hasUnsavedEdits()) return false;
   RecoveredText kept;
   kept.text = programEditor->utf8Text();
-  kept.programPath = programPath.utf8_string();
-  kept.encoding = programEncoding;
+  kept.programPath = file->path();
+  kept.encoding = file->encoding();
   std::string error;
   if (!keepRecoveredText(stateFolder(), kept, error)) {
     std::fprintf(stderr, "vorn: the unsaved text could not be kept in %s: %s\n",
@@ -68,19 +68,8 @@ void MyFrame::offerRecoveredText(const RecoveredText& kept) {
   }
   if (answer != prompts::Answer::Ok) return;
   if (!offerToSaveEdits("Unsaved Text")) return;
-  if (!programEditor->setUtf8Text(kept.text)) return;
-  // The text is the user's edit of that file, not yet saved.
-  programEditor->MarkDirty();
-  programEncoding = kept.encoding;
-  if (kept.programPath.empty()) {
-    fileName.clear();
-    programPath.clear();
-    showTitle("Vorn");
-  } else {
-    adoptFile(wxString::FromUTF8(kept.programPath));
-    diskStamp = stampOf(kept.programPath);
-    showTitle(programPath + " - Vorn");
-  }
+  if (!file->takeKeptText(kept.text, kept.programPath, kept.encoding)) return;
+  showFileTitle();
   dropRecoveredText(kept);
 }
 

@@ -194,7 +194,7 @@ TEST_F(CommandGuardTest, MenusAndToolsInEachState) {
   }
   {
     SCOPED_TRACE("monitored run polled");
-    programEditor->SetValue(RUNNING_PROGRAM);
+    frame->editor()->SetValue(RUNNING_PROGRAM);
     sendCommand(frame, ID_RUN);
     ASSERT_TRUE(WaitFor([&] { return frame->poller->isRunning.load() == 1; }));
     // The commands stay enabled and refuse with their message.
@@ -204,7 +204,7 @@ TEST_F(CommandGuardTest, MenusAndToolsInEachState) {
   }
   {
     SCOPED_TRACE("stand-alone run");
-    programEditor->SetValue(RUNNING_PROGRAM);
+    frame->editor()->SetValue(RUNNING_PROGRAM);
     sendCommand(frame, ID_RUN_STAND_ALONE);
     ASSERT_TRUE(sim.programRunning());
     expectEnabled(whatTheUserMeets(frame), RUN_CONTROLS);
@@ -274,11 +274,11 @@ TEST_F(CommandGuardTest, CloseRequestDuringACommandWaitsForIt) {
          t.sim.addFault({vornsim::FaultKind::Silence, 0x08, 1});
        },
        [](CommandGuardTest& t) {
-         EXPECT_TRUE(t.frame->messageLabel->GetLabel().StartsWith("Model:"));
+         EXPECT_TRUE(t.frame->pages().messageLabel->GetLabel().StartsWith("Model:"));
        }},
       {"Key pad status", ID_KEYPAD_STATUS, [](CommandGuardTest&) {},
        [](CommandGuardTest& t) {
-         EXPECT_TRUE(t.frame->messageLabel->GetLabel().StartsWith("Key\t"));
+         EXPECT_TRUE(t.frame->pages().messageLabel->GetLabel().StartsWith("Key\t"));
        }},
   };
   int round = 0;

@@ -208,7 +208,7 @@ TEST_F(CommandsTest, DeleteAutorunSitsInTheRireSubmenu) {
 }
 
 TEST_F(CommandsTest, CommandsThatDoNothingWhileIdle) {
-  programEditor->SetValue("f 1\n");
+  frame->editor()->SetValue("f 1\n");
   for (const int id : {ID_NO_ACTION, ID_RUN_CONTROL4, ID_RUN_CONTROL6, ID_RUN_CONTROL7}) {
     sendCommand(frame, id);
   }
@@ -216,7 +216,7 @@ TEST_F(CommandsTest, CommandsThatDoNothingWhileIdle) {
   EXPECT_EQ(frame->poller->control4Request.load(), 0);
   EXPECT_EQ(frame->poller->control6Request.load(), 0);
   EXPECT_EQ(frame->poller->control7Request.load(), 0);
-  EXPECT_EQ(programEditor->GetValue(), "f 1\n");
+  EXPECT_EQ(frame->editor()->GetValue(), "f 1\n");
   EXPECT_EQ(frame->GetTitle(), "Vorn");
 }
 
@@ -224,10 +224,10 @@ TEST_F(CommandsTest, StopEndsARunEvenWithoutAGenerator) {
   // (The run controls' bytes on the wire are tested with the simulated
   // generator, in run_commands_test.)
   frame->poller->isRunning = 1;
-  programEditor->SetEditable(false);
+  frame->editor()->SetEditable(false);
   sendCommand(frame, ID_STOP);
   EXPECT_TRUE(WaitFor([&] { return frame->poller->isRunning.load() == 0; }));
-  EXPECT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }));
+  EXPECT_TRUE(WaitFor([&] { return frame->editor()->IsEditable(); }));
   EXPECT_EQ(frame->poller->stopRequest.load(), 0);
   EXPECT_TRUE(prompter.asked.empty());
 }
@@ -246,11 +246,11 @@ TEST_F(CommandsTest, AltTStopsBeforeTheToolsMenuTakesIt) {
   wxUIActionSimulator keys;
   // Without a window manager the keyboard goes to the window under the pointer.
   frame->Raise();
-  keys.MouseMove(programEditor->GetScreenRect().GetPosition() + wxPoint(20, 20));
-  programEditor->SetFocus();
-  ASSERT_TRUE(WaitFor([] { return programEditor->HasFocus(); }));
+  keys.MouseMove(frame->editor()->GetScreenRect().GetPosition() + wxPoint(20, 20));
+  frame->editor()->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->HasFocus(); }));
   keys.Text("at");
-  EXPECT_TRUE(WaitFor([] { return programEditor->GetValue() == "at"; }));
+  EXPECT_TRUE(WaitFor([&] { return frame->editor()->GetValue() == "at"; }));
 
   frame->poller->isRunning = 1;
   keys.Char('t', wxMOD_ALT);
@@ -258,14 +258,14 @@ TEST_F(CommandsTest, AltTStopsBeforeTheToolsMenuTakesIt) {
     return stops == 1 &&
            (frame->poller->stopRequest.load() == 1 || frame->poller->isRunning.load() == 0);
   }));
-  EXPECT_EQ(programEditor->GetValue(), "at");
+  EXPECT_EQ(frame->editor()->GetValue(), "at");
   if (stops == 0) keys.Char(WXK_ESCAPE);  // closes the menu that took the key
 
   // Alt-N still reaches New, which asks about the typed text and, told to
   // discard it, empties the editor.
   prompter.answerMessage(prompts::Answer::Discard);
   keys.Char('n', wxMOD_ALT);
-  EXPECT_TRUE(WaitFor([] { return programEditor->GetValue().empty(); }));
+  EXPECT_TRUE(WaitFor([&] { return frame->editor()->GetValue().empty(); }));
   EXPECT_EQ(stops, 1);
   ASSERT_EQ(prompter.asked.size(), 1u);
   expectSaveQuestion(prompter.asked[0], "Save the new program?", "New File");
@@ -289,8 +289,8 @@ TEST_F(CommandsTest, RefusalsWhileRunning) {
       {ID_RUN_STAND_ALONE, "Allready Running, use stop"},
       {ID_COPY_TO_RIRE, "Allready Running, use stop     "},
   };
-  programEditor->SetValue("a\nb\n");
-  programEditor->SetInsertionPoint(1);
+  frame->editor()->SetValue("a\nb\n");
+  frame->editor()->SetInsertionPoint(1);
   frame->poller->isRunning = 1;
   for (const auto& [id, title] : plain) {
     SCOPED_TRACE(title);
@@ -311,10 +311,10 @@ TEST_F(CommandsTest, RefusalsWhileRunning) {
   sendCommand(frame, ID_PREPARE_FIRMWARE);
   EXPECT_TRUE(prompter.asked.empty());
   // Nothing else happened.
-  EXPECT_EQ(programEditor->GetValue(), "a\nb\n");
-  EXPECT_EQ(programEditor->GetInsertionPoint(), 1);
+  EXPECT_EQ(frame->editor()->GetValue(), "a\nb\n");
+  EXPECT_EQ(frame->editor()->GetInsertionPoint(), 1);
   EXPECT_EQ(frame->GetTitle(), "Vorn");
-  EXPECT_EQ(frame->programPath, "");
+  EXPECT_EQ(frame->programFile().path(), "");
   EXPECT_FALSE(std::filesystem::exists(settingsPath(folder)));
   EXPECT_EQ(frame->poller->isRunning.load(), 1);
   frame->poller->isRunning = 0;
@@ -322,9 +322,9 @@ TEST_F(CommandsTest, RefusalsWhileRunning) {
 
 TEST_F(CommandsTest, NewSaveAndAboutStillWorkWhileRunning) {
   frame->poller->isRunning = 1;
-  programEditor->SetValue("x");
+  frame->editor()->SetValue("x");
   sendCommand(frame, ID_NEW);
-  EXPECT_EQ(programEditor->GetValue(), "");
+  EXPECT_EQ(frame->editor()->GetValue(), "");
   prompter.cancelFiles();
   sendCommand(frame, ID_SAVE);
   sendCommand(frame, wxID_ABOUT);

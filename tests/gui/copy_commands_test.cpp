@@ -63,7 +63,7 @@ TEST_F(CopyCommandsTest, TwoFilesReachTheFlashUnderTheirNames) {
 
     ASSERT_EQ(answers.asked.size(), 3u);
     EXPECT_EQ(answers.asked[0].title, "Attention");
-    EXPECT_EQ(answers.asked[1].files.folder, frame->programDir.utf8_string());
+    EXPECT_EQ(answers.asked[1].files.folder, frame->programFile().folder());
     expectMessage(answers.asked[2],
                   "Done copying file(s)          \n\nSkipped:\n  " + empty + ": empty", " Done ",
                   prompts::Icon::Information);
@@ -82,14 +82,14 @@ TEST_F(CopyCommandsTest, TwoFilesReachTheFlashUnderTheirNames) {
             std::string("\ndwell 5\n1000\n", 15));
   EXPECT_EQ(files[1].name, "beta.v2");
 
-  const wxString message = frame->messageLabel->GetLabel();
+  const wxString message = frame->pages().messageLabel->GetLabel();
   EXPECT_TRUE(message.EndsWith("\nDone copying files")) << message;
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), "Generator QZ0001 ready");
-  EXPECT_EQ(frame->messageLabel->GetFont().GetPointSize(), 10);
-  EXPECT_TRUE(frame->messageLabel->GetFont().IsFixedWidth());
-  EXPECT_EQ(frame->notebook->GetSelection(), 2);
-  EXPECT_EQ(frame->notebook->GetPageText(2), "Status messages");
-  EXPECT_EQ(frame->errorLabel->GetLabel(),
+  EXPECT_EQ(frame->pages().messageLabel->GetFont().GetPointSize(), 10);
+  EXPECT_TRUE(frame->pages().messageLabel->GetFont().IsFixedWidth());
+  EXPECT_EQ(frame->pages().notebook->GetSelection(), 2);
+  EXPECT_EQ(frame->pages().notebook->GetPageText(2), "Status messages");
+  EXPECT_EQ(frame->pages().errorLabel->GetLabel(),
             wxString::FromUTF8("Skipping empty file:" + empty + "\n"));
   EXPECT_EQ(frame->device.isOpen, 0);
   EXPECT_FALSE(wxIsBusy());
@@ -137,18 +137,19 @@ TEST_F(CopyCommandsTest, FailureAndCommentOnlyFileAreToldInTheClosingBox) {
   const auto files = sim.flashFiles();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].name, "first");
-  EXPECT_EQ(frame->errorLabel->GetLabel(),
+  EXPECT_EQ(frame->pages().errorLabel->GetLabel(),
             wxString::FromUTF8("Skipping file with only comments:" + notes + "\n"));
-  EXPECT_TRUE(frame->messageLabel->GetLabel().EndsWith("\nNot every file was copied"))
-      << frame->messageLabel->GetLabel();
+  EXPECT_TRUE(frame->pages().messageLabel->GetLabel().EndsWith("\nNot every file was copied"))
+      << frame->pages().messageLabel->GetLabel();
   EXPECT_EQ(frame->device.isOpen, 0);
 }
 
 TEST_F(CopyCommandsTest, RefusedWhileAMonitoredRunIsPolled) {
-  programEditor->SetValue("dwell 60\n1000\n");
+  frame->editor()->SetValue("dwell 60\n1000\n");
   sendCommand(frame, ID_RUN);
-  ASSERT_TRUE(WaitFor(
-      [&] { return frame->stateLabel->GetLabel() == "Status          : Running  line 2"; }));
+  ASSERT_TRUE(WaitFor([&] {
+    return frame->pages().stateLabel->GetLabel() == "Status          : Running  line 2";
+  }));
   sim.clearReceived();
   sendCommand(frame, ID_COPY_TO_RIRE);
   ASSERT_EQ(prompter.asked.size(), 1u);

@@ -181,11 +181,10 @@ struct FaultCampaignTest : SimWindowTest {
     if (!sim.plugged()) {
       ASSERT_TRUE(sim.replug()) << sim.lastError();
     }
-    if (frame->poller->isRunning.load() != 0 || !programEditor->IsEditable()) {
+    if (frame->poller->isRunning.load() != 0 || !frame->editor()->IsEditable()) {
       sendCommand(frame, ID_STOP);
-      ASSERT_TRUE(WaitFor([&] {
-        return frame->poller->isRunning.load() == 0 && programEditor->IsEditable();
-      }));
+      ASSERT_TRUE(WaitFor(
+          [&] { return frame->poller->isRunning.load() == 0 && frame->editor()->IsEditable(); }));
     }
     { const auto claim = frame->poller->claimDevice(); }
     frame->applyDisplay();
@@ -211,7 +210,7 @@ struct FaultCampaignTest : SimWindowTest {
       recover();
       if (HasFatalFailure()) return;
       if (prepare) prepare();
-      programEditor->SetValue(RUNNING_PROGRAM);
+      frame->editor()->SetValue(RUNNING_PROGRAM);
       for (const Fault& f : c.faults) sim.addFault(f);
       const auto start = Clock::now();
       sendCommand(frame, id);
@@ -255,14 +254,14 @@ struct FaultCampaignTest : SimWindowTest {
     return [this, monitored] {
       EXPECT_EQ(frame->poller->isRunning.load(), monitored ? 1 : 0);
       EXPECT_TRUE(WaitFor([&] { return sim.programRunning(); }));
-      EXPECT_EQ(programEditor->IsEditable(), !monitored);
+      EXPECT_EQ(frame->editor()->IsEditable(), !monitored);
     };
   }
   std::function<void()> notStarted() {
     return [this] {
       EXPECT_EQ(frame->poller->isRunning.load(), 0);
       EXPECT_FALSE(sim.programRunning());
-      EXPECT_TRUE(programEditor->IsEditable());
+      EXPECT_TRUE(frame->editor()->IsEditable());
     };
   }
 
@@ -298,10 +297,11 @@ struct FaultCampaignTest : SimWindowTest {
       }
       recover();
       if (HasFatalFailure()) return;
-      programEditor->SetValue(RUNNING_PROGRAM);
+      frame->editor()->SetValue(RUNNING_PROGRAM);
       sendCommand(frame, ID_RUN);
-      ASSERT_TRUE(WaitFor(
-          [&] { return frame->stateLabel->GetLabel() == "Status          : Running  line 2"; }));
+      ASSERT_TRUE(WaitFor([&] {
+        return frame->pages().stateLabel->GetLabel() == "Status          : Running  line 2";
+      }));
       const FaultKind kind = c.poll.delayMs == LATE_MS ? FaultKind::Silence : c.poll.kind;
       long waitsMs = CYCLE_MS;
       std::unique_lock<std::timed_mutex> hold;
@@ -326,10 +326,10 @@ struct FaultCampaignTest : SimWindowTest {
           sim.clearReceived();
           ASSERT_TRUE(pollsSeen(3));
           EXPECT_EQ(frame->poller->isRunning.load(), 1);
-          EXPECT_EQ(frame->stateLabel->GetLabel(), "Status          : Running  line 2");
+          EXPECT_EQ(frame->pages().stateLabel->GetLabel(), "Status          : Running  line 2");
         } else {
           WaitFor([] { return false; }, std::chrono::milliseconds(DELAY_MS * 2));
-          ASSERT_TRUE(WaitFor([&] { return frame->stateLabel->GetLabel() == seen; }));
+          ASSERT_TRUE(WaitFor([&] { return frame->pages().stateLabel->GetLabel() == seen; }));
         }
         // A poll in progress may hold the command back by its own bound.
         if (kind != FaultKind::Unplug && kind != FaultKind::GarbledReply)
@@ -343,7 +343,7 @@ struct FaultCampaignTest : SimWindowTest {
       bool done = false;
       if (isStop) {
         done = WaitFor([&] {
-          return frame->poller->isRunning.load() == 0 && programEditor->IsEditable() &&
+          return frame->poller->isRunning.load() == 0 && frame->editor()->IsEditable() &&
                  (unplugged || countRuns(sim.received(), 0x02) >= 1);
         });
       } else if (unplugged) {
@@ -466,7 +466,7 @@ TEST_F(FaultCampaignTest, RunStandAlone) {
               100, [this] {
                 EXPECT_EQ(frame->poller->isRunning.load(), 0);
                 EXPECT_FALSE(sim.programRunning());
-                EXPECT_TRUE(programEditor->IsEditable());  // nothing polls it
+                EXPECT_TRUE(frame->editor()->IsEditable());  // nothing polls it
               }},
          });
 }
@@ -484,38 +484,66 @@ TEST_F(FaultCampaignTest, RunControls) {
 TEST_F(FaultCampaignTest, DeviceInfo) {
   const auto shown = [this](const char* start) {
     return [this, start] {
-      EXPECT_TRUE(frame->messageLabel->GetLabel().StartsWith(start))
-          << frame->messageLabel->GetLabel();
-      EXPECT_EQ(frame->notebook->GetSelection(), 2);
+      EXPECT_TRUE(frame->pages().messageLabel->GetLabel().StartsWith(start))
+          << frame->pages().messageLabel->GetLabel();
+      EXPECT_EQ(frame->pages().notebook->GetSelection(), 2);
     };
   };
-  const auto keptEarlier = [this] { EXPECT_EQ(frame->messageLabel->GetLabel(), "earlier"); };
-  runRow("Device Info", ID_DEVICE_INFO, [this] { frame->messageLabel->SetLabel("earlier"); },
+  const auto keptEarlier = [this] {
+    EXPECT_EQ(frame->pages().messageLabel->GetLabel(), "earlier");
+  };
+  runRow("Device Info", ID_DEVICE_INFO,
+         [this] { frame->pages().messageLabel->SetLabel("earlier"); },
          {
-             {"silence", {fault(FaultKind::Silence, 0x08, -1)},
+             {"silence",
+              {fault(FaultKind::Silence, 0x08, -1)},
               {{"Cannot get attention.   Status:0     ", "Device Info"}},
-              "10 queries fail, link failure message", 10 * (READ_MS + 100), keptEarlier},
-             {"wrong attention", {fault(FaultKind::WrongAttention, 0x08, -1)},
+              "10 queries fail, link failure message",
+              10 * (READ_MS + 100),
+              keptEarlier},
+             {"wrong attention",
+              {fault(FaultKind::WrongAttention, 0x08, -1)},
               {{"Cannot get attention.   Status:0     ", "Device Info"}},
-              "10 queries fail, link failure message", 10 * 100, keptEarlier},
-             {"refusal", {fault(FaultKind::Refuse, 0x05)}, {},
-              "short record, tried again, information shown", READ_MS + 200,
+              "10 queries fail, link failure message",
+              10 * 100,
+              keptEarlier},
+             {"refusal",
+              {fault(FaultKind::Refuse, 0x05)},
+              {},
+              "short record, tried again, information shown",
+              READ_MS + 200,
               shown("Model:  Drin\nFirmware Ver: 18")},
-             {"short reply", {fault(FaultKind::ShortReply, 0x05, -1, 61)},
+             {"short reply",
+              {fault(FaultKind::ShortReply, 0x05, -1, 61)},
               {{"USB: Could not read all bytes.   Status:0     ", "Device Info"}},
-              "10 queries fail, link failure message", 10 * (READ_MS + 200), keptEarlier},
-             {"garbage", {fault(FaultKind::GarbledReply, 0x05)}, {},
-              "inverted record shown as it is (short form), told not valid", 100,
+              "10 queries fail, link failure message",
+              10 * (READ_MS + 200),
+              keptEarlier},
+             {"garbage",
+              {fault(FaultKind::GarbledReply, 0x05)},
+              {},
+              "inverted record shown as it is (short form), told not valid",
+              100,
               shown("Model:  Unknown\nLast error:  65535\n\nNot a valid device information "
                     "record: its magic number is e6fae699, not 19051966.")},
-             {"slow reply", {fault(FaultKind::SlowReply, 0x05, 1, 0, DELAY_MS)}, {},
-              "information shown", 2 * DELAY_MS + 100, shown("Model:  Drin\nFirmware Ver: 18")},
-             {"late reply", {fault(FaultKind::SlowReply, 0x05, 1, 0, READ_MS + 200)}, {},
+             {"slow reply",
+              {fault(FaultKind::SlowReply, 0x05, 1, 0, DELAY_MS)},
+              {},
+              "information shown",
+              2 * DELAY_MS + 100,
+              shown("Model:  Drin\nFirmware Ver: 18")},
+             {"late reply",
+              {fault(FaultKind::SlowReply, 0x05, 1, 0, READ_MS + 200)},
+              {},
               "query given up, the late record thrown away; information shown",
-              2 * (READ_MS + 200), shown("Model:  Drin\nFirmware Ver: 18")},
-             {"unplug", {fault(FaultKind::Unplug, 0x05, 1, 10)},
+              2 * (READ_MS + 200),
+              shown("Model:  Drin\nFirmware Ver: 18")},
+             {"unplug",
+              {fault(FaultKind::Unplug, 0x05, 1, 10)},
               {{"Cannot open device file.   Status:0     ", "Device Info"}},
-              "line gone mid-record; 9 more tries find no node", 200 + 9 * 500, keptEarlier},
+              "line gone mid-record; 9 more tries find no node",
+              200 + 9 * 500,
+              keptEarlier},
          });
 }
 
@@ -523,8 +551,9 @@ TEST_F(FaultCampaignTest, DeviceInfo) {
 // 0x0F, 100 bytes).
 TEST_F(FaultCampaignTest, KeypadStatus) {
   const auto table = [this] {
-    EXPECT_TRUE(frame->messageLabel->GetLabel().StartsWith("Key\tError")) << frame->messageLabel->GetLabel();
-    EXPECT_EQ(frame->notebook->GetSelection(), 2);
+    EXPECT_TRUE(frame->pages().messageLabel->GetLabel().StartsWith("Key\tError"))
+        << frame->pages().messageLabel->GetLabel();
+    EXPECT_EQ(frame->pages().notebook->GetSelection(), 2);
   };
   const std::string header =
       "Key\tError\t\tStatus\tSignal\tReference\tDelta\tNDI\n" + std::string(70, '-') + "\n";
@@ -543,9 +572,9 @@ TEST_F(FaultCampaignTest, KeypadStatus) {
               "inverted record shown, masked", 100,
               [this, header] {
                 // Key 0 inverted: signal 500 -> 65035, reference 520 -> 65015.
-                EXPECT_TRUE(frame->messageLabel->GetLabel().StartsWith(
+                EXPECT_TRUE(frame->pages().messageLabel->GetLabel().StartsWith(
                     header + "0\tfff8f8fc\t\t16\t65035\t65015\t\t-20\t255\n"))
-                    << frame->messageLabel->GetLabel();
+                    << frame->pages().messageLabel->GetLabel();
               }},
              {"slow reply", {fault(FaultKind::SlowReply, 0x0F, 1, 0, DELAY_MS)}, {},
               "table shown", 2 * DELAY_MS + 100, table},
@@ -698,15 +727,15 @@ struct MonitoredRunFaultsTest : SimWindowTest {
     return r;
   }
   bool statusIs(const wxString& text, std::chrono::milliseconds within = std::chrono::seconds(3)) {
-    return WaitFor([&] { return frame->stateLabel->GetLabel() == text; }, within);
+    return WaitFor([&] { return frame->pages().stateLabel->GetLabel() == text; }, within);
   }
   wxString selected() const {
     long from = 0, to = 0;
-    programEditor->GetSelection(&from, &to);
-    return programEditor->GetRange(from, to);
+    frame->editor()->GetSelection(&from, &to);
+    return frame->editor()->GetRange(from, to);
   }
   void startRun() {
-    programEditor->SetValue(RUNNING_PROGRAM);
+    frame->editor()->SetValue(RUNNING_PROGRAM);
     sendCommand(frame, ID_RUN);
     ASSERT_EQ(frame->poller->isRunning.load(), 1);
     ASSERT_TRUE(statusIs("Status          : Running  line 2"));
@@ -730,7 +759,7 @@ TEST_F(MonitoredRunFaultsTest, ImplausibleRepliesArePolledAgain) {
       {bell, "Invalid reply: byte 0x07 in row B frequency"},
       {escape, "Invalid reply: byte 0x1B in row A frequency"},
   };
-  const wxString error = frame->errorLabel->GetLabel();
+  const wxString error = frame->pages().errorLabel->GetLabel();
   for (const auto& [reply, reason] : cases) {
     SCOPED_TRACE(reason);
     sim.clearReceived();
@@ -739,14 +768,14 @@ TEST_F(MonitoredRunFaultsTest, ImplausibleRepliesArePolledAgain) {
     sim.scriptStatus({running(3)});
     EXPECT_TRUE(statusIs(wxString("Status          : ") + reason));
     EXPECT_TRUE(recordedFailure(frame, reason));
-    EXPECT_EQ(frame->channelLabels[0]->GetLabel().Trim(), "A");
+    EXPECT_EQ(frame->pages().channelLabels[0]->GetLabel().Trim(), "A");
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), "No valid answer");
     EXPECT_TRUE(statusIs("Status          : Running  line 3"));
-    EXPECT_EQ(frame->channelLabels[0]->GetLabel(), "A    3000.000        50.0");
+    EXPECT_EQ(frame->pages().channelLabels[0]->GetLabel(), "A    3000.000        50.0");
     EXPECT_EQ(selected(), "2000");
     EXPECT_EQ(frame->poller->isRunning.load(), 1);
-    EXPECT_FALSE(programEditor->IsEditable());
-    EXPECT_EQ(frame->errorLabel->GetLabel(), error);
+    EXPECT_FALSE(frame->editor()->IsEditable());
+    EXPECT_EQ(frame->pages().errorLabel->GetLabel(), error);
     const std::vector<std::uint8_t> wire = sim.received();
     EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x03), 0);  // no syntax error fetched
     EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x02), 0);  // nothing stopped
@@ -768,7 +797,7 @@ TEST_F(MonitoredRunFaultsTest, OddRepliesAreShownAndEndNothing) {
   vornsim::putText(c1, 24, 12, std::string("3000\x9B\0", 6));
   sim.scriptStatus({running(0), running(0), running(0), running(9), running(9), running(9)});
   EXPECT_TRUE(statusIs("Status          : Running  line 0"));
-  EXPECT_EQ(frame->channelLabels[3]->GetLabel(), "D    4.000");
+  EXPECT_EQ(frame->pages().channelLabels[3]->GetLabel(), "D    4.000");
   EXPECT_EQ(selected(), "");
   EXPECT_TRUE(statusIs("Status          : Running  line 9"));
   EXPECT_EQ(selected(), "");
@@ -778,7 +807,7 @@ TEST_F(MonitoredRunFaultsTest, OddRepliesAreShownAndEndNothing) {
   EXPECT_EQ(selected(), "1000");
   sim.scriptRawStatus({c1});
   EXPECT_TRUE(statusIs("Status          : Running  line 3"));
-  EXPECT_EQ(frame->channelLabels[0]->GetLabel(), "A    3000\\x9b        50.0");
+  EXPECT_EQ(frame->pages().channelLabels[0]->GetLabel(), "A    3000\\x9b        50.0");
 
   // And as the simulator garbles a reply on the line, once.
   const std::vector<std::uint8_t> before = sim.received();
@@ -792,7 +821,7 @@ TEST_F(MonitoredRunFaultsTest, OddRepliesAreShownAndEndNothing) {
   for (const RunSample& sample : frame->monitoredRun->samples())
     EXPECT_EQ(sample.kind, RunSample::Kind::Reply) << sample.note;
   EXPECT_EQ(frame->poller->isRunning.load(), 1);
-  EXPECT_FALSE(programEditor->IsEditable());
+  EXPECT_FALSE(frame->editor()->IsEditable());
   const std::vector<std::uint8_t> wire = sim.received();
   EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x03), 0);  // no syntax error fetched
   EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x02), 0);  // nothing stopped
@@ -812,14 +841,15 @@ TEST_F(ShortReplyGeneratorTest, LongRepliesAreReadAsTheAnnouncedShortOnes) {
     return vornsim::statusReply(running(line), vornsim::StatusForm::Long);
   };
   sim.scriptRawStatus({longReply(3)});
-  EXPECT_TRUE(statusIs("Status          : Running  line 3")) << frame->stateLabel->GetLabel();
+  EXPECT_TRUE(statusIs("Status          : Running  line 3"))
+      << frame->pages().stateLabel->GetLabel();
   // Several polls later, still the same: nothing shifted.
   WaitFor([] { return false; }, std::chrono::milliseconds(1200));
-  EXPECT_EQ(frame->stateLabel->GetLabel(), "Status          : Running  line 3");
-  EXPECT_EQ(frame->channelLabels[0]->GetLabel(), "A    3000.000        50.0");
+  EXPECT_EQ(frame->pages().stateLabel->GetLabel(), "Status          : Running  line 3");
+  EXPECT_EQ(frame->pages().channelLabels[0]->GetLabel(), "A    3000.000        50.0");
   EXPECT_EQ(selected(), "2000");
   // Rows D to F are not part of a 62-byte reply.
-  EXPECT_EQ(frame->channelLabels[3]->GetLabel().Trim(), "D");
+  EXPECT_EQ(frame->pages().channelLabels[3]->GetLabel().Trim(), "D");
   EXPECT_EQ(frame->poller->isRunning.load(), 1);
 }
 

@@ -42,10 +42,10 @@ TEST_F(FileCommandsTest, OpenAdoptsTheFile) {
   EXPECT_EQ(request.wildcard, WILDCARD);
   EXPECT_EQ(request.mode, prompts::FileMode::Open);
   EXPECT_FALSE(request.multiple);
-  EXPECT_EQ(programEditor->GetValue(), "f 10\r\ng 2\n");
-  EXPECT_EQ(frame->fileName, "a.frq");
-  EXPECT_EQ(frame->programDir, folder / "progs");
-  EXPECT_EQ(frame->programPath, path);
+  EXPECT_EQ(frame->editor()->GetValue(), "f 10\r\ng 2\n");
+  EXPECT_EQ(frame->programFile().name(), "a.frq");
+  EXPECT_EQ(frame->programFile().folder(), folder / "progs");
+  EXPECT_EQ(frame->programFile().path(), path);
   EXPECT_EQ(frame->GetTitle(), path + " - Vorn");
   // The three keys of the file, then the list of recent files beside them.
   EXPECT_EQ(settings(), "filename=a.frq\ndir=" + (folder / "progs") + "\npath=" + path +
@@ -87,9 +87,9 @@ TEST_F(FileCommandsTest, RefusedOpenIsNotAdopted) {
     SCOPED_TRACE(c.name);
     putFile(path, "kept\n");
     open(path);
-    programEditor->SetValue("edited\n");
-    programEditor->MarkDirty();  // as typed
-    programEditor->SetInsertionPoint(3);
+    frame->editor()->SetValue("edited\n");
+    frame->editor()->MarkDirty();  // as typed
+    frame->editor()->SetInsertionPoint(3);
     const std::string before = settings();
     prompter.asked.clear();
     prompter.answerMessage(prompts::Answer::Discard);  // the edits, asked about first
@@ -100,12 +100,12 @@ TEST_F(FileCommandsTest, RefusedOpenIsNotAdopted) {
     expectMessage(refusal, refusal.text, "Open File", prompts::Icon::Error);
     EXPECT_NE(refusal.text.find(c.path), std::string::npos) << refusal.text;
     EXPECT_NE(refusal.text.find(c.why), std::string::npos) << refusal.text;
-    EXPECT_EQ(programEditor->GetValue(), "edited\n");
-    EXPECT_TRUE(programEditor->IsModified());
-    EXPECT_EQ(programEditor->GetInsertionPoint(), 3);
-    EXPECT_EQ(frame->programPath, path);
-    EXPECT_EQ(frame->fileName, "a.frq");
-    EXPECT_EQ(frame->programDir, folder / "progs");
+    EXPECT_EQ(frame->editor()->GetValue(), "edited\n");
+    EXPECT_TRUE(frame->editor()->IsModified());
+    EXPECT_EQ(frame->editor()->GetInsertionPoint(), 3);
+    EXPECT_EQ(frame->programFile().path(), path);
+    EXPECT_EQ(frame->programFile().name(), "a.frq");
+    EXPECT_EQ(frame->programFile().folder(), folder / "progs");
     EXPECT_EQ(frame->GetTitle(), "*" + path + " - Vorn");  // the edits are still unsaved
     EXPECT_EQ(settings(), before);
     // Save still goes to the file that was really opened.
@@ -123,7 +123,7 @@ TEST_F(FileCommandsTest, SaveOfAnOpenedFileAsksNothingAndKeepsSettings) {
   open(path);
   const std::string before = settings();
   prompter.asked.clear();
-  programEditor->SetValue("new\r\ntext");
+  frame->editor()->SetValue("new\r\ntext");
   sendCommand(frame, ID_SAVE);
   EXPECT_TRUE(prompter.asked.empty());
   EXPECT_EQ(fileBytes(path), "new\r\ntext");
@@ -150,8 +150,8 @@ TEST_F(FileCommandsTest, RoundTripKeepsTheBytes) {
     sendCommand(frame, ID_SAVE);
     EXPECT_EQ(fileBytes(path), bytes);
   }
-  EXPECT_EQ(programEditor->GetValue(), wxString::FromUTF8("\xEF\xBB\xBF"
-                                                          "caf\xC3\xA9 \xE2\x82\xAC\r\n"));
+  EXPECT_EQ(frame->editor()->GetValue(), wxString::FromUTF8("\xEF\xBB\xBF"
+                                                            "caf\xC3\xA9 \xE2\x82\xAC\r\n"));
 }
 
 TEST_F(FileCommandsTest, NewThenSaveAsksForAName) {
@@ -159,15 +159,15 @@ TEST_F(FileCommandsTest, NewThenSaveAsksForAName) {
   putFile(first, "a\n");
   open(first);
   sendCommand(frame, ID_NEW);
-  EXPECT_EQ(programEditor->GetValue(), "");
+  EXPECT_EQ(frame->editor()->GetValue(), "");
   EXPECT_EQ(frame->GetTitle(), "Vorn");
-  EXPECT_EQ(frame->programPath, "");
-  EXPECT_EQ(frame->fileName, "");
-  EXPECT_EQ(frame->programDir, folder / "progs");
+  EXPECT_EQ(frame->programFile().path(), "");
+  EXPECT_EQ(frame->programFile().name(), "");
+  EXPECT_EQ(frame->programFile().folder(), folder / "progs");
 
   // "É¶": written as Latin-1 these would be the bytes of another character.
   const wxString text = wxString::FromUTF8("b \xC3\x89\xC2\xB6\n");
-  programEditor->SetValue(text);
+  frame->editor()->SetValue(text);
   const std::string second = folder / "progs/b.frq";
   prompter.asked.clear();
   prompter.answerFiles({second});
@@ -180,14 +180,14 @@ TEST_F(FileCommandsTest, NewThenSaveAsksForAName) {
   EXPECT_EQ(request.wildcard, WILDCARD);
   EXPECT_EQ(request.mode, prompts::FileMode::Save);
   EXPECT_EQ(fileBytes(second), "b \xC3\x89\xC2\xB6\n");  // a new text is UTF-8
-  EXPECT_EQ(frame->programPath, second);
-  EXPECT_EQ(frame->fileName, "b.frq");
+  EXPECT_EQ(frame->programFile().path(), second);
+  EXPECT_EQ(frame->programFile().name(), "b.frq");
   EXPECT_EQ(frame->GetTitle(), second + " - Vorn");
   EXPECT_EQ(settings(), "filename=b.frq\ndir=" + (folder / "progs") + "\npath=" + second +
                             "\nrecentfile1=" + second + "\nrecentfile2=" + first + "\n");
   // It reads back as it was written, and the next save keeps its encoding.
   open(second);
-  EXPECT_EQ(programEditor->GetValue(), text);
+  EXPECT_EQ(frame->editor()->GetValue(), text);
   sendCommand(frame, ID_SAVE);
   EXPECT_EQ(fileBytes(second), "b \xC3\x89\xC2\xB6\n");
 }
@@ -199,8 +199,8 @@ TEST_F(FileCommandsTest, SaveAsCancelledOrFailedChangesNothing) {
   putFile(folder / "progs/plain.frq", "f 1\n");
   std::filesystem::create_directories(folder / "progs/folder.frq");
   ASSERT_EQ(::mkfifo((folder / "progs/pipe.frq").c_str(), 0644), 0);
-  programEditor->SetValue("text");
-  programEditor->MarkDirty();
+  frame->editor()->SetValue("text");
+  frame->editor()->MarkDirty();
   prompter.cancelFiles();
   sendCommand(frame, ID_SAVE_AS);
   EXPECT_EQ(prompter.asked.size(), 1u);
@@ -226,15 +226,15 @@ TEST_F(FileCommandsTest, SaveAsCancelledOrFailedChangesNothing) {
     expectMessage(failure, failure.text, "Save File", prompts::Icon::Error);
     EXPECT_NE(failure.text.find(c.path), std::string::npos);
   }
-  EXPECT_EQ(programEditor->GetValue(), "text");
-  EXPECT_TRUE(programEditor->IsModified());
-  EXPECT_EQ(frame->programPath, "");
+  EXPECT_EQ(frame->editor()->GetValue(), "text");
+  EXPECT_TRUE(frame->editor()->IsModified());
+  EXPECT_EQ(frame->programFile().path(), "");
   EXPECT_EQ(frame->GetTitle(), "*Vorn");
   EXPECT_FALSE(std::filesystem::exists(settingsPath(folder)));
   EXPECT_EQ(fileBytes(folder / "progs/plain.frq"), "f 1\n");
   EXPECT_TRUE(std::filesystem::is_fifo(folder / "progs/pipe.frq"));
   EXPECT_TRUE(std::filesystem::is_empty(folder / "progs/folder.frq"));
-  programEditor->DiscardEdits();
+  frame->editor()->DiscardEdits();
 }
 
 // A program of 10 MB and more than 65535 lines loads whole and saves back
@@ -249,8 +249,8 @@ TEST_F(FileCommandsTest, LargeProgram) {
   const std::string path = folder / "progs/big.frq";
   putFile(path, bytes);
   open(path);
-  EXPECT_EQ(frame->programPath, path);
-  EXPECT_EQ(programEditor->GetLastPosition(), static_cast<long>(bytes.size()));
+  EXPECT_EQ(frame->programFile().path(), path);
+  EXPECT_EQ(frame->editor()->GetLastPosition(), static_cast<long>(bytes.size()));
   putFile(path, "overwritten");
   prompter.answerMessage(prompts::Answer::Ok);
   sendCommand(frame, ID_SAVE);
@@ -263,26 +263,26 @@ TEST_F(FileCommandsTest, LargeProgram) {
   prompter.asked.clear();
   prompter.answerText("65535");
   sendCommand(frame, ID_GOTO_LINE);
-  EXPECT_EQ(programEditor->GetInsertionPoint(), start65535);
+  EXPECT_EQ(frame->editor()->GetInsertionPoint(), start65535);
   for (const char* past : {"65536", "150000", "9999999"}) {
     SCOPED_TRACE(past);
-    programEditor->SetInsertionPoint(2);
+    frame->editor()->SetInsertionPoint(2);
     prompter.asked.clear();
     prompter.answerText(past);
     sendCommand(frame, ID_GOTO_LINE);
     ASSERT_EQ(prompter.asked.size(), 2u);
     expectMessage(prompter.asked[1], "Goto Line reaches lines 1 to 65535 only.   ", "Goto Line",
                   prompts::Icon::Information);
-    EXPECT_EQ(programEditor->GetInsertionPoint(), 2);
+    EXPECT_EQ(frame->editor()->GetInsertionPoint(), 2);
   }
   // Exactly 65535 lines: a line past the end goes to the last one, silently.
-  programEditor->SetValue(wxString('\n', 65534) + "last");
+  frame->editor()->SetValue(wxString('\n', 65534) + "last");
   prompter.asked.clear();
   prompter.answerText("70000");
   sendCommand(frame, ID_GOTO_LINE);
   EXPECT_EQ(prompter.asked.size(), 1u);
-  EXPECT_EQ(programEditor->GetInsertionPoint(), 65534);
-  programEditor->SetValue("");  // spares the toolkit laying the big text out
+  EXPECT_EQ(frame->editor()->GetInsertionPoint(), 65534);
+  frame->editor()->SetValue("");  // spares the toolkit laying the big text out
 }
 
 TEST_F(FileCommandsTest, GotoLine) {
@@ -311,8 +311,8 @@ TEST_F(FileCommandsTest, GotoLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " / " + c.entry);
-    programEditor->SetValue(wxString::FromUTF8(c.text));
-    programEditor->SetInsertionPoint(2);
+    frame->editor()->SetValue(wxString::FromUTF8(c.text));
+    frame->editor()->SetInsertionPoint(2);
     frame->SetStatusText("", 0);
     prompter.asked.clear();
     prompter.answerText(c.entry);
@@ -322,7 +322,7 @@ TEST_F(FileCommandsTest, GotoLine) {
     EXPECT_EQ(prompter.asked[0].text, "Enter line number");
     EXPECT_EQ(prompter.asked[0].title, "Please enter program line number");
     EXPECT_EQ(prompter.asked[0].initial, "");
-    EXPECT_EQ(programEditor->GetInsertionPoint(), c.position < 0 ? 2 : c.position);
+    EXPECT_EQ(frame->editor()->GetInsertionPoint(), c.position < 0 ? 2 : c.position);
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), c.status);
     if (c.invalid) {
       ASSERT_EQ(prompter.asked.size(), 2u);
@@ -335,7 +335,7 @@ TEST_F(FileCommandsTest, GotoLine) {
   prompter.asked.clear();
   prompter.answerText("3", false);
   sendCommand(frame, ID_GOTO_LINE);
-  EXPECT_EQ(programEditor->GetInsertionPoint(), 2);
+  EXPECT_EQ(frame->editor()->GetInsertionPoint(), 2);
 }
 
 // Save As under the "Program Files" filter gives a name without an extension
@@ -353,12 +353,12 @@ TEST_F(FileCommandsTest, SaveAsAddsTheProgramExtension) {
   std::filesystem::create_directories(folder / "progs/v1.2");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);
-    programEditor->SetValue("f 10\n");
+    frame->editor()->SetValue("f 10\n");
     prompter.answerFiles({folder / ("progs/" + std::string(c.given))}, c.filter);
     sendCommand(frame, ID_SAVE_AS);
     const std::string saved = folder / ("progs/" + std::string(c.saved));
     EXPECT_EQ(fileBytes(saved), "f 10\n");
-    EXPECT_EQ(frame->programPath, saved);
+    EXPECT_EQ(frame->programFile().path(), saved);
     EXPECT_EQ(frame->GetTitle(), saved + " - Vorn");
     if (std::string(c.given) != c.saved) {
       EXPECT_FALSE(std::filesystem::exists(folder / ("progs/" + std::string(c.given))));
@@ -373,18 +373,18 @@ TEST_F(FileCommandsTest, TitleMarksUnsavedChanges) {
   wxUIActionSimulator keys;
   // Without a window manager the keyboard goes to the window under the pointer.
   frame->Raise();
-  keys.MouseMove(programEditor->GetScreenRect().GetPosition() + wxPoint(40, 20));
-  programEditor->SetFocus();
-  ASSERT_TRUE(WaitFor([] { return programEditor->HasFocus(); }));
+  keys.MouseMove(frame->editor()->GetScreenRect().GetPosition() + wxPoint(40, 20));
+  frame->editor()->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->HasFocus(); }));
   keys.Text("f1");
-  ASSERT_TRUE(WaitFor([] { return programEditor->GetValue() == "f1"; }));
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->GetValue() == "f1"; }));
   EXPECT_EQ(frame->GetTitle(), "*Vorn");
-  programEditor->Undo();
-  programEditor->Undo();
-  EXPECT_EQ(programEditor->GetValue(), "");
+  frame->editor()->Undo();
+  frame->editor()->Undo();
+  EXPECT_EQ(frame->editor()->GetValue(), "");
   EXPECT_EQ(frame->GetTitle(), "Vorn");
   keys.Text("g");
-  ASSERT_TRUE(WaitFor([] { return programEditor->GetValue() == "g"; }));
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->GetValue() == "g"; }));
   EXPECT_EQ(frame->GetTitle(), "*Vorn");
 
   const std::string path = folder / "progs/t.frq";
@@ -392,12 +392,12 @@ TEST_F(FileCommandsTest, TitleMarksUnsavedChanges) {
   sendCommand(frame, ID_SAVE);
   EXPECT_EQ(frame->GetTitle(), path + " - Vorn");
   keys.Text("h");
-  ASSERT_TRUE(WaitFor([] { return programEditor->GetValue() == "gh"; }));
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->GetValue() == "gh"; }));
   EXPECT_EQ(frame->GetTitle(), "*" + path + " - Vorn");
   sendCommand(frame, ID_SAVE);
   EXPECT_EQ(fileBytes(path), "gh");
   EXPECT_EQ(frame->GetTitle(), path + " - Vorn");
-  programEditor->MarkDirty();  // as GRS Hits does
+  frame->editor()->MarkDirty();  // as GRS Hits does
   EXPECT_EQ(frame->GetTitle(), "*" + path + " - Vorn");
   prompter.answerMessage(prompts::Answer::Discard);
   sendCommand(frame, ID_NEW);
@@ -412,8 +412,8 @@ TEST_F(FileCommandsTest, SaveAsToAnExistingFileAsksBeforeReplacingIt) {
   const std::string kept = folder / "progs/kept.frq";
   const std::string bytes = "dwell 4\r\n\xE9 old\n";
   putFile(kept, bytes);
-  programEditor->SetValue("freq 1000\n");
-  programEditor->MarkDirty();
+  frame->editor()->SetValue("freq 1000\n");
+  frame->editor()->MarkDirty();
   const auto expectReplaceQuestion = [&](const Question& q) {
     EXPECT_EQ(q.kind, Question::Message);
     EXPECT_EQ(q.text, "Replace the file " + kept +
@@ -436,7 +436,7 @@ TEST_F(FileCommandsTest, SaveAsToAnExistingFileAsksBeforeReplacingIt) {
     EXPECT_EQ(prompter.asked[2].files.folder, folder / "progs");
     EXPECT_EQ(prompter.asked[2].files.defaultName, "kept.frq");
     EXPECT_EQ(fileBytes(kept), bytes);
-    EXPECT_EQ(frame->programPath, "");
+    EXPECT_EQ(frame->programFile().path(), "");
     EXPECT_EQ(frame->GetTitle(), "*Vorn");
   }
   // Save of a text without a file asks the same; No, then another name.
@@ -447,7 +447,7 @@ TEST_F(FileCommandsTest, SaveAsToAnExistingFileAsksBeforeReplacingIt) {
   sendCommand(frame, ID_SAVE);
   EXPECT_EQ(fileBytes(kept), bytes);
   EXPECT_EQ(fileBytes(folder / "progs/other.frq"), "freq 1000\n");
-  EXPECT_EQ(frame->programPath, folder / "progs/other.frq");
+  EXPECT_EQ(frame->programFile().path(), folder / "progs/other.frq");
   // Yes replaces it.
   prompter.asked.clear();
   prompter.answerFiles({kept});
@@ -456,7 +456,7 @@ TEST_F(FileCommandsTest, SaveAsToAnExistingFileAsksBeforeReplacingIt) {
   ASSERT_EQ(prompter.asked.size(), 2u);
   expectReplaceQuestion(prompter.asked[1]);
   EXPECT_EQ(fileBytes(kept), "freq 1000\n");
-  EXPECT_EQ(frame->programPath, kept);
+  EXPECT_EQ(frame->programFile().path(), kept);
 }
 
 }  // namespace

@@ -24,18 +24,18 @@ struct FindBarTest : MainWindowTest {
     bar()->wholeWord->SetValue(wholeWord);
   }
   // The selection as text and positions.
-  wxString selected() const { return programEditor->GetSelectedText(); }
+  wxString selected() const { return frame->editor()->GetSelectedText(); }
   long selectionStart() const {
     long from = 0, to = 0;
-    programEditor->GetSelection(&from, &to);
+    frame->editor()->GetSelection(&from, &to);
     return from;
   }
-  std::string bytes() const { return programEditor->utf8Text(); }
+  std::string bytes() const { return frame->editor()->utf8Text(); }
   void pointAtTheEditor(wxUIActionSimulator& keys) {
     frame->Raise();
-    keys.MouseMove(programEditor->GetScreenRect().GetPosition() + wxPoint(40, 20));
-    programEditor->SetFocus();
-    ASSERT_TRUE(WaitFor([] { return programEditor->HasFocus(); }));
+    keys.MouseMove(frame->editor()->GetScreenRect().GetPosition() + wxPoint(40, 20));
+    frame->editor()->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return frame->editor()->HasFocus(); }));
   }
 };
 
@@ -48,7 +48,7 @@ TEST_F(FindBarTest, FindsUnderEachRuleAndWraps) {
       "freq 1000 # \xC3\xA9t\xC3\xA9\r\n"  // 9..
       "FREQ 2000 freqs\r\n"
       "Freq 3000 \xE2\x82\xAC\r\n";
-  programEditor->SetValue(wxString::FromUTF8(text));
+  frame->editor()->SetValue(wxString::FromUTF8(text));
   const long line2 = 9, line3 = static_cast<long>(text.find("FREQ")),
              line4 = static_cast<long>(text.find("Freq"));
   const struct {
@@ -66,7 +66,7 @@ TEST_F(FindBarTest, FindsUnderEachRuleAndWraps) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    programEditor->SetSelection(0, 0);
+    frame->editor()->SetSelection(0, 0);
     query(c.query, c.matchCase, c.wholeWord);
     for (std::size_t i = 0; i < c.starts.size(); ++i) {
       sendCommand(frame, ID_FIND_NEXT);
@@ -78,7 +78,7 @@ TEST_F(FindBarTest, FindsUnderEachRuleAndWraps) {
     }
   }
   // Shift+F3 from the first match goes round to the last.
-  programEditor->SetSelection(0, 0);
+  frame->editor()->SetSelection(0, 0);
   query("freq");
   sendCommand(frame, ID_FIND_NEXT);
   sendCommand(frame, ID_FIND_PREVIOUS);
@@ -102,8 +102,8 @@ TEST_F(FindBarTest, EveryNoteFitsBesideTheFindField) {
     // Within the bar, whose close button stays in it too.
     EXPECT_LE(note->GetRect().GetRight(), bar()->GetClientSize().x);
   };
-  programEditor->SetValue("freq 100\nfreq 200\n");
-  programEditor->SetSelection(0, 0);
+  frame->editor()->SetValue("freq 100\nfreq 200\n");
+  frame->editor()->SetSelection(0, 0);
   query("freq");
   sendCommand(frame, ID_FIND_NEXT);
   sendCommand(frame, ID_FIND_NEXT);
@@ -119,17 +119,17 @@ TEST_F(FindBarTest, EveryNoteFitsBesideTheFindField) {
   bar()->replaceField->ChangeValue("FREQ");
   bar()->replaceEverything();
   expectWhole();
-  programEditor->SetEditable(false);
+  frame->editor()->SetEditable(false);
   bar()->replace();
   expectWhole();
-  programEditor->SetEditable(true);
-  programEditor->SetValue("");
+  frame->editor()->SetEditable(true);
+  frame->editor()->SetValue("");
 }
 
 // Nothing found: the bar says so, the selection stays, and no box appears.
 TEST_F(FindBarTest, NotFoundIsToldInTheBar) {
-  programEditor->SetValue("dwell 4\n1000\n");
-  programEditor->SetSelection(2, 4);
+  frame->editor()->SetValue("dwell 4\n1000\n");
+  frame->editor()->SetSelection(2, 4);
   query("2000");
   sendCommand(frame, ID_FIND_NEXT);
   EXPECT_EQ(bar()->message(), "Not found");
@@ -151,9 +151,9 @@ TEST_F(FindBarTest, NotFoundIsToldInTheBar) {
 TEST_F(FindBarTest, KeysOfTheFindBar) {
   wxUIActionSimulator keys;
   pointAtTheEditor(keys);
-  programEditor->SetValue("dwell 4\nfreq 100\nfreq 1000\nfreq 10\n");
+  frame->editor()->SetValue("dwell 4\nfreq 100\nfreq 1000\nfreq 10\n");
   EXPECT_FALSE(bar()->IsShown());
-  programEditor->SetSelection(0, 5);
+  frame->editor()->SetSelection(0, 5);
   keys.Char('f', wxMOD_CONTROL);
   ASSERT_TRUE(WaitFor([&] { return bar()->findField->HasFocus(); }));
   EXPECT_TRUE(bar()->IsShown());
@@ -174,8 +174,8 @@ TEST_F(FindBarTest, KeysOfTheFindBar) {
   keys.Char(WXK_F3);
   EXPECT_TRUE(WaitFor([&] { return selectionStart() == 13; }));
   keys.Char(WXK_ESCAPE);
-  EXPECT_TRUE(WaitFor([&] { return !bar()->IsShown() && programEditor->HasFocus(); }));
-  EXPECT_EQ(programEditor->GetValue(), "dwell 4\nfreq 100\nfreq 1000\nfreq 10\n");
+  EXPECT_TRUE(WaitFor([&] { return !bar()->IsShown() && frame->editor()->HasFocus(); }));
+  EXPECT_EQ(frame->editor()->GetValue(), "dwell 4\nfreq 100\nfreq 1000\nfreq 10\n");
   // F3 with the bar closed finds the next with the same query, and shows the bar.
   keys.Char(WXK_F3);
   EXPECT_TRUE(WaitFor([&] { return selectionStart() == 22 && bar()->IsShown(); }));
@@ -188,13 +188,13 @@ TEST_F(FindBarTest, ReplaceIsOneUndoStep) {
   wxUIActionSimulator keys;
   pointAtTheEditor(keys);
   const std::string text = "# \xC3\xA9t\xC3\xA9\r\nfreq 100 # 100 \xE2\x82\xAC\r\nfreq 1000\r\n";
-  programEditor->SetValue(wxString::FromUTF8(text));
+  frame->editor()->SetValue(wxString::FromUTF8(text));
   keys.Char('h', wxMOD_CONTROL);
   ASSERT_TRUE(WaitFor([&] { return bar()->replaceField->IsShownOnScreen(); }));
   query("\xE2\x82\xAC", false, false);
   bar()->replaceField->ChangeValue(wxString::FromUTF8("Hz\xC3\xA9"));
   // The first Replace finds the match, the next replaces it.
-  programEditor->SetSelection(0, 0);
+  frame->editor()->SetSelection(0, 0);
   bar()->replace();
   EXPECT_EQ(selected(), wxString::FromUTF8("\xE2\x82\xAC"));
   EXPECT_EQ(bytes(), text);
@@ -231,14 +231,14 @@ TEST_F(FindBarTest, ReplaceIsOneUndoStep) {
   bar()->replaceEverything();
   EXPECT_EQ(bytes(), "# \xC3\xA9t\xC3\xA9\r\nfreq freq 100 # 100 Hz\xC3\xA9\r\nfreq freq 1000\r\n");
   EXPECT_TRUE(prompter.asked.empty());
-  programEditor->DiscardEdits();
+  frame->editor()->DiscardEdits();
 }
 
 // While a monitored run has made the program read-only, finding works and
 // replacing says why it does not.
 TEST_F(FindBarTest, ReplaceRefusedWhileTheProgramRuns) {
-  programEditor->SetValue("freq 100\n");
-  programEditor->SetEditable(false);
+  frame->editor()->SetValue("freq 100\n");
+  frame->editor()->SetEditable(false);
   sendCommand(frame, ID_REPLACE);
   query("100");
   bar()->replaceField->ChangeValue("200");
@@ -248,8 +248,8 @@ TEST_F(FindBarTest, ReplaceRefusedWhileTheProgramRuns) {
   EXPECT_EQ(bar()->message(), "Read-only: running");
   bar()->replaceEverything();
   EXPECT_EQ(bar()->message(), "Read-only: running");
-  EXPECT_EQ(programEditor->GetValue(), "freq 100\n");
-  programEditor->SetEditable(true);
+  EXPECT_EQ(frame->editor()->GetValue(), "freq 100\n");
+  frame->editor()->SetEditable(true);
   EXPECT_TRUE(prompter.asked.empty());
 }
 
@@ -259,8 +259,8 @@ TEST_F(FindBarTest, ReplaceAfterATypedQueryThatIsNotFoundChangesNothing) {
   wxUIActionSimulator keys;
   pointAtTheEditor(keys);
   const wxString text = "# program a\ndwell 4\n1000\n";
-  programEditor->SetValue(text);
-  programEditor->SetSelection(0, 0);
+  frame->editor()->SetValue(text);
+  frame->editor()->SetSelection(0, 0);
   keys.Char('f', wxMOD_CONTROL);
   ASSERT_TRUE(WaitFor([&] { return bar()->findField->HasFocus(); }));
   keys.Text("program");
@@ -276,7 +276,7 @@ TEST_F(FindBarTest, ReplaceAfterATypedQueryThatIsNotFoundChangesNothing) {
   bar()->replaceField->ChangeValue("x");
   bar()->replace();
   bar()->replace();
-  EXPECT_EQ(programEditor->GetValue(), text);
+  EXPECT_EQ(frame->editor()->GetValue(), text);
   EXPECT_EQ(bar()->message(), "Not found");
   // Back to a query that is found, the search goes on from where it was.
   bar()->findField->SetFocus();
@@ -295,8 +295,8 @@ TEST_F(FindBarTest, ClipboardKeysActWhereTheFocusIs) {
   wxUIActionSimulator keys;
   pointAtTheEditor(keys);
   const wxString text = "dwell 4\nfreq 1000\n";
-  programEditor->SetValue(text);
-  programEditor->SetSelection(13, 17);
+  frame->editor()->SetValue(text);
+  frame->editor()->SetSelection(13, 17);
   keys.Char('c', wxMOD_CONTROL);
   keys.Char('f', wxMOD_CONTROL);
   ASSERT_TRUE(WaitFor([&] { return bar()->findField->HasFocus(); }));
@@ -307,17 +307,17 @@ TEST_F(FindBarTest, ClipboardKeysActWhereTheFocusIs) {
   keys.Char('v', wxMOD_CONTROL);
   EXPECT_TRUE(WaitFor([&] { return bar()->findField->GetValue() == "1000"; }))
       << bar()->findField->GetValue();
-  EXPECT_EQ(programEditor->GetValue(), text);
+  EXPECT_EQ(frame->editor()->GetValue(), text);
   keys.Char(WXK_ESCAPE);
-  ASSERT_TRUE(WaitFor([] { return programEditor->HasFocus(); }));
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->HasFocus(); }));
   keys.Char('a', wxMOD_CONTROL);
   ASSERT_TRUE(WaitFor([&] { return selected() == text; }));
   keys.Char('x', wxMOD_CONTROL);
-  ASSERT_TRUE(WaitFor([] { return programEditor->GetValue().empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->GetValue().empty(); }));
   keys.Char('v', wxMOD_CONTROL);
-  EXPECT_TRUE(WaitFor([&] { return programEditor->GetValue() == text; }));
+  EXPECT_TRUE(WaitFor([&] { return frame->editor()->GetValue() == text; }));
   EXPECT_TRUE(prompter.asked.empty());
-  programEditor->DiscardEdits();
+  frame->editor()->DiscardEdits();
 }
 
 }  // namespace

@@ -38,9 +38,10 @@ class WatchingPrompter : public ScriptedPrompter {
   prompts::Answer message(const std::string& text, const std::string& title, prompts::Icon icon,
                           prompts::Buttons buttons) override {
     if (frame) {
-      seen.push_back({frame->messageLabel->GetLabel().utf8_string(),
-                      frame->messageProgress->IsShown(), frame->messageProgress->GetValue(),
-                      frame->notebook->GetSelection()});
+      seen.push_back({frame->pages().messageLabel->GetLabel().utf8_string(),
+                      frame->pages().messageProgress->IsShown(),
+                      frame->pages().messageProgress->GetValue(),
+                      frame->pages().notebook->GetSelection()});
     }
     return ScriptedPrompter::message(text, title, icon, buttons);
   }
@@ -67,7 +68,7 @@ TEST_F(FirmwareCommandsTest, UpgradeSendsTheImageBesideTheApplication) {
               std::string(body.begin(), body.end()));
   watcher.answerMessage(prompts::Answer::Ok);
   watcher.answerMessage(prompts::Answer::Ok);
-  frame->notebook->SetSelection(0);
+  frame->pages().notebook->SetSelection(0);
   sendCommand(frame, ID_UPGRADE_FIRMWARE);
 
   ASSERT_EQ(watcher.asked.size(), 3u);
@@ -86,11 +87,11 @@ TEST_F(FirmwareCommandsTest, UpgradeSendsTheImageBesideTheApplication) {
             "generator until I tell you to.\n\nImage: " +
                 folder / "bin/firmware/vorn.bin");
   EXPECT_TRUE(watcher.seen[2].progressShown);
-  EXPECT_EQ(watcher.seen[2].progress, watcher.frame->messageProgress->GetRange());
+  EXPECT_EQ(watcher.seen[2].progress, watcher.frame->pages().messageProgress->GetRange());
   // Afterwards: a single blank, no bar, the page still in front.
-  EXPECT_EQ(frame->messageLabel->GetLabel(), " ");
-  EXPECT_FALSE(frame->messageProgress->IsShown());
-  EXPECT_EQ(frame->notebook->GetSelection(), 2);
+  EXPECT_EQ(frame->pages().messageLabel->GetLabel(), " ");
+  EXPECT_FALSE(frame->pages().messageProgress->IsShown());
+  EXPECT_EQ(frame->pages().notebook->GetSelection(), 2);
   EXPECT_EQ(frame->device.isOpen, 0);
 
   Bytes expected = {0x00, 0x15, 0x16, 0x17, 0x18};
@@ -111,7 +112,7 @@ TEST_F(FirmwareCommandsTest, UpgradeSendsTheImageBesideTheApplication) {
 }
 
 TEST_F(FirmwareCommandsTest, UpgradeRefusedWhileARunIsPolled) {
-  programEditor->SetValue("dwell 60\n1000\n");
+  frame->editor()->SetValue("dwell 60\n1000\n");
   sendCommand(frame, ID_RUN);
   ASSERT_EQ(frame->poller->isRunning.load(), 1);
   putFile(folder / "bin/firmware/vorn.bin", std::string(2, '\0'));

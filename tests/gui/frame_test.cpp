@@ -37,26 +37,27 @@ TEST_F(FrameTest, FirstRunWindow) {
   EXPECT_EQ(frame->GetTitle(), "Vorn");
   EXPECT_EQ(frame->GetName(), "frame");
   EXPECT_EQ(frame->GetSize(), wxSize(640, 600));
-  EXPECT_EQ(programEditor->GetName(), "text");
+  EXPECT_EQ(frame->editor()->GetName(), "text");
   // A code editor: line numbers in a margin wide enough for them, a fixed-pitch font.
-  EXPECT_EQ(programEditor->GetMarginType(0), wxSTC_MARGIN_NUMBER);
-  EXPECT_GE(programEditor->GetMarginWidth(0),
-            programEditor->TextWidth(wxSTC_STYLE_LINENUMBER, "999"));
-  EXPECT_TRUE(programEditor->GetFont().IsFixedWidth());
-  EXPECT_EQ(programEditor->GetValue(), "");
-  EXPECT_EQ(frame->notebook->GetName(), "notebook");
-  ASSERT_EQ(frame->notebook->GetPageCount(), 3u);
-  EXPECT_EQ(frame->notebook->GetPageText(0), "Generator output");
-  EXPECT_EQ(frame->notebook->GetPageText(1), "Error messages");
-  EXPECT_EQ(frame->notebook->GetPageText(2), "Status messages");
-  EXPECT_EQ(frame->notebook->GetSelection(), 2);
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(frame->notebook->GetPage(i)->GetName(), "console");
-  EXPECT_EQ(frame->messageLabel->GetLabel(), "  ");
-  EXPECT_EQ(frame->errorLabel->GetLabel(), "No errors");
+  EXPECT_EQ(frame->editor()->GetMarginType(0), wxSTC_MARGIN_NUMBER);
+  EXPECT_GE(frame->editor()->GetMarginWidth(0),
+            frame->editor()->TextWidth(wxSTC_STYLE_LINENUMBER, "999"));
+  EXPECT_TRUE(frame->editor()->GetFont().IsFixedWidth());
+  EXPECT_EQ(frame->editor()->GetValue(), "");
+  EXPECT_EQ(frame->pages().notebook->GetName(), "notebook");
+  ASSERT_EQ(frame->pages().notebook->GetPageCount(), 3u);
+  EXPECT_EQ(frame->pages().notebook->GetPageText(0), "Generator output");
+  EXPECT_EQ(frame->pages().notebook->GetPageText(1), "Error messages");
+  EXPECT_EQ(frame->pages().notebook->GetPageText(2), "Status messages");
+  EXPECT_EQ(frame->pages().notebook->GetSelection(), 2);
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(frame->pages().notebook->GetPage(i)->GetName(), "console");
+  EXPECT_EQ(frame->pages().messageLabel->GetLabel(), "  ");
+  EXPECT_EQ(frame->pages().errorLabel->GetLabel(), "No errors");
   EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 3);
   EXPECT_EQ(frame->GetStatusBar()->GetName(), "status_line");
   EXPECT_EQ(field(2), "");
-  EXPECT_EQ(frame->editFontSize, 0);
+  EXPECT_EQ(frame->editorFontSize(), 0);
   EXPECT_FALSE(std::filesystem::exists(settingsPath(folder))) << "reading created the file";
   EXPECT_TRUE(prompter.asked.empty());
   // The poller is running and takes the start-up stop request.
@@ -73,23 +74,24 @@ TEST_F(FrameTest, OutputPageLabels) {
     const char* name;
     wxColour colour;
   } rows[] = {
-      {frame->headerLabel, "Chan Frequency(HZ)   Duty(%) ", "staticText", white},
-      {frame->ruleLabel, wxString('_', 72), "staticText", cyan},
-      {frame->spacerLabel, wxString(' ', 28), "staticText", cyan},
-      {frame->channelLabels[0], "A", "staticText", cyan},
-      {frame->channelLabels[1], "B", "staticText2", green},
-      {frame->channelLabels[2], "C", "staticText4", cyan},
-      {frame->channelLabels[3], "D", "staticText5", green},
-      {frame->channelLabels[4], "E", "staticText3", cyan},
-      {frame->channelLabels[5], "F", "staticText9", green},
-      {frame->timeLabel, "Time       total:             remaining:", "staticText8", white},
-      {frame->stateLabel, "Status          :", "staticText7", white},
+      {frame->pages().headerLabel, "Chan Frequency(HZ)   Duty(%) ", "staticText", white},
+      {frame->pages().ruleLabel, wxString('_', 72), "staticText", cyan},
+      {frame->pages().spacerLabel, wxString(' ', 28), "staticText", cyan},
+      {frame->pages().channelLabels[0], "A", "staticText", cyan},
+      {frame->pages().channelLabels[1], "B", "staticText2", green},
+      {frame->pages().channelLabels[2], "C", "staticText4", cyan},
+      {frame->pages().channelLabels[3], "D", "staticText5", green},
+      {frame->pages().channelLabels[4], "E", "staticText3", cyan},
+      {frame->pages().channelLabels[5], "F", "staticText9", green},
+      {frame->pages().timeLabel, "Time       total:             remaining:", "staticText8", white},
+      {frame->pages().stateLabel, "Status          :", "staticText7", white},
   };
   // The run view's plot, bar and text come after row F; the rest are the labels.
   std::vector<wxWindow*> children;
-  const wxWindow* const view[] = {frame->frequencyPlot, frame->runProgress, frame->progressLabel};
+  const wxWindow* const view[] = {frame->pages().frequencyPlot, frame->pages().runProgress,
+                                  frame->pages().progressLabel};
   std::vector<wxWindow*> viewChildren;
-  for (wxWindow* child : frame->outputPage->GetChildren()) {
+  for (wxWindow* child : frame->pages().outputPage->GetChildren()) {
     (std::find(std::begin(view), std::end(view), child) != std::end(view) ? viewChildren : children)
         .push_back(child);
   }
@@ -106,10 +108,10 @@ TEST_F(FrameTest, OutputPageLabels) {
     EXPECT_EQ(row.label->GetFont().GetPointSize(), 12);
     EXPECT_TRUE(row.label->GetFont().IsFixedWidth());
   }
-  EXPECT_EQ(frame->outputPage->GetBackgroundColour(), wxColour(0, 0, 0));
-  EXPECT_EQ(frame->messageLabel->GetFont().GetPointSize(), 10);
-  EXPECT_EQ(frame->errorLabel->GetName(), "staticText101");
-  EXPECT_EQ(frame->messageLabel->GetName(), "staticText101");
+  EXPECT_EQ(frame->pages().outputPage->GetBackgroundColour(), wxColour(0, 0, 0));
+  EXPECT_EQ(frame->pages().messageLabel->GetFont().GetPointSize(), 10);
+  EXPECT_EQ(frame->pages().errorLabel->GetName(), "staticText101");
+  EXPECT_EQ(frame->pages().messageLabel->GetName(), "staticText101");
 }
 
 // What the user sees of each row of "Generator output": its text on one line,
@@ -119,8 +121,8 @@ TEST_F(FrameTest, OutputPageLabels) {
 // changed it.
 TEST_F(FrameTest, OutputPageRowsShowTheirWholeText) {
   start();
-  frame->notebook->SetSelection(0);
-  ASSERT_TRUE(WaitFor([&] { return frame->outputPage->IsShownOnScreen(); }));
+  frame->pages().notebook->SetSelection(0);
+  ASSERT_TRUE(WaitFor([&] { return frame->pages().outputPage->IsShownOnScreen(); }));
   auto expectWhole = [&](wxStaticText* label) {
     const wxString text = label->GetLabel();
     SCOPED_TRACE(text);
@@ -132,9 +134,9 @@ TEST_F(FrameTest, OutputPageRowsShowTheirWholeText) {
     };
     // The page's right border is 4 pixels, as on the left; the rows keep 4
     // more from the run view.
-    const bool besideView = label->GetPosition().y < frame->timeLabel->GetPosition().y;
-    const int right = besideView ? frame->frequencyPlot->GetPosition().x - 4
-                                 : frame->outputPage->GetClientSize().x;
+    const bool besideView = label->GetPosition().y < frame->pages().timeLabel->GetPosition().y;
+    const int right = besideView ? frame->pages().frequencyPlot->GetPosition().x - 4
+                                 : frame->pages().outputPage->GetClientSize().x;
     const int room = right - label->GetPosition().x - 4;
     EXPECT_GE(label->GetSize().y, extent(text).y);
     EXPECT_GE(label->GetSize().x, std::min(extent(text).x, room));
@@ -152,18 +154,19 @@ TEST_F(FrameTest, OutputPageRowsShowTheirWholeText) {
     });
     EXPECT_GE(ink, expected);
   };
-  for (wxWindow* child : frame->outputPage->GetChildren()) {
+  for (wxWindow* child : frame->pages().outputPage->GetChildren()) {
     auto* label = dynamic_cast<wxStaticText*>(child);
-    if (label && label != frame->progressLabel) expectWhole(label);
+    if (label && label != frame->pages().progressLabel) expectWhole(label);
   }
   // As the run display changes them: SetLabel, then Layout of the page.
   const std::pair<wxStaticText*, const char*> later[] = {
-      {frame->stateLabel, "Status          : Running  line 12345 with fast changing freq"},
-      {frame->channelLabels[0], "A    1000.000        50.0"},
-      {frame->channelLabels[5], "F 1234567.125        99.9        swept  1000.000 to 2000.000 Hz"},
-      {frame->timeLabel,
+      {frame->pages().stateLabel, "Status          : Running  line 12345 with fast changing freq"},
+      {frame->pages().channelLabels[0], "A    1000.000        50.0"},
+      {frame->pages().channelLabels[5],
+       "F 1234567.125        99.9        swept  1000.000 to 2000.000 Hz"},
+      {frame->pages().timeLabel,
        "Time       total:  12:34:56.7     remaining:  01:02:03.4     line 12345 of 67890"},
-      {frame->stateLabel, "Status          : Stopped"},
+      {frame->pages().stateLabel, "Status          : Stopped"},
   };
   for (const auto& [label, text] : later) {
     label->SetLabel(text);
@@ -177,21 +180,22 @@ TEST_F(FrameTest, OutputPageRowsShowTheirWholeText) {
 // page's width as the window grows.
 TEST_F(FrameTest, RuleSpansTheTableAtEveryWidth) {
   start();
-  frame->notebook->SetSelection(0);
+  frame->pages().notebook->SetSelection(0);
   int lastTable = 0;
   for (const int width : {640, 1270}) {
     SCOPED_TRACE(width);
     frame->SetSize(width, 600);
-    ASSERT_TRUE(WaitFor([&] { return frame->outputPage->GetSize().x > width - 40; }));
+    ASSERT_TRUE(WaitFor([&] { return frame->pages().outputPage->GetSize().x > width - 40; }));
     WaitFor([] { return false; }, std::chrono::milliseconds(200));
-    const int page = frame->outputPage->GetClientSize().x;
-    const wxRect rule = frame->ruleLabel->GetScreenRect();
+    const int page = frame->pages().outputPage->GetClientSize().x;
+    const wxRect rule = frame->pages().ruleLabel->GetScreenRect();
     // The table's column: from the rule's left edge to 4 pixels before the plot.
-    const int table = frame->frequencyPlot->GetPosition().x - 4 - frame->ruleLabel->GetPosition().x;
+    const int table = frame->pages().frequencyPlot->GetPosition().x - 4 -
+                      frame->pages().ruleLabel->GetPosition().x;
     EXPECT_NEAR(rule.width, table - 4, 1);
     EXPECT_GT(table, lastTable);
     EXPECT_GE(table, page * 2 / 5);
-    EXPECT_GE(frame->frequencyPlot->GetSize().x, page * 2 / 5);
+    EXPECT_GE(frame->pages().frequencyPlot->GetSize().x, page * 2 / 5);
     int ink = -1;
     WaitFor([&] {
       ink = lastBrightColumn({rule.x, rule.y, rule.width, rule.height});
@@ -245,12 +249,12 @@ TEST_F(FrameTest, SettingsAreReadWhateverTheKeyCase) {
   EXPECT_EQ(frame->usbSerial, "QZ1234");
   EXPECT_STREQ(frame->device.serialNumber, "QZ1234");
   EXPECT_EQ(field(2), " USB serial: QZ1234");
-  EXPECT_EQ(frame->editFontSize, 14);
-  EXPECT_EQ(programEditor->GetFont().GetPointSize(), 14);
-  EXPECT_TRUE(programEditor->GetFont().IsFixedWidth());
-  EXPECT_EQ(frame->fileName, "p.frq");
-  EXPECT_EQ(frame->programDir, folder.path());
-  EXPECT_EQ(programEditor->GetValue(), "f 10\n");
+  EXPECT_EQ(frame->editorFontSize(), 14);
+  EXPECT_EQ(frame->editor()->GetFont().GetPointSize(), 14);
+  EXPECT_TRUE(frame->editor()->GetFont().IsFixedWidth());
+  EXPECT_EQ(frame->programFile().name(), "p.frq");
+  EXPECT_EQ(frame->programFile().folder(), folder.path());
+  EXPECT_EQ(frame->editor()->GetValue(), "f 10\n");
   EXPECT_EQ(frame->GetTitle(), (folder / "p.frq") + " - Vorn");
 }
 
@@ -267,12 +271,12 @@ TEST_F(FrameTest, EditFontSizeOutsideItsRangeKeepsTheDefaultFont) {
     SCOPED_TRACE(c.setting);
     putFile(settingsPath(folder), std::string("editfontsize=") + c.setting + "\n");
     start();
-    EXPECT_EQ(frame->editFontSize, c.size);
+    EXPECT_EQ(frame->editorFontSize(), c.size);
     if (c.size != 0) {
-      EXPECT_EQ(programEditor->GetFont().GetPointSize(), c.size);
+      EXPECT_EQ(frame->editor()->GetFont().GetPointSize(), c.size);
     } else {
-      if (defaultPoints == 0) defaultPoints = programEditor->GetFont().GetPointSize();
-      EXPECT_EQ(programEditor->GetFont().GetPointSize(), defaultPoints);
+      if (defaultPoints == 0) defaultPoints = frame->editor()->GetFont().GetPointSize();
+      EXPECT_EQ(frame->editor()->GetFont().GetPointSize(), defaultPoints);
     }
     EXPECT_EQ(frame->GetSize(), wxSize(640, 600));
     closeFrame(frame);
@@ -301,7 +305,7 @@ TEST_F(FrameTest, SettingsPersistInTheUserFolderWhenTheirOwnCannotBeWritten) {
                                                program + "\nrecentfile1=" + program + "\n");
 
   frame = new MyFrame("Vorn", wxPoint(10, 30), wxSize(640, 600), wxDEFAULT_FRAME_STYLE, args);
-  EXPECT_EQ(frame->programPath, program);
+  EXPECT_EQ(frame->programFile().path(), program);
   EXPECT_EQ(frame->GetTitle(), program + " - Vorn");
   ::setenv("HOME", savedHome.c_str(), 1);
 }
@@ -326,9 +330,9 @@ TEST_F(FrameTest, SavedFileThatFailsToLoadIsNotAdopted) {
     putFile(settingsPath(folder), "filename=x.frq\npath=" + path + "\n");
     prompter.asked.clear();
     start();
-    EXPECT_EQ(programEditor->GetValue(), "");
-    EXPECT_EQ(frame->programPath, "");
-    EXPECT_EQ(frame->fileName, "");
+    EXPECT_EQ(frame->editor()->GetValue(), "");
+    EXPECT_EQ(frame->programFile().path(), "");
+    EXPECT_EQ(frame->programFile().name(), "");
     EXPECT_EQ(frame->GetTitle(), "Vorn");
     ASSERT_EQ(prompter.asked.size(), 1u);
     EXPECT_EQ(prompter.asked[0].title, "Open File");
@@ -383,10 +387,10 @@ TEST_F(FrameTest, CommandLine) {
     SCOPED_TRACE(c.name);
     prompter.asked.clear();
     start(c.args);
-    EXPECT_EQ(programEditor->GetValue(), c.editor);
+    EXPECT_EQ(frame->editor()->GetValue(), c.editor);
     EXPECT_EQ(frame->GetTitle(), c.title);
-    EXPECT_EQ(frame->programPath, c.programPath);
-    EXPECT_EQ(frame->programDir, c.programDir);
+    EXPECT_EQ(frame->programFile().path(), c.programPath);
+    EXPECT_EQ(frame->programFile().folder(), c.programDir);
     // Only the unreadable file is reported.
     EXPECT_EQ(prompter.asked.size(), c.programPath.empty() ? 1u : 0u);
     closeFrame(frame);
@@ -428,7 +432,7 @@ namespace {
 // the cursor at now is never drawn over the legend of rows A and B, at any
 // moment of a run.
 TEST_F(MainWindowTest, PlotLabelsAndCursorKeepApart) {
-  FrequencyPlot* plot = frame->frequencyPlot;
+  FrequencyPlot* plot = frame->pages().frequencyPlot;
   plot->clear();
   plot->add(0, 1.0, 1000.0);
   plot->add(4, 10.0, 20000.0);

@@ -29,12 +29,12 @@ struct OneProgramTest : SimWindowTest {
 };
 
 TEST_F(OneProgramTest, AMonitoredRunKeepsTheGeneratorUntilItEnds) {
-  programEditor->SetValue("dwell 60\n1000\n");
+  frame->editor()->SetValue("dwell 60\n1000\n");
   sendCommand(frame, ID_RUN);
   ASSERT_EQ(frame->poller->isRunning.load(), 1);
   // From the moment Run returns, before the first poll.
   EXPECT_FALSE(otherProgramCanLock(node()));
-  ASSERT_TRUE(WaitFor([&] { return frame->stateLabel->GetLabel().Contains("Running"); }));
+  ASSERT_TRUE(WaitFor([&] { return frame->pages().stateLabel->GetLabel().Contains("Running"); }));
   // Tries spread over several poll cycles land between polls as well.
   for (int attempt = 0; attempt < 8; ++attempt) {
     WaitFor([] { return false; }, std::chrono::milliseconds(90));
@@ -44,7 +44,7 @@ TEST_F(OneProgramTest, AMonitoredRunKeepsTheGeneratorUntilItEnds) {
   EXPECT_EQ(frame->poller->isRunning.load(), 1);
 
   sendCommand(frame, ID_STOP);
-  ASSERT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }));
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->IsEditable(); }));
   EXPECT_TRUE(WaitFor([&] { return otherProgramCanLock(node()); }));
   EXPECT_FALSE(sim.programRunning());
 }
@@ -55,7 +55,7 @@ TEST_F(OneProgramTest, AGeneratorAnotherProgramHoldsGetsNothingAndItsHolderIsNam
   const std::string inUse = "The generator is in use by another program (flock, process " +
                             std::to_string(holder.pid()) + ")";
   sim.clearReceived();
-  programEditor->SetValue("dwell 60\n1000\n");
+  frame->editor()->SetValue("dwell 60\n1000\n");
   const struct {
     int id;
     const char* name;
@@ -73,7 +73,7 @@ TEST_F(OneProgramTest, AGeneratorAnotherProgramHoldsGetsNothingAndItsHolderIsNam
     EXPECT_EQ(generatorField(), "Generator in use");
   }
   EXPECT_EQ(frame->poller->isRunning.load(), 0);
-  EXPECT_TRUE(programEditor->IsEditable());
+  EXPECT_TRUE(frame->editor()->IsEditable());
   WaitFor([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_TRUE(sim.received().empty());
 

@@ -106,7 +106,7 @@ TEST_F(HelpAboutTest, PlacesOfTheBookInOrder) {
   EXPECT_EQ(places[1], folder / "bin/help/vorn.hhp");
   EXPECT_EQ(places[2], std::filesystem::path(VORN_SOURCE_DIR "/help/vorn.hhp").lexically_normal());
   EXPECT_EQ(places[3], std::filesystem::current_path() / "help/vorn.hhp");
-  EXPECT_EQ(frame->helpBookPlaces, places);
+  EXPECT_EQ(frame->helpBookPlaces(), places);
   EXPECT_EQ(findHelpBook(places), places[2]);
 }
 
@@ -126,7 +126,7 @@ TEST_F(HelpAboutTest, HelpFindsTheBookOfTheSourceTree) {
 // No book in any place: the user is told where it was looked for, and no
 // empty help window opens.
 TEST_F(HelpAboutTest, HelpWithoutABookSaysWhereItLooked) {
-  frame->helpBookPlaces = {folder / "share/vorn/help/vorn.hhp", folder / "bin/help/vorn.hhp"};
+  frame->lookForHelpBookIn({folder / "share/vorn/help/vorn.hhp", folder / "bin/help/vorn.hhp"});
   for (const int id : {ID_HELP, ID_KEYBOARD_SHORTCUTS}) {
     prompter.asked.clear();
     sendCommand(frame, id);
@@ -156,13 +156,13 @@ TEST_F(HelpAboutTest, F1OpensTheHelpBook) {
   wxUIActionSimulator keys;
   // Without a window manager the keyboard goes to the window under the pointer.
   frame->Raise();
-  keys.MouseMove(programEditor->GetScreenRect().GetPosition() + wxPoint(20, 20));
-  programEditor->SetFocus();
-  ASSERT_TRUE(WaitFor([] { return programEditor->HasFocus(); }));
+  keys.MouseMove(frame->editor()->GetScreenRect().GetPosition() + wxPoint(20, 20));
+  frame->editor()->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->HasFocus(); }));
   keys.Char(WXK_F1);
   ASSERT_TRUE(WaitFor([&] { return otherWindows(frame).size() == 1; }));
   EXPECT_EQ(otherWindows(frame)[0]->GetLabel(), "Help: Start");
-  EXPECT_EQ(programEditor->GetValue(), "");
+  EXPECT_EQ(frame->editor()->GetValue(), "");
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ SimWindowTest::Bytes join(std::initializer_list<SimWindowTest::Bytes> parts) {
 }
 
 struct InfoCommandsTest : SimWindowTest {
-  wxString messageText() const { return frame->messageLabel->GetLabelText(); }
+  wxString messageText() const { return frame->pages().messageLabel->GetLabelText(); }
   void expectFixedFont(int points) const {
-    const wxFont font = frame->messageLabel->GetFont();
+    const wxFont font = frame->pages().messageLabel->GetFont();
     EXPECT_EQ(font.GetPointSize(), points);
     EXPECT_TRUE(font.IsFixedWidth());
   }
@@ -47,7 +47,7 @@ TEST_F(InfoCommandsTest, DeviceInfoShowsTheLongFormOnTheStatusMessagesPage) {
             "USB errors: 0\nMagic number: 19051966\nSerial: 1234\nFirmware CRC: beef\n"
             "Firmware size: 123456\nNum files: 0\nFree pages: 2000");
   expectFixedFont(10);
-  EXPECT_EQ(frame->notebook->GetSelection(), MESSAGE_PAGE);
+  EXPECT_EQ(frame->pages().notebook->GetSelection(), MESSAGE_PAGE);
   EXPECT_EQ(frame->device.isOpen, 0);
 }
 
@@ -62,7 +62,7 @@ TEST_F(InfoCommandsTest, DeviceInfoTellsARecordThatIsNotValid) {
   EXPECT_EQ(messageText(),
             "Model:  Unknown\nLast error:  65535\n\nNot a valid device information record: its "
             "magic number is e6fae699, not 19051966.");
-  EXPECT_EQ(frame->notebook->GetSelection(), MESSAGE_PAGE);
+  EXPECT_EQ(frame->pages().notebook->GetSelection(), MESSAGE_PAGE);
   EXPECT_EQ(frame->device.isOpen, 0);
 }
 
@@ -77,16 +77,16 @@ TEST_F(InfoCommandsTest, KeypadStatusShowsTheTableInEightPoints) {
   EXPECT_TRUE(text.StartsWith("Key\tError\t\tStatus\tSignal\tReference\tDelta\tNDI\n")) << text;
   EXPECT_TRUE(text.EndsWith("\n15\t0\t\t1\t650\t670\t\t20\t15\n")) << text;
   expectFixedFont(8);
-  EXPECT_EQ(frame->notebook->GetSelection(), MESSAGE_PAGE);
+  EXPECT_EQ(frame->pages().notebook->GetSelection(), MESSAGE_PAGE);
   EXPECT_EQ(frame->device.isOpen, 0);
 }
 
 TEST_F(InfoCommandsTest, EachCommandRefusesWhileARunIsPolled) {
-  frame->messageLabel->SetLabelText("earlier");
-  programEditor->SetValue("dwell 60\n1000\n");
+  frame->pages().messageLabel->SetLabelText("earlier");
+  frame->editor()->SetValue("dwell 60\n1000\n");
   sendCommand(frame, ID_RUN);
-  ASSERT_TRUE(WaitFor([&] { return frame->stateLabel->GetLabel().Contains("Running"); }));
-  const int fontPoints = frame->messageLabel->GetFont().GetPointSize();
+  ASSERT_TRUE(WaitFor([&] { return frame->pages().stateLabel->GetLabel().Contains("Running"); }));
+  const int fontPoints = frame->pages().messageLabel->GetFont().GetPointSize();
   sim.clearReceived();
   const std::pair<int, const char*> commands[] = {
       {ID_DEVICE_INFO, "Device Info"},
@@ -110,8 +110,8 @@ TEST_F(InfoCommandsTest, EachCommandRefusesWhileARunIsPolled) {
         << int(byte);
   }
   EXPECT_EQ(messageText(), "earlier");
-  EXPECT_EQ(frame->messageLabel->GetFont().GetPointSize(), fontPoints);
-  EXPECT_EQ(frame->notebook->GetSelection(), 0);
+  EXPECT_EQ(frame->pages().messageLabel->GetFont().GetPointSize(), fontPoints);
+  EXPECT_EQ(frame->pages().notebook->GetSelection(), 0);
   EXPECT_TRUE(sim.autorunPresent());
   EXPECT_EQ(frame->poller->isRunning.load(), 1);
 }

@@ -154,9 +154,9 @@ struct CommandCatcher : wxEvtHandler {
 // Real key presses go to the window under the pointer (no window manager).
 void pointAtTheEditor(MyFrame* frame, wxUIActionSimulator& keys) {
   frame->Raise();
-  keys.MouseMove(programEditor->GetScreenRect().GetPosition() + wxPoint(40, 20));
-  programEditor->SetFocus();
-  ASSERT_TRUE(WaitFor([] { return programEditor->HasFocus(); }));
+  keys.MouseMove(frame->editor()->GetScreenRect().GetPosition() + wxPoint(40, 20));
+  frame->editor()->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->HasFocus(); }));
 }
 
 using KeysTest = MainWindowTest;
@@ -171,7 +171,7 @@ TEST_F(KeysTest, EveryListedKeyReachesItsCommand) {
   std::vector<int>& reached = catcher.reached;
   wxUIActionSimulator keys;
   pointAtTheEditor(frame, keys);
-  programEditor->SetValue("f 1\n");
+  frame->editor()->SetValue("f 1\n");
   std::set<int> covered;
   for (const ListedKey& entry : listed) {
     SCOPED_TRACE(entry.keyText + " " + entry.command);
@@ -186,7 +186,7 @@ TEST_F(KeysTest, EveryListedKeyReachesItsCommand) {
     EXPECT_EQ(reached, std::vector<int>{id->second});
     // A key the window missed may have opened a menu or typed into the editor.
     if (reached.empty()) keys.Char(WXK_ESCAPE);
-    EXPECT_EQ(programEditor->GetValue(), "f 1\n");
+    EXPECT_EQ(frame->editor()->GetValue(), "f 1\n");
     covered.insert(id->second);
   }
   // Every key beside the menus' is listed.
@@ -203,23 +203,23 @@ TEST_F(KeysTest, UndoAndRedoKeys) {
   wxUIActionSimulator keys;
   pointAtTheEditor(frame, keys);
   keys.Text("ab");
-  ASSERT_TRUE(WaitFor([] { return programEditor->GetValue() == "ab"; }));
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->GetValue() == "ab"; }));
   keys.Char('z', wxMOD_CONTROL);
-  EXPECT_TRUE(WaitFor([] { return programEditor->GetValue().empty(); }));
+  EXPECT_TRUE(WaitFor([&] { return frame->editor()->GetValue().empty(); }));
   keys.Char('y', wxMOD_CONTROL);
-  EXPECT_TRUE(WaitFor([] { return programEditor->GetValue() == "ab"; }));
+  EXPECT_TRUE(WaitFor([&] { return frame->editor()->GetValue() == "ab"; }));
   keys.Char('f', wxMOD_CONTROL);
-  ASSERT_TRUE(WaitFor([&] { return frame->FindFocus() != programEditor; }));
+  ASSERT_TRUE(WaitFor([&] { return frame->FindFocus() != frame->editor(); }));
   keys.Char('z', wxMOD_CONTROL);
-  EXPECT_TRUE(WaitFor([] { return programEditor->GetValue().empty(); }));
+  EXPECT_TRUE(WaitFor([&] { return frame->editor()->GetValue().empty(); }));
   keys.Char('y', wxMOD_CONTROL);
-  EXPECT_TRUE(WaitFor([] { return programEditor->GetValue() == "ab"; }));
-  programEditor->SetEditable(false);
+  EXPECT_TRUE(WaitFor([&] { return frame->editor()->GetValue() == "ab"; }));
+  frame->editor()->SetEditable(false);
   keys.Char('z', wxMOD_CONTROL);
   WaitFor([] { return false; }, std::chrono::milliseconds(100));
-  EXPECT_EQ(programEditor->GetValue(), "ab");
-  programEditor->SetEditable(true);
-  programEditor->DiscardEdits();
+  EXPECT_EQ(frame->editor()->GetValue(), "ab");
+  frame->editor()->SetEditable(true);
+  frame->editor()->DiscardEdits();
 }
 
 using ExitKeyTest = SimWindowTest;
@@ -230,7 +230,7 @@ TEST_F(ExitKeyTest, CtrlQTakesTheExitPath) {
   wxUIActionSimulator keys;
   pointAtTheEditor(frame, keys);
   keys.Text("x");
-  ASSERT_TRUE(WaitFor([] { return programEditor->GetValue() == "x"; }));
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->GetValue() == "x"; }));
   sim.clearReceived();
   prompter.answerMessage(prompts::Answer::Cancel);
   keys.Char('q', wxMOD_CONTROL);

@@ -55,21 +55,23 @@ struct PaintWatch {
     std::string status;
   };
   explicit PaintWatch(MyFrame* frame) : frame_(frame) {
-    for (wxWindow* window : std::vector<wxWindow*>{frame->GetStatusBar(), frame->messagePage})
+    for (wxWindow* window :
+         std::vector<wxWindow*>{frame->GetStatusBar(), frame->pages().messagePage})
       window->Bind(wxEVT_PAINT, &PaintWatch::onPaint, this);
   }
   // Before the window can go: a close held back is carried out right after
   // the command.
   void stop() {
     watching = false;
-    for (wxWindow* window : std::vector<wxWindow*>{frame_->GetStatusBar(), frame_->messagePage})
+    for (wxWindow* window :
+         std::vector<wxWindow*>{frame_->GetStatusBar(), frame_->pages().messagePage})
       window->Unbind(wxEVT_PAINT, &PaintWatch::onPaint, this);
   }
   void onPaint(wxPaintEvent& event) {
     event.Skip();
     if (!watching) return;
-    seen.push_back({Clock::now(), frame_->messageProgress->GetValue(),
-                    frame_->messageProgress->IsShown(),
+    seen.push_back({Clock::now(), frame_->pages().messageProgress->GetValue(),
+                    frame_->pages().messageProgress->IsShown(),
                     frame_->GetStatusBar()->GetStatusText(0).utf8_string()});
     if (onSeen) onSeen(seen.back());
   }
@@ -269,7 +271,7 @@ class SilentPeer {
 TEST_F(LongCommandTest, RunAgainstASilentPeerKeepsTheWindowPaintedAndNamesItself) {
   const SilentPeer peer;
   setAddress(frame->device, peer.address().c_str());
-  programEditor->SetValue("1000\n");
+  frame->editor()->SetValue("1000\n");
   frame->SetTitle("silent-peer");
   unsigned long window = 0;
   ASSERT_TRUE(WaitFor([&] { return (window = xwindow::byTitle("silent-peer")) != 0; }));

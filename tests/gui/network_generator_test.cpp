@@ -122,7 +122,7 @@ TEST_F(NetworkChoiceTest, ARefusedConnectionShowsItsReason) {
   ASSERT_FALSE(prompter.asked.empty());
   expectMessage(prompter.asked.back(), "Cannot open device file", "Error",
                 prompts::Icon::Information);
-  EXPECT_EQ(frame->errorLabel->GetLabel(),
+  EXPECT_EQ(frame->pages().errorLabel->GetLabel(),
             address + ": the connection was refused (nothing listens at that port)");
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), "No connection");
 }
@@ -183,17 +183,17 @@ TEST_F(NetworkWindowTest, CommandsPutTheirBytesOnTheLine) {
 // the middle (an unplugged adapter to the window) and comes back: the run
 // is polled again, the reason is taken away and the outage told.
 TEST_F(NetworkWindowTest, AMonitoredRunOutlivesItsServer) {
-  programEditor->SetValue("dwell 60\n1000\n2000\n");
+  frame->editor()->SetValue("dwell 60\n1000\n2000\n");
   sim.clearReceived();
   sendCommand(frame, ID_RUN);
-  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 2"));
   sendCommand(frame, ID_RUN_CONTROL7);
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 3"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 3"));
   sendCommand(frame, ID_RUN_CONTROL4);
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Paused"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Paused"));
   sendCommand(frame, ID_RUN_CONTROL4);
   sendCommand(frame, ID_RUN_CONTROL6);
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Hold"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Hold"));
   const Bytes bytes = sim.received();
   for (const unsigned char code : {0x04, 0x06, 0x07}) {
     const Bytes ten(10, code);
@@ -202,26 +202,26 @@ TEST_F(NetworkWindowTest, AMonitoredRunOutlivesItsServer) {
   }
 
   server->stop();
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Cannot open device file"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Cannot open device file"));
   EXPECT_TRUE(WaitFor([&] { return frame->GetStatusBar()->GetStatusText(1) == "No connection"; }));
-  EXPECT_EQ(frame->errorLabel->GetLabel(),
+  EXPECT_EQ(frame->pages().errorLabel->GetLabel(),
             server->address() + ": the connection was refused (nothing listens at that port)");
   EXPECT_EQ(frame->poller->isRunning.load(), 1);
 
   ASSERT_TRUE(server->start()) << server->log();
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Hold"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Hold"));
   // The reason goes; the outage is told in its place and in the status bar.
   EXPECT_TRUE(WaitFor([&] {
-    return frame->errorLabel->GetLabel().Contains("answered again") &&
-           !frame->errorLabel->GetLabel().Contains("refused");
-  })) << frame->errorLabel->GetLabel();
+    return frame->pages().errorLabel->GetLabel().Contains("answered again") &&
+           !frame->pages().errorLabel->GetLabel().Contains("refused");
+  })) << frame->pages().errorLabel->GetLabel();
   EXPECT_TRUE(WaitFor([&] {
     return frame->GetStatusBar()->GetStatusText(1) == "Hold after an outage";
   })) << frame->GetStatusBar()->GetStatusText(1);
 
   sim.clearReceived();
   sendCommand(frame, ID_STOP);
-  EXPECT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }));
+  EXPECT_TRUE(WaitFor([&] { return frame->editor()->IsEditable(); }));
   const Bytes stop = wire(10);
   EXPECT_EQ(std::count(stop.begin(), stop.end(), 0x02), 10);
   EXPECT_FALSE(sim.programRunning());

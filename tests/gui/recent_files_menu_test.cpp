@@ -51,7 +51,7 @@ TEST_F(RecentFilesTest, KeptAcrossStartsNewestFirst) {
   const std::string a = program("a.frq", "a\n"), b = program("b & c.frq", "b\n");
   open(a);
   open(b);
-  programEditor->SetValue("new\n");
+  frame->editor()->SetValue("new\n");
   const std::string saved = folder / "progs/n.frq";
   prompter.answerFiles({saved});
   sendCommand(frame, ID_SAVE_AS);
@@ -64,23 +64,23 @@ TEST_F(RecentFilesTest, KeptAcrossStartsNewestFirst) {
   ASSERT_EQ(labels().size(), 3u);
   // The second of the list, chosen: it opens as Open opens it, and moves up.
   sendCommand(frame, wxID_FILE2);
-  EXPECT_EQ(programEditor->GetValue(), "b\n");
-  EXPECT_EQ(frame->programPath, b);
+  EXPECT_EQ(frame->editor()->GetValue(), "b\n");
+  EXPECT_EQ(frame->programFile().path(), b);
   EXPECT_EQ(frame->GetTitle(), b + " - Vorn");
   EXPECT_EQ(labels()[0], "&1 " + folder.path() + "/progs/b && c.frq");
   EXPECT_EQ(fileBytes(settingsPath(folder)),
             "filename=b & c.frq\ndir=" + (folder / "progs") + "\npath=" + b + "\nrecentfile1=" + b +
                 "\nrecentfile2=" + saved + "\nrecentfile3=" + a + "\n");
   // Unsaved edits are asked about first, as for Open.
-  programEditor->SetValue("edited\n");
-  programEditor->MarkDirty();
+  frame->editor()->SetValue("edited\n");
+  frame->editor()->MarkDirty();
   prompter.asked.clear();
   prompter.answerMessage(prompts::Answer::Cancel);
   sendCommand(frame, wxID_FILE3);
   ASSERT_EQ(prompter.asked.size(), 1u);
   expectSaveQuestion(prompter.asked[0], "Save the changes to b & c.frq?", "Open File");
-  EXPECT_EQ(programEditor->GetValue(), "edited\n");
-  programEditor->DiscardEdits();
+  EXPECT_EQ(frame->editor()->GetValue(), "edited\n");
+  frame->editor()->DiscardEdits();
 }
 
 TEST_F(RecentFilesTest, AGoneFileIsTakenOffWithAMessage) {
@@ -89,17 +89,17 @@ TEST_F(RecentFilesTest, AGoneFileIsTakenOffWithAMessage) {
   open(a);
   open(b);
   open(c);
-  programEditor->SetValue("kept\n");
+  frame->editor()->SetValue("kept\n");
   std::filesystem::remove(b);
   restart();
-  programEditor->SetValue("kept\n");
+  frame->editor()->SetValue("kept\n");
   prompter.asked.clear();
   sendCommand(frame, wxID_FILE2);
   ASSERT_EQ(prompter.asked.size(), 1u);
   expectMessage(prompter.asked[0],
                 "The file " + b + " is no longer there. It is taken off the list of recent files.",
                 "Open File", prompts::Icon::Warning);
-  EXPECT_EQ(programEditor->GetValue(), "kept\n");
+  EXPECT_EQ(frame->editor()->GetValue(), "kept\n");
   EXPECT_EQ(labels(), (std::vector<wxString>{"&1 " + c, "&2 " + a}));
   // The key that held the third is written empty; the file's other keys stay.
   EXPECT_EQ(fileBytes(settingsPath(folder)), "filename=c.frq\ndir=" + (folder / "progs") +

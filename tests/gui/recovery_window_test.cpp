@@ -74,8 +74,8 @@ TEST_F(RecoveryWindowTest, KeptTextIsOfferedAtTheNextStart) {
     EXPECT_NE(prompter.asked[0].text.find(program), std::string::npos);
     EXPECT_EQ(findRecoveredTexts(stateFolder()).size(), c.stillKept ? 1u : 0u);
     if (c.restored) {
-      EXPECT_EQ(programEditor->GetValue(), "1500\ndwell 60\n");
-      EXPECT_TRUE(programEditor->IsModified());
+      EXPECT_EQ(frame->editor()->GetValue(), "1500\ndwell 60\n");
+      EXPECT_TRUE(frame->editor()->IsModified());
       EXPECT_EQ(frame->GetTitle(), "*" + program + " - Vorn");
       // Save writes it to its file without asking: the restored text is the
       // user's edit of what is on disk.
@@ -83,8 +83,8 @@ TEST_F(RecoveryWindowTest, KeptTextIsOfferedAtTheNextStart) {
       EXPECT_EQ(fileBytes(program), "1500\ndwell 60\n");
       putFile(program, "on disk\n");
     } else {
-      EXPECT_EQ(programEditor->GetValue(), "on disk\n");
-      EXPECT_FALSE(programEditor->IsModified());
+      EXPECT_EQ(frame->editor()->GetValue(), "on disk\n");
+      EXPECT_FALSE(frame->editor()->IsModified());
     }
     closeFrame(frame);
     frame = nullptr;
@@ -147,9 +147,9 @@ TEST_F(RecoveryWindowTest, ASaveCutShortIsToldWithItsBackup) {
 
 TEST_F(RecoveryWindowTest, AnExceptionThatEscapesACommandIsReported) {
   start();
-  programEditor->SetValue("dwell 5\n");
-  programEditor->AppendText("1000\n");
-  ASSERT_TRUE(programEditor->IsModified());
+  frame->editor()->SetValue("dwell 5\n");
+  frame->editor()->AppendText("1000\n");
+  ASSERT_TRUE(frame->editor()->IsModified());
   struct Case {
     const char* name;
     std::function<void()> fail;
@@ -173,7 +173,7 @@ TEST_F(RecoveryWindowTest, AnExceptionThatEscapesACommandIsReported) {
                       ".\nThe program text stays in the editor, and a copy is kept in " +
                       frame->recoveryFileName() + ".",
                   "Error", prompts::Icon::Error);
-    EXPECT_EQ(programEditor->GetValue(), "dwell 5\n1000\n");
+    EXPECT_EQ(frame->editor()->GetValue(), "dwell 5\n1000\n");
     // One file for this window: a later keep replaces its own earlier one.
     const std::vector<RecoveredText> kept = findRecoveredTexts(stateFolder());
     ASSERT_EQ(kept.size(), 1u);
@@ -196,7 +196,7 @@ TEST_F(RecoveryWindowTest, AProgramFileTooLargeIsRefusedWithItsSize) {
                     " (it has 3.0 GB; a program file can have at most 256.0 MB).",
                 "Open File", prompts::Icon::Error);
   EXPECT_EQ(frame->GetTitle(), "Vorn");
-  EXPECT_TRUE(frame->programPath.empty());
+  EXPECT_TRUE(frame->programFile().path().empty());
 }
 
 // GRS Hits replaces the text with hits that belong to no file: Save asks for
@@ -210,7 +210,7 @@ TEST_F(RecoveryWindowTest, SaveAfterGrsHitsAsksForAName) {
   sendCommand(frame, ID_GRS_HITS);
   clearHits();
   EXPECT_EQ(frame->GetTitle(), "*Vorn");
-  EXPECT_TRUE(frame->programPath.empty());
+  EXPECT_TRUE(frame->programFile().path().empty());
   prompter.cancelFiles();
   sendCommand(frame, ID_SAVE);
   ASSERT_FALSE(prompter.asked.empty());
@@ -226,7 +226,7 @@ TEST_F(RecoveryWindowTest, SaveOverAFileChangedOnDiskAsks) {
   const std::string program = folder / "p.frq";
   putFile(program, "dwell 5\n");
   start({"-r", wxString::FromUTF8(program)});
-  programEditor->AppendText("1000\n");
+  frame->editor()->AppendText("1000\n");
   // Another program writes the file (another size, so the change shows
   // whatever the clock's grain).
   putFile(program, "changed elsewhere\n");
@@ -236,13 +236,13 @@ TEST_F(RecoveryWindowTest, SaveOverAFileChangedOnDiskAsks) {
   EXPECT_EQ(prompter.asked[0].title, "Save File");
   EXPECT_EQ(prompter.asked[0].buttons, prompts::Buttons::OkCancel);
   EXPECT_EQ(fileBytes(program), "changed elsewhere\n");
-  EXPECT_TRUE(programEditor->IsModified());
+  EXPECT_TRUE(frame->editor()->IsModified());
   // Saved here, it is the editor's again: the next Save asks nothing.
   prompter.answerMessage(Answer::Ok);
   sendCommand(frame, ID_SAVE);
   EXPECT_EQ(fileBytes(program), "dwell 5\n1000\n");
   prompter.asked.clear();
-  programEditor->AppendText("2000\n");
+  frame->editor()->AppendText("2000\n");
   sendCommand(frame, ID_SAVE);
   EXPECT_TRUE(prompter.asked.empty());
   EXPECT_EQ(fileBytes(program), "dwell 5\n1000\n2000\n");

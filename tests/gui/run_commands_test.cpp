@@ -38,7 +38,7 @@ struct RunCommandsTest : SimWindowTest {
     return WaitFor([&] { return l->GetLabel() == text; });
   }
   void run(const wxString& program) {
-    programEditor->SetValue(program);
+    frame->editor()->SetValue(program);
     sim.clearReceived();
     sendCommand(frame, ID_RUN);
   }
@@ -53,7 +53,7 @@ struct RunCommandsTest : SimWindowTest {
   // Rows A to F as the page shows them, without their trailing blanks.
   std::vector<wxString> rows() const {
     std::vector<wxString> texts;
-    for (wxStaticText* row : frame->channelLabels) texts.push_back(row->GetLabel().Trim());
+    for (wxStaticText* row : frame->pages().channelLabels) texts.push_back(row->GetLabel().Trim());
     return texts;
   }
   bool rowsEmpty() const {
@@ -85,7 +85,7 @@ TEST_F(RunCommandsTest, StartUpStopsTheGenerator) {
     return b;
   }();
   EXPECT_EQ(wire(expected.size()), expected);
-  EXPECT_TRUE(programEditor->IsEditable());
+  EXPECT_TRUE(frame->editor()->IsEditable());
   EXPECT_EQ(frame->device.isOpen, 0);
 }
 
@@ -94,33 +94,34 @@ TEST_F(RunCommandsTest, MonitoredRunIsShownAndStopped) {
   run("# demo\r\ndwell 60\r\n1000\r\n");
   EXPECT_TRUE(prompter.asked.empty());
   EXPECT_EQ(frame->poller->isRunning.load(), 1);
-  EXPECT_EQ(frame->notebook->GetSelection(), 0);
-  EXPECT_FALSE(programEditor->IsEditable());
+  EXPECT_EQ(frame->pages().notebook->GetSelection(), 0);
+  EXPECT_FALSE(frame->editor()->IsEditable());
   EXPECT_TRUE(toolEnabled(ID_RUN_CONTROL4));
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 3"));
-  EXPECT_EQ(label(frame->channelLabels[0]), "A    1000.000        50.0");
-  EXPECT_EQ(label(frame->timeLabel), "Time       total: 0h1m0s           remaining: 0h1m0s");
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 3"));
+  EXPECT_EQ(label(frame->pages().channelLabels[0]), "A    1000.000        50.0");
+  EXPECT_EQ(label(frame->pages().timeLabel),
+            "Time       total: 0h1m0s           remaining: 0h1m0s");
   // The executing line is selected, on a text with CR LF line ends too.
   long from = 0, to = 0;
-  programEditor->GetSelection(&from, &to);
-  EXPECT_EQ(programEditor->GetRange(from, to), "1000");
+  frame->editor()->GetSelection(&from, &to);
+  EXPECT_EQ(frame->editor()->GetRange(from, to), "1000");
 
   sim.clearReceived();
   sendCommand(frame, ID_STOP);
-  EXPECT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }));
+  EXPECT_TRUE(WaitFor([&] { return frame->editor()->IsEditable(); }));
   EXPECT_EQ(frame->poller->isRunning.load(), 0);
   EXPECT_EQ(countOf(wire(10), 0x02), 10u);
   EXPECT_FALSE(sim.programRunning());
   EXPECT_FALSE(toolEnabled(ID_RUN_CONTROL4));
   // The status line agrees with the status bar; the values may stay.
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Stopped"));
   EXPECT_EQ(statusBar(1), "Stopped");
-  EXPECT_EQ(label(frame->channelLabels[0]), "A    1000.000        50.0");
+  EXPECT_EQ(label(frame->pages().channelLabels[0]), "A    1000.000        50.0");
 }
 
 TEST_F(RunCommandsTest, RunRightAfterStopWaitsForTheStopToGoOut) {
   run("dwell 60\n1000\n");
-  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 2"));
   sim.clearReceived();
   sendCommand(frame, ID_STOP);
   sendCommand(frame, ID_RUN);  // before the poller has woken
@@ -133,20 +134,21 @@ TEST_F(RunCommandsTest, RunRightAfterStopWaitsForTheStopToGoOut) {
   const Bytes bytes = wire(expected.size());
   ASSERT_GE(bytes.size(), expected.size());
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(expected.size())), expected);
-  EXPECT_FALSE(programEditor->IsEditable());
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  EXPECT_FALSE(frame->editor()->IsEditable());
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 2"));
 }
 
 TEST_F(RunCommandsTest, SyntaxErrorLandsOnTheErrorPageWithTheCaretOnItsLine) {
   run("100\n\nfreq 7\n");
-  EXPECT_TRUE(WaitFor([&] { return frame->notebook->GetSelection() == 1; }));
-  EXPECT_EQ(label(frame->errorLabel), "Syntax error line 3 :\n   unknown word 'freq'   ...");
-  EXPECT_EQ(programEditor->GetInsertionPoint(), 5);
-  EXPECT_EQ(programEditor->MarkerGet(2), 1 << ProgramEditor::ERROR_MARKER | 1 << 2);
-  EXPECT_EQ(programEditor->MarkerGet(0) | programEditor->MarkerGet(1), 0);
-  EXPECT_TRUE(programEditor->IsEditable());
+  EXPECT_TRUE(WaitFor([&] { return frame->pages().notebook->GetSelection() == 1; }));
+  EXPECT_EQ(label(frame->pages().errorLabel),
+            "Syntax error line 3 :\n   unknown word 'freq'   ...");
+  EXPECT_EQ(frame->editor()->GetInsertionPoint(), 5);
+  EXPECT_EQ(frame->editor()->MarkerGet(2), 1 << ProgramEditor::ERROR_MARKER | 1 << 2);
+  EXPECT_EQ(frame->editor()->MarkerGet(0) | frame->editor()->MarkerGet(1), 0);
+  EXPECT_TRUE(frame->editor()->IsEditable());
   EXPECT_EQ(frame->poller->isRunning.load(), 0);
-  EXPECT_EQ(label(frame->stateLabel), "Status          : Stopped");
+  EXPECT_EQ(label(frame->pages().stateLabel), "Status          : Stopped");
 }
 
 // A stand-alone run after a monitored one: the monitored run's rows, times
@@ -154,10 +156,10 @@ TEST_F(RunCommandsTest, SyntaxErrorLandsOnTheErrorPageWithTheCaretOnItsLine) {
 // own, and Stop ends it with the status line saying so.
 TEST_F(RunCommandsTest, StandAloneRunThenStop) {
   run("dwell 60\n1000\n");
-  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
-  ASSERT_TRUE(WaitFor([&] { return !frame->frequencyPlot->trace().empty(); }));
+  ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 2"));
+  ASSERT_TRUE(WaitFor([&] { return !frame->pages().frequencyPlot->trace().empty(); }));
   sendCommand(frame, ID_STOP);
-  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
+  ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Stopped"));
 
   sim.clearReceived();
   sendCommand(frame, ID_RUN_STAND_ALONE);
@@ -166,40 +168,41 @@ TEST_F(RunCommandsTest, StandAloneRunThenStop) {
   EXPECT_EQ(started.back(), 0x10);
   EXPECT_TRUE(sim.programRunning());
   EXPECT_EQ(frame->poller->isRunning.load(), 0);
-  EXPECT_EQ(label(frame->stateLabel), "Status          : Stand-alone run (not polled)");
-  EXPECT_TRUE(rowsEmpty()) << label(frame->channelLabels[0]);
-  EXPECT_EQ(label(frame->timeLabel).Trim(), "Time       total:                  remaining:");
-  EXPECT_FALSE(frame->frequencyPlot->trace().empty());  // the last monitored run's
-  EXPECT_EQ(frame->runProgress->GetValue(), 0);
+  EXPECT_EQ(label(frame->pages().stateLabel), "Status          : Stand-alone run (not polled)");
+  EXPECT_TRUE(rowsEmpty()) << label(frame->pages().channelLabels[0]);
+  EXPECT_EQ(label(frame->pages().timeLabel).Trim(),
+            "Time       total:                  remaining:");
+  EXPECT_FALSE(frame->pages().frequencyPlot->trace().empty());  // the last monitored run's
+  EXPECT_EQ(frame->pages().runProgress->GetValue(), 0);
   EXPECT_TRUE(statusBar(1).StartsWith("Stand-alone run started ")) << statusBar(1);
   // The editor takes typing, and looks it.
-  EXPECT_TRUE(programEditor->IsEditable());
-  EXPECT_EQ(programEditor->StyleGetBackground(0), *wxWHITE);
+  EXPECT_TRUE(frame->editor()->IsEditable());
+  EXPECT_EQ(frame->editor()->StyleGetBackground(0), *wxWHITE);
   // Nothing is polled.
   sim.clearReceived();
   WaitFor([] { return false; }, std::chrono::milliseconds(600));
   EXPECT_TRUE(sim.received().empty());
 
   sendCommand(frame, ID_STOP);
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Stopped"));
   EXPECT_EQ(countOf(wire(15), 0x02), 10u);
   EXPECT_FALSE(sim.programRunning());
-  EXPECT_TRUE(programEditor->IsEditable());
+  EXPECT_TRUE(frame->editor()->IsEditable());
 }
 
 TEST_F(RunCommandsTest, RunControlsReachTheGenerator) {
   run("dwell 60\n1000\n2000\n");
-  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 2"));
   // The simulator takes 0x07 as skip, 0x04 as pause, 0x06 as hold.
   sendCommand(frame, ID_RUN_CONTROL7);
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 3"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 3"));
   sendCommand(frame, ID_RUN_CONTROL4);
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Paused"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Paused"));
   // The status bar follows the status line.
   EXPECT_TRUE(statusBarIs("Paused"));
   sendCommand(frame, ID_RUN_CONTROL4);
   sendCommand(frame, ID_RUN_CONTROL6);
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Hold"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Hold"));
   EXPECT_TRUE(statusBarIs("Hold"));
   sendCommand(frame, ID_RUN_CONTROL6);
   EXPECT_TRUE(statusBarIs("Running line 3"));
@@ -216,27 +219,27 @@ TEST_F(RunCommandsTest, FunctionKeysRunAndSteer) {
   wxUIActionSimulator keys;
   // Without a window manager the keyboard goes to the window under the pointer.
   frame->Raise();
-  keys.MouseMove(programEditor->GetScreenRect().GetPosition() + wxPoint(20, 20));
-  programEditor->SetValue("dwell 60\n1000\n2000\n");
-  programEditor->SetFocus();
-  ASSERT_TRUE(WaitFor([] { return programEditor->HasFocus(); }));
+  keys.MouseMove(frame->editor()->GetScreenRect().GetPosition() + wxPoint(20, 20));
+  frame->editor()->SetValue("dwell 60\n1000\n2000\n");
+  frame->editor()->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->HasFocus(); }));
   sim.clearReceived();
   keys.Char(WXK_F6);  // no run yet: nothing happens
   keys.Char(WXK_F5);
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 2"));
   EXPECT_EQ(frame->poller->isRunning.load(), 1);
   keys.Char(WXK_F8);
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 3"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 3"));
   keys.Char(WXK_F6);
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Paused"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Paused"));
   keys.Char(WXK_F6);
   keys.Char(WXK_F7);
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Hold"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Hold"));
   const Bytes bytes = sim.received();
   EXPECT_EQ(countOf(bytes, 0x04), 20u);  // F6 twice while running, not before
   EXPECT_EQ(countOf(bytes, 0x06), 10u);
   EXPECT_EQ(countOf(bytes, 0x07), 10u);
-  EXPECT_EQ(programEditor->GetValue(), "dwell 60\n1000\n2000\n");  // no key reached the text
+  EXPECT_EQ(frame->editor()->GetValue(), "dwell 60\n1000\n2000\n");  // no key reached the text
 }
 
 TEST_F(RunCommandsTest, GrsHitsBecomeProgramText) {
@@ -248,7 +251,7 @@ TEST_F(RunCommandsTest, GrsHitsBecomeProgramText) {
   ASSERT_TRUE(
       WaitFor([&] { return frame->poller->isRunning.load() == 0; }, std::chrono::seconds(8)));
   sendCommand(frame, ID_GRS_HITS);
-  EXPECT_EQ(programEditor->GetValue(),
+  EXPECT_EQ(frame->editor()->GetValue(),
             "duty 50.0\n100.000\n\nbackfreq b 5.000 20.0\nduty 50.0\n300.000\n\n");
   EXPECT_EQ(prompter.asked.size(), 1u);
   // The hits are in no file: Exit asks about them.
@@ -257,14 +260,14 @@ TEST_F(RunCommandsTest, GrsHitsBecomeProgramText) {
 
 TEST_F(RunCommandsTest, UnpluggedAndReplugged) {
   run("dwell 60\n1000\n");
-  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 2"));
   sim.unplug();
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Cannot open device file"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Cannot open device file"));
   EXPECT_TRUE(rowsEmpty());
   EXPECT_EQ(frame->poller->isRunning.load(), 1);
   ASSERT_TRUE(sim.replug());
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
-  EXPECT_EQ(label(frame->channelLabels[0]), "A    1000.000        50.0");
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 2"));
+  EXPECT_EQ(label(frame->pages().channelLabels[0]), "A    1000.000        50.0");
   EXPECT_TRUE(statusBarIs("Running line 2 after an outage"));
 }
 
@@ -274,33 +277,34 @@ TEST_F(RunCommandsTest, UnpluggedAndReplugged) {
 // run "Stopped after an outage", as the status bar and the error page tell.
 TEST_F(RunCommandsTest, GeneratorThatGoesAwayAndComesBack) {
   run("dwell 60\n1000\n");
-  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
-  ASSERT_TRUE(WaitFor([&] { return !frame->frequencyPlot->trace().empty(); }));
+  ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 2"));
+  ASSERT_TRUE(WaitFor([&] { return !frame->pages().frequencyPlot->trace().empty(); }));
   sim.stop();  // killed
-  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Cannot open device file"));
-  EXPECT_TRUE(rowsEmpty()) << label(frame->channelLabels[0]);
-  EXPECT_EQ(label(frame->timeLabel).Trim(), "Time       total:                  remaining:");
+  ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Cannot open device file"));
+  EXPECT_TRUE(rowsEmpty()) << label(frame->pages().channelLabels[0]);
+  EXPECT_EQ(label(frame->pages().timeLabel).Trim(),
+            "Time       total:                  remaining:");
   EXPECT_EQ(statusBar(1), "No generator found");
-  const auto& points = frame->frequencyPlot->trace().points();
+  const auto& points = frame->pages().frequencyPlot->trace().points();
   ASSERT_GE(points.size(), 2u);
   EXPECT_FLOAT_EQ(points[0].logHz[0], 3.0f);
   EXPECT_TRUE(std::isnan(points.back().logHz[0]));  // the gap
   // Still failing a second later: still no values, the failure still shown.
   WaitFor([] { return false; }, std::chrono::milliseconds(1000));
-  EXPECT_EQ(label(frame->stateLabel), "Status          : Cannot open device file");
+  EXPECT_EQ(label(frame->pages().stateLabel), "Status          : Cannot open device file");
   EXPECT_TRUE(rowsEmpty());
 
   vornsim::Generator restarted;  // started again: it runs nothing
   ASSERT_TRUE(restarted.start(devices.path())) << restarted.lastError();
-  EXPECT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped after an outage"));
+  EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Stopped after an outage"));
   EXPECT_TRUE(statusBarIs("Stopped after an outage"));
   // Not the program's end: the bar keeps where the run was.
-  EXPECT_EQ(frame->progressLabel->GetLabel(), "0 %");
-  const wxString error = label(frame->errorLabel);
+  EXPECT_EQ(frame->pages().progressLabel->GetLabel(), "0 %");
+  const wxString error = label(frame->pages().errorLabel);
   EXPECT_TRUE(error.StartsWith("The generator was lost at ")) << error;
   EXPECT_TRUE(error.EndsWith("; what it ran meanwhile is not known.")) << error;
-  EXPECT_EQ(frame->notebook->GetSelection(), 1);
-  EXPECT_TRUE(programEditor->IsEditable());
+  EXPECT_EQ(frame->pages().notebook->GetSelection(), 1);
+  EXPECT_TRUE(frame->editor()->IsEditable());
   EXPECT_FALSE(frame->monitoredRun->samples().empty());
   // The run log tells the outage: its failed polls, and when it began on the
   // answer that ended it.
@@ -318,14 +322,15 @@ TEST_F(RunCommandsTest, TwoRunsAlikeAreBothRecorded) {
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     run("dwell 30\n1000\n");
-    ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
-    EXPECT_EQ(label(frame->channelLabels[0]), "A    1000.000        50.0");
-    ASSERT_TRUE(WaitFor([&] { return frame->frequencyPlot->trace().points().size() == 1; }));
-    EXPECT_FLOAT_EQ(frame->frequencyPlot->trace().points()[0].logHz[0], 3.0f);
-    EXPECT_TRUE(frame->frequencyPlot->running());
+    ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 2"));
+    EXPECT_EQ(label(frame->pages().channelLabels[0]), "A    1000.000        50.0");
+    ASSERT_TRUE(
+        WaitFor([&] { return frame->pages().frequencyPlot->trace().points().size() == 1; }));
+    EXPECT_FLOAT_EQ(frame->pages().frequencyPlot->trace().points()[0].logHz[0], 3.0f);
+    EXPECT_TRUE(frame->pages().frequencyPlot->running());
     sendCommand(frame, ID_STOP);
-    ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
-    EXPECT_FALSE(frame->frequencyPlot->running());
+    ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Stopped"));
+    EXPECT_FALSE(frame->pages().frequencyPlot->running());
     const std::vector<std::string> expected = {"Running  line 2,1000.000,50.0,,,,,,,,",
                                                "Stopped,,,,,,,,,,"};
     EXPECT_EQ(savedRunLog("run" + std::to_string(round)), expected);
@@ -336,23 +341,23 @@ TEST_F(RunCommandsTest, TwoRunsAlikeAreBothRecorded) {
 // run log keep the last monitored run until the next one starts.
 TEST_F(RunCommandsTest, StandAloneRunKeepsTheLastMonitoredRunsLogAndPlot) {
   run("dwell 30\n1000\n");
-  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
-  ASSERT_TRUE(WaitFor([&] { return frame->frequencyPlot->trace().points().size() == 1; }));
+  ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 2"));
+  ASSERT_TRUE(WaitFor([&] { return frame->pages().frequencyPlot->trace().points().size() == 1; }));
   sendCommand(frame, ID_STOP);
-  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Stopped"));
+  ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Stopped"));
   const std::vector<std::string> expected = {"Running  line 2,1000.000,50.0,,,,,,,,",
                                              "Stopped,,,,,,,,,,"};
   ASSERT_EQ(savedRunLog("before"), expected);
-  const std::size_t points = frame->frequencyPlot->trace().points().size();
+  const std::size_t points = frame->pages().frequencyPlot->trace().points().size();
 
   sendCommand(frame, ID_RUN_STAND_ALONE);
-  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Stand-alone run (not polled)"));
+  ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Stand-alone run (not polled)"));
   EXPECT_TRUE(rowsEmpty());
   prompter.asked.clear();
   EXPECT_EQ(savedRunLog("after"), expected);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].files.defaultName, "run-log.csv");  // no "empty" message
-  EXPECT_EQ(frame->frequencyPlot->trace().points().size(), points);
+  EXPECT_EQ(frame->pages().frequencyPlot->trace().points().size(), points);
   sendCommand(frame, ID_STOP);
 }
 
@@ -361,9 +366,9 @@ TEST_F(RunCommandsTest, StandAloneRunKeepsTheLastMonitoredRunsLogAndPlot) {
 // in the status bar.
 TEST_F(RunCommandsTest, EndOfRunAndTheEditorsReadOnlyState) {
   run("dwell 1\n1000\n2000\n");
-  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
-  EXPECT_FALSE(programEditor->IsEditable());
-  EXPECT_NE(programEditor->StyleGetBackground(0), *wxWHITE);
+  ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 2"));
+  EXPECT_FALSE(frame->editor()->IsEditable());
+  EXPECT_NE(frame->editor()->StyleGetBackground(0), *wxWHITE);
   const wxString reason = "Read-only while the run is polled";
   EXPECT_EQ(statusBar(0), reason);
   // Shown whole beside the state, at the first-start width.
@@ -373,21 +378,21 @@ TEST_F(RunCommandsTest, EndOfRunAndTheEditorsReadOnlyState) {
   frame->SetStatusText("", 0);
   wxUIActionSimulator keys;
   frame->Raise();
-  keys.MouseMove(programEditor->GetScreenRect().GetPosition() + wxPoint(20, 20));
-  programEditor->SetFocus();
-  ASSERT_TRUE(WaitFor([] { return programEditor->HasFocus(); }));
+  keys.MouseMove(frame->editor()->GetScreenRect().GetPosition() + wxPoint(20, 20));
+  frame->editor()->SetFocus();
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->HasFocus(); }));
   keys.Char('x');
   EXPECT_TRUE(WaitFor([&] { return statusBar(0) == reason; }));
-  EXPECT_EQ(programEditor->GetValue(), "dwell 1\n1000\n2000\n");
+  EXPECT_EQ(frame->editor()->GetValue(), "dwell 1\n1000\n2000\n");
 
-  ASSERT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }, std::chrono::seconds(4)));
-  EXPECT_EQ(label(frame->stateLabel), "Status          : Stopped");
-  EXPECT_EQ(frame->runProgress->GetValue(), 1000);
-  EXPECT_EQ(frame->progressLabel->GetLabel(), "100 %");
-  EXPECT_EQ(programEditor->StyleGetBackground(0), *wxWHITE);
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->IsEditable(); }, std::chrono::seconds(4)));
+  EXPECT_EQ(label(frame->pages().stateLabel), "Status          : Stopped");
+  EXPECT_EQ(frame->pages().runProgress->GetValue(), 1000);
+  EXPECT_EQ(frame->pages().progressLabel->GetLabel(), "100 %");
+  EXPECT_EQ(frame->editor()->StyleGetBackground(0), *wxWHITE);
   EXPECT_EQ(statusBar(0), "");
   keys.Char('x');
-  EXPECT_TRUE(WaitFor([] { return programEditor->GetValue().Contains("x"); }));
+  EXPECT_TRUE(WaitFor([&] { return frame->editor()->GetValue().Contains("x"); }));
   prompter.answerMessage(prompts::Answer::Discard);  // Exit asks about the edit
 }
 
@@ -398,19 +403,19 @@ TEST_F(RunCommandsTest, GrsHitsOfTwoRunsInARow) {
   ASSERT_TRUE(
       WaitFor([&] { return frame->poller->isRunning.load() == 0; }, std::chrono::seconds(5)));
   sendCommand(frame, ID_GRS_HITS);
-  EXPECT_EQ(programEditor->GetValue(), "duty 50.0\n200.000\n\n");
+  EXPECT_EQ(frame->editor()->GetValue(), "duty 50.0\n200.000\n\n");
   run("dwell 0.6\ngrs\n300\n");
   ASSERT_TRUE(
       WaitFor([&] { return frame->poller->isRunning.load() == 0; }, std::chrono::seconds(5)));
   sendCommand(frame, ID_GRS_HITS);
-  EXPECT_EQ(programEditor->GetValue(), "duty 50.0\n300.000\n\n");
+  EXPECT_EQ(frame->editor()->GetValue(), "duty 50.0\n300.000\n\n");
   EXPECT_TRUE(prompter.asked.empty());
   prompter.answerMessage(prompts::Answer::Discard);  // Exit asks about the hits
 }
 
 TEST_F(RunCommandsTest, ExitDuringARunStopsTheGeneratorFirst) {
   run("dwell 60\n1000\n");
-  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 2"));
+  ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 2"));
   // A generator that trickles its reply would hold a poll for many seconds.
   vornsim::Fault slow{};
   slow.kind = vornsim::FaultKind::SlowReply;
@@ -434,21 +439,22 @@ TEST_F(RunCommandsTest, ExitDuringARunStopsTheGeneratorFirst) {
 // than one byte and whose lines end in CR LF; the mark goes when the run ends.
 TEST_F(RunCommandsTest, ExecutingLineMarkFollowsTheRun) {
   run(wxString::FromUTF8("# Grüße, 5 µs é\r\ndwell 1\r\n1000\r\n2000\r\n"));
-  auto markedLines = [] {
+  auto markedLines = [&] {
     std::vector<int> lines;
-    for (int line = 0; line < programEditor->GetLineCount(); ++line)
-      if (programEditor->MarkerGet(line) & (1 << ProgramEditor::RUN_MARKER)) lines.push_back(line);
+    for (int line = 0; line < frame->editor()->GetLineCount(); ++line)
+      if (frame->editor()->MarkerGet(line) & (1 << ProgramEditor::RUN_MARKER))
+        lines.push_back(line);
     return lines;
   };
-  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 3"));
-  EXPECT_EQ(programEditor->GetSelectedText(), "1000");
+  ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 3"));
+  EXPECT_EQ(frame->editor()->GetSelectedText(), "1000");
   EXPECT_EQ(markedLines(), std::vector<int>{2});
-  ASSERT_TRUE(labelIs(frame->stateLabel, "Status          : Running  line 4"));
-  EXPECT_EQ(programEditor->GetSelectedText(), "2000");
+  ASSERT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 4"));
+  EXPECT_EQ(frame->editor()->GetSelectedText(), "2000");
   EXPECT_EQ(markedLines(), std::vector<int>{3});
-  ASSERT_TRUE(WaitFor([&] { return programEditor->IsEditable(); }, std::chrono::seconds(4)));
+  ASSERT_TRUE(WaitFor([&] { return frame->editor()->IsEditable(); }, std::chrono::seconds(4)));
   EXPECT_TRUE(markedLines().empty());
-  EXPECT_EQ(programEditor->GetSelectedText(), "");
+  EXPECT_EQ(frame->editor()->GetSelectedText(), "");
 }
 
 // The run log keeps every changed status of the current run; Save Run Log
@@ -461,8 +467,9 @@ TEST_F(RunCommandsTest, RunLogIsSavedAsCsv) {
   prompter.asked.clear();
 
   run("dwell 0.6\n1000\nduty 20\n2000\n");
-  ASSERT_TRUE(WaitFor([&] { return label(frame->stateLabel) == "Status          : Stopped"; },
-                      std::chrono::seconds(5)));
+  ASSERT_TRUE(
+      WaitFor([&] { return label(frame->pages().stateLabel) == "Status          : Stopped"; },
+              std::chrono::seconds(5)));
   prompter.answerFiles({folder / "session"});
   sendCommand(frame, ID_SAVE_RUN_LOG);
   ASSERT_EQ(prompter.asked.size(), 1u);
@@ -512,7 +519,7 @@ TEST_F(RunCommandsTest, RunLogIsSavedAsCsv) {
 // back only where it would be sent, and the block on the wire has no trace of
 // the comments.
 TEST_F(RunCommandsTest, ACharacterTheGeneratorCannotTakeMattersOnlyOutsideComments) {
-  programEditor->SetValue(
+  frame->editor()->SetValue(
       wxString::FromUTF8("# 5 \xE2\x82\xAC tone\ndwell 60 # \xE2\x82\xAC\n1000\n"));
   sim.clearReceived();
   sendCommand(frame, ID_RUN_STAND_ALONE);
@@ -526,7 +533,7 @@ TEST_F(RunCommandsTest, ACharacterTheGeneratorCannotTakeMattersOnlyOutsideCommen
   sendCommand(frame, ID_STOP);
   ASSERT_TRUE(WaitFor([&] { return !sim.programRunning(); }));
 
-  programEditor->SetValue(wxString::FromUTF8("# tone\ndwell 60\n1000 \xE2\x82\xAC\n"));
+  frame->editor()->SetValue(wxString::FromUTF8("# tone\ndwell 60\n1000 \xE2\x82\xAC\n"));
   sim.clearReceived();
   sendCommand(frame, ID_RUN_STAND_ALONE);
   ASSERT_EQ(prompter.asked.size(), 1u);

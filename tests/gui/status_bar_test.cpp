@@ -40,7 +40,7 @@ TEST_F(NoGeneratorTest, SaysSoAtStartUpAndWhenTheChoiceIsEmpty) {
 
 struct GeneratorStateTest : SimWindowTest {
   void run(const wxString& program, int command) {
-    programEditor->SetValue(program);
+    frame->editor()->SetValue(program);
     sendCommand(frame, command);
   }
 };
@@ -193,11 +193,11 @@ TEST_F(NoGeneratorTest, NotesHoldUntilTheNextAction) {
   } actions[] = {
       {"Save As", [&] { prompter.cancelFiles(), sendCommand(frame, ID_SAVE_AS); }},
       {"Find", [&] { sendCommand(frame, ID_FIND); }},
-      {"an edit", [&] { programEditor->AppendText("3000\n"); }},
+      {"an edit", [&] { frame->editor()->AppendText("3000\n"); }},
   };
   for (const auto& action : actions) {
     SCOPED_TRACE(action.action);
-    programEditor->SetValue("1000\n2000\n");
+    frame->editor()->SetValue("1000\n2000\n");
     prompter.answerText("99");
     sendCommand(frame, ID_GOTO_LINE);
     ASSERT_TRUE(bar->GetStatusText(0).StartsWith("Line 99 is past the end"));
@@ -205,20 +205,20 @@ TEST_F(NoGeneratorTest, NotesHoldUntilTheNextAction) {
     EXPECT_EQ(bar->GetStatusText(0), "");
   }
   // A state's note stays while the state lasts.
-  programEditor->setEditable(false);
+  frame->editor()->setEditable(false);
   ASSERT_EQ(bar->GetStatusText(0), "Read-only while the program is sent");
   sendCommand(frame, ID_FIND);
   EXPECT_EQ(bar->GetStatusText(0), "Read-only while the program is sent");
-  programEditor->setEditable(true);
+  frame->editor()->setEditable(true);
   EXPECT_EQ(bar->GetStatusText(0), "");
 
   const wxString longNote = "Run log saved to /" + wxString('x', 200) + "/run-log.csv";
   frame->showNote(longNote);
   EXPECT_EQ(bar->GetStatusText(0), longNote);
-  EXPECT_TRUE(frame->messageLabel->GetLabelText().EndsWith(longNote));
+  EXPECT_TRUE(frame->pages().messageLabel->GetLabelText().EndsWith(longNote));
   frame->showNote("Short");
-  EXPECT_FALSE(frame->messageLabel->GetLabelText().EndsWith("Short"));
-  programEditor->SetSavePoint();
+  EXPECT_FALSE(frame->pages().messageLabel->GetLabelText().EndsWith("Short"));
+  frame->editor()->SetSavePoint();
 }
 
 }  // namespace

@@ -43,15 +43,17 @@ struct UnsavedEditsTest : MainWindowTest {
     auto window = [](MyFrame* f) { return !isTopLevel(f); };
     commands = {
         {"New", "New File", [](MyFrame* f, bool) { sendCommand(f, ID_NEW); },
-         [](MyFrame* f) { return programEditor->GetValue().empty() && f->GetTitle() == "Vorn"; }},
+         [&](MyFrame* f) {
+           return frame->editor()->GetValue().empty() && f->GetTitle() == "Vorn";
+         }},
         {"Open", "Open File",
          [this](MyFrame* f, bool goesOn) {
            if (goesOn) prompter.answerFiles({other});
            sendCommand(f, ID_OPEN);
          },
-         [](MyFrame*) { return programEditor->GetValue() == "other\n"; }},
+         [&](MyFrame*) { return frame->editor()->GetValue() == "other\n"; }},
         {"GRS Hits", "GRS Hits", [](MyFrame* f, bool) { sendCommand(f, ID_GRS_HITS); },
-         [](MyFrame*) { return programEditor->GetValue() == HITS_TEXT; }},
+         [&](MyFrame*) { return frame->editor()->GetValue() == HITS_TEXT; }},
         {"Exit", "Exit", [](MyFrame* f, bool) { sendCommand(f, ID_EXIT); },
          [window](MyFrame* f) { return WaitFor([&] { return window(f); }); }, true},
         {"close box", "Exit", [](MyFrame* f, bool) { f->Close(); },
@@ -70,7 +72,7 @@ struct UnsavedEditsTest : MainWindowTest {
       frame = makeFrame(folder);
       waitForStartupStop(frame);
     }
-    programEditor->DiscardEdits();  // what an earlier case left is no concern here
+    frame->editor()->DiscardEdits();  // what an earlier case left is no concern here
     // A new window's poller starts with no hits.
     addHit(makeGrsHit("1000.000", "50.0", "", ""));
     if (withFile) {
@@ -80,8 +82,8 @@ struct UnsavedEditsTest : MainWindowTest {
     } else {
       sendCommand(frame, ID_NEW);
     }
-    programEditor->SetValue("typed\n");
-    programEditor->MarkDirty();
+    frame->editor()->SetValue("typed\n");
+    frame->editor()->MarkDirty();
     prompter.asked.clear();
   }
   // After a command that closed the window.
@@ -107,8 +109,8 @@ TEST_F(UnsavedEditsTest, EachCommandAndAnswer) {
       if (answer == Answer::Cancel) {
         EXPECT_EQ(prompter.asked.size(), 1u);
         EXPECT_TRUE(isTopLevel(frame));
-        EXPECT_EQ(programEditor->GetValue(), "typed\n");
-        EXPECT_TRUE(programEditor->IsModified());
+        EXPECT_EQ(frame->editor()->GetValue(), "typed\n");
+        EXPECT_TRUE(frame->editor()->IsModified());
         EXPECT_EQ(frame->GetTitle(), "*" + saved + " - Vorn");  // still unsaved
       } else {
         EXPECT_TRUE(c.done(frame));
@@ -116,7 +118,7 @@ TEST_F(UnsavedEditsTest, EachCommandAndAnswer) {
       forget(c);
     }
   }
-  if (frame) programEditor->DiscardEdits();
+  if (frame) frame->editor()->DiscardEdits();
 }
 
 // A text that never had a file: Save takes the Save As road; the command goes
@@ -145,13 +147,13 @@ TEST_F(UnsavedEditsTest, SaveOfATextWithoutAFile) {
       } else {
         EXPECT_FALSE(std::filesystem::exists(chosen));
         EXPECT_TRUE(isTopLevel(frame));
-        EXPECT_EQ(programEditor->GetValue(), "typed\n");
+        EXPECT_EQ(frame->editor()->GetValue(), "typed\n");
         EXPECT_EQ(frame->GetTitle(), "*Vorn");  // still unsaved
       }
       forget(c);
     }
   }
-  if (frame) programEditor->DiscardEdits();
+  if (frame) frame->editor()->DiscardEdits();
 }
 
 // The question names the file Save writes: after "-r" that is the given file,
@@ -162,8 +164,8 @@ TEST_F(UnsavedEditsTest, QuestionNamesTheFileSaveWrites) {
   putFile(settingsPath(folder), "filename=a.frq\npath=" + saved + "\n");
   frame = makeFrame(folder, {"-r", other});
   waitForStartupStop(frame);
-  programEditor->SetValue("typed\n");
-  programEditor->MarkDirty();
+  frame->editor()->SetValue("typed\n");
+  frame->editor()->MarkDirty();
   prompter.answerMessage(Answer::Save);
   sendCommand(frame, ID_NEW);
   expectSaveQuestion(prompter.asked.at(0), "Save the changes to b.frq?", "New File");
@@ -180,7 +182,7 @@ TEST_F(UnsavedEditsTest, UnchangedTextIsNotAskedAbout) {
       if (std::string(state) == "saved") {
         sendCommand(frame, ID_SAVE);
       } else {
-        programEditor->DiscardEdits();  // as loaded or created
+        frame->editor()->DiscardEdits();  // as loaded or created
       }
       c.give(frame, true);
       EXPECT_TRUE(c.done(frame));
@@ -190,14 +192,14 @@ TEST_F(UnsavedEditsTest, UnchangedTextIsNotAskedAbout) {
   }
   // Replaced by GRS Hits: in no file yet, so Exit asks.
   editedWindow(true);
-  programEditor->DiscardEdits();
+  frame->editor()->DiscardEdits();
   sendCommand(frame, ID_GRS_HITS);
-  EXPECT_TRUE(programEditor->IsModified());
+  EXPECT_TRUE(frame->editor()->IsModified());
   prompter.answerMessage(Answer::Cancel);
   sendCommand(frame, ID_EXIT);
   EXPECT_EQ(prompter.asked.size(), 1u);
   EXPECT_TRUE(isTopLevel(frame));
-  programEditor->DiscardEdits();
+  frame->editor()->DiscardEdits();
 }
 
 }  // namespace

@@ -22,20 +22,20 @@ struct WindowMemoryTest : MainWindowTest {
     frame = makeFrame(folder);
     waitForStartupStop(frame);
     // Laid out at its size before anything is measured.
-    WaitFor([this] { return frame->splitter->GetSize().y > 300; });
+    WaitFor([this] { return frame->divider()->GetSize().y > 300; });
     WaitFor([] { return false; }, std::chrono::milliseconds(200));
   }
   void stop() {
     closeFrame(frame);
     frame = nullptr;
   }
-  int editorHeight() const { return frame->splitter->GetWindow1()->GetSize().y; }
-  int pagesHeight() const { return frame->splitter->GetWindow2()->GetSize().y; }
+  int editorHeight() const { return frame->divider()->GetWindow1()->GetSize().y; }
+  int pagesHeight() const { return frame->divider()->GetWindow2()->GetSize().y; }
   // The editor and the pages share the height equally, unless the pages need
   // more to show every row of "Generator output" (a tall fixed font): then
   // they have just that.
   void expectEqualHalves() const {
-    const int need = frame->notebook->GetMinSize().y;
+    const int need = frame->pages().notebook->GetMinSize().y;
     if (need <= (editorHeight() + pagesHeight()) / 2) {
       EXPECT_NEAR(editorHeight(), pagesHeight(), 1);
     } else {
@@ -48,7 +48,7 @@ TEST_F(WindowMemoryTest, FirstStartKeepsItsPlaceAndEqualHalves) {
   start();
   EXPECT_EQ(frame->GetRect(), wxRect(10, 30, 640, 600));
   expectEqualHalves();
-  EXPECT_EQ(frame->notebook->GetSelection(), 2);
+  EXPECT_EQ(frame->pages().notebook->GetSelection(), 2);
   // Grown, the two keep sharing the height equally.
   frame->SetSize(640, 900);
   EXPECT_TRUE(WaitFor([&] { return editorHeight() > 300; }));
@@ -63,13 +63,13 @@ TEST_F(WindowMemoryTest, PlaceSizeDividerAndPageAcrossStarts) {
   start();
   frame->SetSize(120, 90, 820, 640);
   ASSERT_TRUE(WaitFor([&] { return frame->GetRect() == wxRect(120, 90, 820, 640); }));
-  frame->notebook->SetSelection(0);
+  frame->pages().notebook->SetSelection(0);
   // The divider dragged up with the mouse, as a user drags it.
   wxUIActionSimulator mouse;
   frame->Raise();
-  const int before = frame->splitter->GetSashPosition();
-  const wxPoint sash = frame->splitter->GetScreenPosition() +
-                       wxPoint(200, before + frame->splitter->GetSashSize() / 2);
+  const int before = frame->divider()->GetSashPosition();
+  const wxPoint sash = frame->divider()->GetScreenPosition() +
+                       wxPoint(200, before + frame->divider()->GetSashSize() / 2);
   mouse.MouseMove(sash);
   WaitFor([] { return false; }, std::chrono::milliseconds(100));
   mouse.MouseDown();
@@ -79,9 +79,9 @@ TEST_F(WindowMemoryTest, PlaceSizeDividerAndPageAcrossStarts) {
   }
   mouse.MouseUp();
   ASSERT_TRUE(WaitFor([&] {
-    return frame->splitter->GetSashPosition() < before - 80 && !wxWindow::GetCapture();
-  })) << frame->splitter->GetSashPosition();
-  const int share = frame->windowMemory->dividerShare();
+    return frame->divider()->GetSashPosition() < before - 80 && !wxWindow::GetCapture();
+  })) << frame->divider()->GetSashPosition();
+  const int share = frame->memory().dividerShare();
   EXPECT_LT(share, 400);
   const int editor = editorHeight();
   stop();
@@ -93,8 +93,8 @@ TEST_F(WindowMemoryTest, PlaceSizeDividerAndPageAcrossStarts) {
 
   start();
   EXPECT_EQ(frame->GetRect(), wxRect(120, 90, 820, 640));
-  EXPECT_EQ(frame->notebook->GetSelection(), 0);
-  EXPECT_EQ(frame->windowMemory->dividerShare(), share);
+  EXPECT_EQ(frame->pages().notebook->GetSelection(), 0);
+  EXPECT_EQ(frame->memory().dividerShare(), share);
   EXPECT_NEAR(editorHeight(), editor, 2);
   // Grown, the editor keeps its share of the height.
   frame->SetSize(820, 1000);
@@ -117,7 +117,7 @@ TEST_F(WindowMemoryTest, PlaceOffEveryScreenIsNotUsed) {
           "windowx=5000\nwindowy=4000\nwindowwidth=700\nwindowheight=500\nwindowpage=1\n");
   start();
   EXPECT_EQ(frame->GetRect(), wxRect(10, 30, 700, 500));
-  EXPECT_EQ(frame->notebook->GetSelection(), 1);
+  EXPECT_EQ(frame->pages().notebook->GetSelection(), 1);
   stop();
   EXPECT_EQ(fileBytes(settingsPath(folder)),
             "windowx=10\nwindowy=30\nwindowwidth=700\nwindowheight=500\nwindowpage=1\n");

@@ -33,7 +33,7 @@ inline std::map<std::string, std::function<void()>> windowCommands(
        }},
       {"run --stand-alone",
        [=] {
-         programEditor->SetValue(wxString::FromUTF8(PROGRAM_TEXT));
+         frame->editor()->SetValue(wxString::FromUTF8(PROGRAM_TEXT));
          sendCommand(frame, ID_RUN_STAND_ALONE);
        }},
       {"copy",
