@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "app/command_ids.h"
@@ -452,6 +453,89 @@ TEST_F(MainWindowTest, PlotLabelsAndCursorKeepApart) {
   }
   plot->setNow(130, false);
   EXPECT_TRUE(plot->cursorRect().IsEmpty());
+  plot->clear();
+}
+
+// A poll repaints only the strip that the cursor and the current points'
+// marks leave and enter (and, for a new point, the lines from the last point
+// on), the axes are not drawn anew for it, and what the strips leave on the
+// screen is what a whole repaint of the plot draws: no old cursor or mark.
+TEST_F(MainWindowTest, PlotRepaintsOnlyTheStripNowMovesThrough) {
+  frame->notebook->SetSelection(0);
+  FrequencyPlot* plot = frame->frequencyPlot;
+  ASSERT_TRUE(WaitFor([&] { return plot->IsShownOnScreen(); }));
+  const PlotArea area = plot->plotArea();
+  // The cursor's pixels in the plot's column x, between the frame's edges
+  // (at 0 s the frame's own edge is of its colour).
+  auto cursorPixels = [&](int x) {
+    const wxPoint top = plot->ClientToScreen(wxPoint(x, area.top + 1));
+    return countColour({top.x, top.y, 1, area.height - 2}, 128, 128, 128);
+  };
+  auto image = [&] {
+    const wxPoint origin = plot->ClientToScreen(wxPoint(0, 0));
+    const wxSize size = plot->GetClientSize();
+    return screenImage({origin.x, origin.y, size.x, size.y});
+  };
+  // Until 2 s the rows hold; then B changes with every poll, A for a while,
+  // and B has a gap. The last of them puts the cursor under the legend.
+  struct Poll {
+    double seconds;
+    std::optional<double> hzA, hzB;
+  };
+  std::vector<Poll> polls;
+  for (double now = 0; now <= 9.75; now += 0.25) {
+    const double a = now < 3 ? 1000 : now < 6 ? 1000 + now * 100 : 1500;
+    const bool gap = now >= 4 && now < 5;
+    polls.push_back({now, a, gap ? std::nullopt : std::optional<double>(now < 2 ? 50 : 50 + now)});
+  }
+  // An empty plot shown, then the first poll (its axes are drawn at the
+  // next paint).
+  auto start = [&] {
+    const long draws = plot->bitmapDraws();
+    plot->clear();
+    EXPECT_TRUE(WaitFor([&] { return plot->bitmapDraws() > draws; }));
+    plot->add(0, polls[0].hzA, polls[0].hzB);
+    plot->setNow(0, true);
+    return plot->bitmapDraws();
+  };
+  const long draws = start() + 1;
+  ASSERT_TRUE(WaitFor([&] { return plot->bitmapDraws() == draws; }));
+  plot->takeRefreshedArea();
+  const int margin = 12;
+  int shownX = plot->cursorRect().x;
+  for (const Poll& poll : polls) {
+    SCOPED_TRACE(testing::Message() << "at " << poll.seconds << " s");
+    const std::size_t points = plot->trace().points().size();
+    const double lastSeconds = plot->trace().points().back().seconds;
+    plot->add(poll.seconds, poll.hzA, poll.hzB);
+    plot->setNow(poll.seconds, true);
+    const bool added = plot->trace().points().size() != points;
+    const wxRect cursor = plot->cursorRect();
+    const wxRect strip = plot->takeRefreshedArea();
+    if (cursor.x == shownX && !added) {
+      EXPECT_TRUE(strip.IsEmpty());
+      continue;
+    }
+    EXPECT_TRUE(strip.Contains(cursor));
+    const int lastX = plotX(lastSeconds, plotScale(plot->trace(), poll.seconds, true), area);
+    EXPECT_GE(strip.GetLeft(), std::min(shownX, added ? lastX : shownX) - margin);
+    EXPECT_LE(strip.GetRight(), cursor.x + margin);
+    ASSERT_TRUE(WaitFor([&] {
+      return cursorPixels(cursor.x) > 5 &&
+             (cursor.x == shownX || shownX == area.left || cursorPixels(shownX) == 0);
+    }));
+    shownX = cursor.x;
+  }
+  EXPECT_EQ(plot->bitmapDraws(), draws);
+
+  // The same plot drawn whole.
+  const std::vector<unsigned long> stripped = image();
+  ASSERT_FALSE(stripped.empty());
+  const long waiting = start();
+  for (const Poll& poll : polls) plot->add(poll.seconds, poll.hzA, poll.hzB);
+  plot->setNow(polls.back().seconds, true);
+  ASSERT_TRUE(WaitFor([&] { return plot->bitmapDraws() > waiting; }));
+  EXPECT_TRUE(WaitFor([&] { return image() == stripped; }));
   plot->clear();
 }
 

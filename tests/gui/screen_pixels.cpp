@@ -57,3 +57,18 @@ int countColour(const ScreenRect& area, int red, int green, int blue) {
   });
   return read ? count : -1;
 }
+
+std::vector<unsigned long> screenImage(const ScreenRect& area) {
+  std::vector<unsigned long> pixels;
+  if (area.width <= 0 || area.height <= 0) return pixels;
+  pixels.resize(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
+  long row = -1;
+  const bool read = visitPixels(area, [&](int x, int r, int g, int b) {
+    if (x == area.width - 1) ++row;  // each row is visited from its right end
+    pixels[static_cast<std::size_t>(row * area.width + x)] =
+        static_cast<unsigned long>((r << 16) | (g << 8) | b);
+    return true;
+  });
+  if (!read) pixels.clear();
+  return pixels;
+}

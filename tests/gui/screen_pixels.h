@@ -3,6 +3,8 @@
 // under GTK 3, so the pixels are read from the server directly.
 #pragma once
 
+#include <vector>
+
 struct ScreenRect {
   int x = 0, y = 0, width = 0, height = 0;
 };
@@ -14,3 +16,6 @@ int lastBrightColumn(const ScreenRect& area);
 // How many pixels of the rectangle are of the colour, each component within
 // 40 of it; -1 when the screen cannot be read.
 int countColour(const ScreenRect& area, int red, int green, int blue);
+// The pixels of the rectangle as 0xRRGGBB, row by row; empty when the screen
+// cannot be read.
+std::vector<unsigned long> screenImage(const ScreenRect& area);
