@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <limits>
 
 namespace nodecalls {
 
@@ -63,11 +64,13 @@ class NonBlocking {
 }  // namespace
 
 int millisecondsLeft(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  if (left <= 0) return 0;
-  // Round up so that poll() never wakes a millisecond early and loops.
-  return static_cast<int>(left) + 1;
+  const auto left = deadline - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  // Rounded up, also the last fraction of a millisecond (a wait woken by a
+  // signal just before its deadline): poll() never wakes early, and a wait
+  // never ends as silent before its bound.
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return static_cast<int>(std::min<decltype(ms)>(ms, std::numeric_limits<int>::max()));
 }
 
 bool cancelRequested(int cancelFd) {

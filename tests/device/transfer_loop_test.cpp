@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../time_bounds.h"
+#include "device/node_calls.h"
 
 namespace {
 
@@ -218,6 +219,15 @@ TEST(TransferLoop, InterruptedWaitsKeepTheBound) {
     EXPECT_GE(elapsed, 150);
     EXPECT_LT(elapsed, timebound::ms(600));
   }
+}
+
+// The time left of a bound is rounded up, its last fraction of a
+// millisecond too: a wait woken just before its deadline (by a signal) must
+// not be taken for one that waited the whole bound.
+TEST(TransferLoop, TimeLeftIsRoundedUp) {
+  EXPECT_GE(nodecalls::millisecondsLeft(Clock::now() + std::chrono::microseconds(500)), 1);
+  EXPECT_GE(nodecalls::millisecondsLeft(Clock::now() + std::chrono::microseconds(2500)), 3);
+  EXPECT_EQ(nodecalls::millisecondsLeft(Clock::now() - std::chrono::microseconds(1)), 0);
 }
 
 // Calls that take only protocol bytes (telnet commands) do not keep a read
