@@ -120,7 +120,8 @@ void ProgramBlock(benchmark::State& state) {
   for (auto _ : state) {
     const LinkResult result = sendProgramBlock(line.device, block.data(), size);
     if (result != LinkResult::Ok) {
-      state.SkipWithError((std::string("the block was not accepted: ") + linkResultName(result)).c_str());
+      state.SkipWithError(
+          (std::string("the block was not accepted: ") + linkResultName(result)).c_str());
       break;
     }
     state.PauseTiming();

@@ -44,4 +44,4 @@ using TransferProgress = std::function<void(std::size_t sent, std::size_t total)
 // Ok (accepted, or nothing sent on a closed record), Refused, NoAttention,
 // WriteFailed, or BadReply (another byte, or none after 40 reads).
 LinkResult sendProgramBlock(serDevice& device, unsigned char* buffer, std::uint32_t n,
-                     const TransferProgress& progress = {});
+                            const TransferProgress& progress = {});

@@ -303,10 +303,10 @@ class Copy {
     window_.setMessageText(copying + "\n" + std::to_string(prepared.payloadLength - 1) +
                            " bytes of program");
     const LinkResult sent = sendProgramBlock(device_, prepared.buffer.get(), prepared.payloadLength,
-                                      [this](std::size_t done, std::size_t total) {
-                                        window_.showProgress(done, total);
-                                        window_.keepAlive();
-                                      });
+                                             [this](std::size_t done, std::size_t total) {
+                                               window_.showProgress(done, total);
+                                               window_.keepAlive();
+                                             });
     window_.showProgress(0, 0);
     prepared.buffer.reset();
     if (sent != LinkResult::Ok) {

@@ -46,6 +46,8 @@ LinkResult updateFileSystem(serDevice& device, const WaitingHook& waiting) {
   // Sent without attention, so nothing else throws away a late answer to an
   // earlier exchange that would otherwise be read as this reply.
   discardInput(device);
-  if (!succeeded(writeBytes(device, &UPDATE_FILE_SYSTEM_COMMAND, 1))) return LinkResult::WriteFailed;
+  if (!succeeded(writeBytes(device, &UPDATE_FILE_SYSTEM_COMMAND, 1))) {
+    return LinkResult::WriteFailed;
+  }
   return judgedReply(device, waiting);
 }

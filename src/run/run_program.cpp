@@ -27,8 +27,8 @@ void inform(const std::string& text) {
 
 }  // namespace
 
-int sendProgramText(serDevice& device, const char* text, std::size_t length,
-                    LinkResult* linkResult, const std::function<void()>& waiting) {
+int sendProgramText(serDevice& device, const char* text, std::size_t length, LinkResult* linkResult,
+                    const std::function<void()>& waiting) {
   if (linkResult) *linkResult = LinkResult::Ok;
   PreparedProgram prepared = prepareProgramText(text, length);
   if (prepared.outcome == PreparedProgram::Outcome::Failed) return 0;
@@ -86,7 +86,7 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
   }
   poller.replyLength = static_cast<unsigned char>(
       poller.deviceInfo.firmwareVersion() <= LAST_SHORT_REPLY_VERSION ? STATUS_REPLY_SHORT
-                                                                       : STATUS_REPLY_LONG);
+                                                                      : STATUS_REPLY_LONG);
 
   editor.focus();
   // Checked before the text is copied: a text too large to send is never

@@ -31,8 +31,7 @@ struct RunEditor {
 // waiting, when given, is called while the block goes out and its reply is
 // awaited (it keeps a window painted).
 int sendProgramText(serDevice& device, const char* text, std::size_t length,
-                    LinkResult* linkResult = nullptr,
-                    const std::function<void()>& waiting = {});
+                    LinkResult* linkResult = nullptr, const std::function<void()>& waiting = {});
 
 // The Run command: stops the generator, reads its device information, sends
 // the editor's program and starts it (0x0B monitored, 0x10 stand-alone).

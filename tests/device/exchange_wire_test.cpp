@@ -242,20 +242,21 @@ TEST(WireProgramBlock, FailureTable) {
   };
   constexpr int BOUND = 75;  // per-read bound: forty of them stay short
   const Case cases[] = {
-      {"refused", makeFault(FaultKind::Refuse, 0x0D), LinkResult::Refused, "before", true, 0, false},
+      {"refused", makeFault(FaultKind::Refuse, 0x0D), LinkResult::Refused, "before", true, 0,
+       false},
       {"garbled acknowledgement", makeFault(FaultKind::GarbledReply, 0x0D, 0, 0, 0x4D),
        LinkResult::BadReply, "before", true, 0, false},
-      {"no acknowledgement", makeFault(FaultKind::Silence, 0x0D), LinkResult::BadReply, READ_TEXT, true,
-       40 * BOUND, false},
+      {"no acknowledgement", makeFault(FaultKind::Silence, 0x0D), LinkResult::BadReply, READ_TEXT,
+       true, 40 * BOUND, false},
       // The reads before the byte came were short, and each one said so.
       {"slow acknowledgement", makeFault(FaultKind::SlowReply, 0x0D, 0, 6 * BOUND), LinkResult::Ok,
        READ_TEXT, true, 6 * BOUND, false},
       {"wrong attention byte", makeFault(FaultKind::WrongAttention, 0x08, 0, 0, 0x4B),
        LinkResult::NoAttention, "before", false, 0, false},
-      {"silent attention", makeFault(FaultKind::Silence, 0x08), LinkResult::NoAttention, READ_TEXT, false,
-       BOUND, false},
-      {"unplugged before the acknowledgement", makeFault(FaultKind::Unplug, 0x0D), LinkResult::BadReply,
-       READ_TEXT, true, 0, true},
+      {"silent attention", makeFault(FaultKind::Silence, 0x08), LinkResult::NoAttention, READ_TEXT,
+       false, BOUND, false},
+      {"unplugged before the acknowledgement", makeFault(FaultKind::Unplug, 0x0D),
+       LinkResult::BadReply, READ_TEXT, true, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -330,14 +331,11 @@ TEST(WireQueries, FailureTable) {
        {0x08},
        100},
       {"info: silent record", INFO, makeFault(FaultKind::Silence, 0x05), LinkResult::NoReply,
-       READ_TEXT, info,
-       BOUND + 200},
+       READ_TEXT, info, BOUND + 200},
       {"info: short record", INFO, makeFault(FaultKind::ShortReply, 0x05, 61), LinkResult::NoReply,
-       READ_TEXT, info,
-       BOUND + 200},
+       READ_TEXT, info, BOUND + 200},
       {"info: record in slow halves", INFO, makeFault(FaultKind::SlowReply, 0x05, 0, BOUND / 2),
-       LinkResult::Ok,
-       "", info, BOUND},
+       LinkResult::Ok, "", info, BOUND},
       {"keypad: silent attention",
        KEYPAD,
        makeFault(FaultKind::Silence, 0x08),
@@ -346,8 +344,7 @@ TEST(WireQueries, FailureTable) {
        {0x02, 0x08},
        BOUND + 100},
       {"keypad: short record", KEYPAD, makeFault(FaultKind::ShortReply, 0x0F, 40),
-       LinkResult::NoReply, READ_TEXT,
-       keypad, BOUND + 200},
+       LinkResult::NoReply, READ_TEXT, keypad, BOUND + 200},
       {"keypad: record in slow halves", KEYPAD, makeFault(FaultKind::SlowReply, 0x0F, 0, BOUND / 2),
        LinkResult::Ok, "", keypad, BOUND},
   };

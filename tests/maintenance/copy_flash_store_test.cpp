@@ -93,7 +93,10 @@ TEST_F(FlashStoreTest, RepliesAndTheirResults) {
        LinkResult::Refused},
       {"other byte", {garbled(0x0E), garbled(0x11)}, LinkResult::BadReply, LinkResult::BadReply},
       {"no reply", {fault(FaultKind::Silence, 0x0E)}, LinkResult::BadReply, LinkResult::Ok},
-      {"no attention", {fault(FaultKind::WrongAttention, 0x08)}, LinkResult::NoAttention, LinkResult::Ok},
+      {"no attention",
+       {fault(FaultKind::WrongAttention, 0x08)},
+       LinkResult::NoAttention,
+       LinkResult::Ok},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
