@@ -69,8 +69,8 @@ void PollExchange(benchmark::State& state) {
   const double threadBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
   const double processBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
   for (auto _ : state) {
-    if (writeBytes(line.device, &poll, 1) != 0 ||
-        readBytes(line.device, reply, sizeof reply) != 0) {
+    if (!succeeded(writeBytes(line.device, &poll, 1)) ||
+        !succeeded(readBytes(line.device, reply, sizeof reply))) {
       state.SkipWithError(line.device.errorText);
       break;
     }
@@ -95,7 +95,7 @@ void SilentRead(benchmark::State& state) {
   unsigned char byte = 0;
   const double before = cpuMs(CLOCK_THREAD_CPUTIME_ID);
   for (auto _ : state) {
-    if (readBytes(line.device, &byte, 1) != 2) {
+    if (succeeded(readBytes(line.device, &byte, 1))) {
       state.SkipWithError("a byte came from a silent generator");
       break;
     }
@@ -118,9 +118,10 @@ void ProgramBlock(benchmark::State& state) {
   for (std::size_t i = 9; i < block.size(); ++i)
     block[i] = static_cast<unsigned char>('0' + i % 10);
   for (auto _ : state) {
-    const int result = sendProgramBlock(line.device, block.data(), size);
-    if (result != LINK_OK) {
-      state.SkipWithError(("the block was not accepted: " + std::to_string(result)).c_str());
+    const LinkResult result = sendProgramBlock(line.device, block.data(), size);
+    if (result != LinkResult::Ok) {
+      state.SkipWithError(
+          (std::string("the block was not accepted: ") + linkResultName(result)).c_str());
       break;
     }
     state.PauseTiming();

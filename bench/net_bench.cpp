@@ -61,7 +61,8 @@ PollFigures pollLoop(serDevice& device, int polls) {
   const double cpuBefore = benchsupport::threadCpuMs();
   for (int i = 0; i < polls; ++i) {
     const auto start = Clock::now();
-    if (writeBytes(device, &poll, 1) != 0 || readBytes(device, reply, sizeof reply) != 0) {
+    if (!succeeded(writeBytes(device, &poll, 1)) ||
+        !succeeded(readBytes(device, reply, sizeof reply))) {
       std::fprintf(stderr, "poll %d failed: %s\n", i, device.errorText);
       closePort(device);
       return figures;

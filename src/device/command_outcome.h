@@ -3,6 +3,8 @@
 // command's messages and needs nothing more. No toolkit code here.
 #pragma once
 
+#include "device/link_result.h"
+
 enum class CommandOutcome {
   Done,       // the command did what it was asked
   Cancelled,  // the user declined a confirmation or chose nothing
@@ -12,17 +14,21 @@ enum class CommandOutcome {
   Failed,     // anything else: a write that failed, a file that could not be read
 };
 
-// The outcome of a failed acknowledged exchange (its LinkResult code).
-inline CommandOutcome outcomeOfLinkResult(int result) {
+// The outcome of an exchange with the generator, from its LinkResult.
+inline CommandOutcome outcomeOfLinkResult(LinkResult result) {
   switch (result) {
-    case 0:
+    case LinkResult::Ok:
       return CommandOutcome::Done;
-    case 107:
+    case LinkResult::Refused:
       return CommandOutcome::Refused;
-    case 300:
-    case 301:
+    case LinkResult::NoAttention:
+    case LinkResult::BadReply:
+    case LinkResult::NoReply:
       return CommandOutcome::NoAnswer;
-    default:
-      return CommandOutcome::Failed;
+    case LinkResult::NoDevice:
+      return CommandOutcome::NoDevice;
+    case LinkResult::WriteFailed:
+      break;
   }
+  return CommandOutcome::Failed;
 }

@@ -16,11 +16,6 @@ namespace {
 
 constexpr long MAX_READ_CALLS = 100000;
 constexpr int MAX_ACK_READS = 40;
-constexpr unsigned char INFO_COMMAND = 0x05;
-constexpr unsigned char KEYPAD_COMMAND = 0x0F;
-constexpr unsigned char STOP_BYTE = 0x02;
-constexpr unsigned char PROGRAM_BLOCK_COMMAND = 0x0D;
-constexpr std::size_t BLOCK_HEADER_SIZE = 9;
 // A piece of a program block written at a time when progress is shown: some
 // 45 ms on the line, so that the window is kept painted between them.
 constexpr std::size_t BLOCK_PIECE = 1024;
@@ -33,8 +28,8 @@ telnet::Client* telnetOf(serDevice& device) {
   return device.linkKind == LinkKind::Rfc2217 ? &device.telnet : nullptr;
 }
 
-int readBounded(serDevice& device, void* buffer, std::size_t count, int silenceMs) {
-  if (device.isOpen == 0) return 0;
+LinkResult readBounded(serDevice& device, void* buffer, std::size_t count, int silenceMs) {
+  if (device.isOpen == 0) return LinkResult::Ok;
   nodecalls::Transfer read;
   if (device.linkKind == LinkKind::Node) {
     read =
@@ -49,9 +44,9 @@ int readBounded(serDevice& device, void* buffer, std::size_t count, int silenceM
   if (read.count < count) {
     device.lineGone = read.lineGone ? 1 : 0;
     setErrorText(device, "USB: Could not read all bytes");
-    return 2;
+    return LinkResult::NoReply;
   }
-  return 0;
+  return LinkResult::Ok;
 }
 
 // Step 1 of both queries: open, and once more after half a second (not
@@ -70,14 +65,10 @@ void giveUp(serDevice& device, int pause) {
   closePort(device);
 }
 
-void putLittleEndian32(unsigned char* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
 }  // namespace
 
-int writeBytes(serDevice& device, const void* bytes, std::size_t count) {
-  if (device.isOpen == 0) return 0;
+LinkResult writeBytes(serDevice& device, const void* bytes, std::size_t count) {
+  if (device.isOpen == 0) return LinkResult::Ok;
   nodecalls::Transfer written;
   if (device.linkKind == LinkKind::Node) {
     written = nodecalls::writeNode(device.fd, bytes, count, device.writeTimeoutMs, device.cancelFd);
@@ -91,12 +82,12 @@ int writeBytes(serDevice& device, const void* bytes, std::size_t count) {
   if (written.failed) {
     device.lineGone = written.lineGone ? 1 : 0;
     setErrorText(device, "Error writing USB");
-    return 1;
+    return LinkResult::WriteFailed;
   }
-  return 0;
+  return LinkResult::Ok;
 }
 
-int readBytes(serDevice& device, void* buffer, std::size_t count) {
+LinkResult readBytes(serDevice& device, void* buffer, std::size_t count) {
   return readBounded(device, buffer, count, device.readTimeoutMs);
 }
 
@@ -116,100 +107,100 @@ std::string linkFailureMessage(const serDevice& device) {
   return text;
 }
 
-int getAttention(serDevice& device) {
+LinkResult getAttention(serDevice& device) {
   if (device.isOpen == 0) openPort(device);
-  if (device.isOpen == 0) return 0;
+  if (device.isOpen == 0) return LinkResult::NoAttention;
   // Nothing waiting now answers this attention byte: it is the rest of a
   // reply that came after its exchange gave up on it. Read as the answer,
   // its bytes would fail this exchange and every one after it.
   discardInput(device);
-  if (writeBytes(device, &ATTENTION_BYTE, 1) != 0) return 0;
+  if (!succeeded(writeBytes(device, &ATTENTION_BYTE, 1))) return LinkResult::NoAttention;
   unsigned char reply = 0;
   readBytes(device, &reply, 1);
-  return reply == ATTENTION_REPLY ? 1 : 0;
+  return reply == ATTENTION_REPLY ? LinkResult::Ok : LinkResult::NoAttention;
 }
 
-int waitAck(serDevice& device, unsigned char& byte, int readTimeoutMs) {
+LinkResult waitAck(serDevice& device, unsigned char& byte, int readTimeoutMs) {
   const int silenceMs = readTimeoutMs > 0 ? readTimeoutMs : device.readTimeoutMs;
-  int result = 2;
+  LinkResult result = LinkResult::NoReply;
   for (int reads = 0; reads < MAX_ACK_READS; ++reads) {
     result = readBounded(device, &byte, 1, silenceMs);
-    if (result != 2) break;
+    if (succeeded(result)) break;
   }
   return result;
 }
 
-int queryInfo(serDevice& device, DeviceInfo& info) {
-  if (!ensureOpen(device)) return 0;
-  if (getAttention(device) == 0) {
+LinkResult queryInfo(serDevice& device, DeviceInfo& info) {
+  if (!ensureOpen(device)) return LinkResult::NoDevice;
+  if (!succeeded(getAttention(device))) {
     setErrorText(device, "Cannot get attention");
     giveUp(device, 100);
-    return 0;
+    return LinkResult::NoAttention;
   }
-  if (writeBytes(device, &INFO_COMMAND, 1) != 0) {
+  if (!succeeded(writeBytes(device, &INFO_COMMAND, 1))) {
     giveUp(device, 100);
-    return 0;
+    return LinkResult::WriteFailed;
   }
   unsigned char reply[INFO_REPLY_SIZE];
-  if (readBytes(device, reply, sizeof reply) != 0) {
+  if (!succeeded(readBytes(device, reply, sizeof reply))) {
     giveUp(device, 200);
-    return 0;
+    return LinkResult::NoReply;
   }
   std::memcpy(info.bytes, reply, DEVICE_INFO_SIZE);
-  return 1;
+  return LinkResult::Ok;
 }
 
-int queryKeypad(serDevice& device, KeypadStatus& status) {
-  if (!ensureOpen(device)) return 0;
-  writeBytes(device, &STOP_BYTE, 1);
-  if (getAttention(device) == 0) {
+LinkResult queryKeypad(serDevice& device, KeypadStatus& status) {
+  if (!ensureOpen(device)) return LinkResult::NoDevice;
+  sendStopSequence(device, 1);  // a single stop byte before the attention
+  if (!succeeded(getAttention(device))) {
     setErrorText(device, "Cannot get attention");
     giveUp(device, 100);
-    return 0;
+    return LinkResult::NoAttention;
   }
-  if (writeBytes(device, &KEYPAD_COMMAND, 1) != 0) {
+  if (!succeeded(writeBytes(device, &KEYPAD_COMMAND, 1))) {
     giveUp(device, 100);
-    return 0;
+    return LinkResult::WriteFailed;
   }
   std::memset(status.bytes, 0, sizeof status.bytes);
   unsigned char reply[KEYPAD_STATUS_SIZE];
-  if (readBytes(device, reply, sizeof reply) != 0) {
+  if (!succeeded(readBytes(device, reply, sizeof reply))) {
     giveUp(device, 200);
-    return 0;
+    return LinkResult::NoReply;
   }
   std::memcpy(status.bytes, reply, sizeof reply);
   closePort(device);
-  return 1;
+  return LinkResult::Ok;
 }
 
-int sendProgramBlock(serDevice& device, unsigned char* buffer, std::uint32_t n,
-                     const TransferProgress& progress) {
-  if (device.isOpen == 0 || buffer == nullptr) return LINK_OK;
+LinkResult sendProgramBlock(serDevice& device, unsigned char* buffer, std::uint32_t n,
+                            const TransferProgress& progress) {
+  if (device.isOpen == 0 || buffer == nullptr) return LinkResult::Ok;
   buffer[0] = PROGRAM_BLOCK_COMMAND;
   putLittleEndian32(buffer + 1, n);
-  putLittleEndian32(buffer + 5, crc16(buffer + BLOCK_HEADER_SIZE, n));
-  if (getAttention(device) == 0) return LINK_NO_ATTENTION;
-  const std::size_t total = BLOCK_HEADER_SIZE + std::size_t{n};
+  putLittleEndian32(buffer + 5, crc16(buffer + FRAME_HEADER_SIZE, n));
+  if (!succeeded(getAttention(device))) return LinkResult::NoAttention;
+  const std::size_t total = FRAME_HEADER_SIZE + std::size_t{n};
   if (!progress) {
-    if (writeBytes(device, buffer, total) != 0) return LINK_WRITE_FAILED;
+    if (!succeeded(writeBytes(device, buffer, total))) return LinkResult::WriteFailed;
     buffer[0] = 0;
     waitAck(device, buffer[0]);
   } else {
     progress(0, total);
     for (std::size_t sent = 0; sent < total;) {
       const std::size_t count = std::min(BLOCK_PIECE, total - sent);
-      if (writeBytes(device, buffer + sent, count) != 0) return LINK_WRITE_FAILED;
+      if (!succeeded(writeBytes(device, buffer + sent, count))) return LinkResult::WriteFailed;
       sent += count;
       progress(sent, total);
     }
     // The reply as waitAck waits for it, with progress between the reads.
     buffer[0] = 0;
     for (int reads = 0; reads < MAX_ACK_READS; ++reads) {
-      if (readBytes(device, buffer, 1) != 2) break;
+      if (succeeded(readBytes(device, buffer, 1))) break;
       progress(total, total);
     }
   }
-  if (buffer[0] == ACK_BYTE) return LINK_OK;
-  if (buffer[0] == REFUSE_BYTE) return LINK_REFUSED;
-  return LINK_BAD_REPLY;
+  if (buffer[0] == ACK_BYTE) return LinkResult::Ok;
+  if (buffer[0] == REFUSE_BYTE) return LinkResult::Refused;
+  return LinkResult::BadReply;
 }

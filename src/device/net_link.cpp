@@ -35,6 +35,8 @@
 #include <thread>
 #include <vector>
 
+#include "device/transfer_loop.h"
+
 namespace netlink {
 
 namespace {
@@ -393,77 +395,47 @@ bool isUp(int fd) {
 
 nodecalls::Transfer read(int fd, telnet::Client* telnet, void* buffer, std::size_t count,
                          int silenceMs, long maxCalls, int cancelFd) {
-  nodecalls::Transfer result;
   auto* out = static_cast<unsigned char*>(buffer);
-  const auto start = Clock::now();
-  auto deadline = start + std::chrono::milliseconds(silenceMs);
+  transferloop::Bounds bounds;
+  bounds.silenceMs = silenceMs;
+  bounds.maxCalls = maxCalls;
   // However the data trickles in, a byte at a time just within the silence:
   // twice the silence and a millisecond a byte (a reply at the line's speed
   // takes a few).
-  const auto overall =
-      start + std::chrono::milliseconds(2L * std::max(silenceMs, 0)) +
+  bounds.overall =
+      Clock::now() + std::chrono::milliseconds(2L * std::max(silenceMs, 0)) +
       std::chrono::milliseconds(static_cast<long>(std::min<std::size_t>(count, 1u << 20)));
-  long calls = 0;
-  long rounds = 0;
   std::vector<unsigned char> replies;
   unsigned char raw[4096];
-  while (result.count < count && calls < maxCalls) {
-    const auto limit = std::min(deadline, overall);
-    // The first round waits in any case, as a read with no bound left does.
-    if (rounds++ > 0 && Clock::now() >= limit) break;  // a short read
-    const int ready = nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(limit), cancelFd);
-    if (ready == nodecalls::WAIT_CANCELLED) {
-      result.failed = true;
-      result.cancelled = true;
-      break;
-    }
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      result.failed = true;
-      break;
-    }
-    if (ready == 0) break;  // silence for the whole bound: a short read
-    ++calls;
-    // Never more than is missing: on a telnet connection fewer data bytes
-    // come out than went in, so nothing read is left over for later.
-    const std::size_t wanted = std::min(count - result.count, sizeof raw);
-    const ssize_t got = ::recv(fd, raw, wanted, MSG_DONTWAIT);
-    if (got == 0) {
-      result.failed = true;
-      result.lineGone = true;  // the server closed the connection
-      break;
-    }
-    if (got < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      result.failed = true;
-      result.lineGone = true;  // reset, or given up after the unacknowledged limit
-      break;
-    }
-    std::size_t data = static_cast<std::size_t>(got);
-    if (telnet) {
-      replies.clear();
-      data = telnet->receive(raw, data, out + result.count, replies);
-      if (!replies.empty()) sendAll(fd, replies, stepBound(std::min(deadline, overall)), cancelFd);
-    } else {
-      std::memcpy(out + result.count, raw, data);
-    }
-    // Only data is an answer: telnet commands keep no read alive.
-    if (data > 0) {
-      result.count += data;
-      deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
-    }
-    if (telnet && telnet->subnegotiationOverrun()) {
-      result.failed = true;
-      result.lineGone = true;  // nothing more on this connection can be read
-      break;
-    }
-  }
-  return result;
+  return transferloop::read(
+      fd, count, bounds, cancelFd, [&](std::size_t done, Clock::time_point limit) {
+        using transferloop::Step;
+        // Never more than is missing: on a telnet connection fewer data bytes
+        // come out than went in, so nothing read is left over for later.
+        const std::size_t wanted = std::min(count - done, sizeof raw);
+        const ssize_t got = ::recv(fd, raw, wanted, MSG_DONTWAIT);
+        if (got == 0) return Step::gone();  // the server closed the connection
+        if (got < 0) {
+          if (errno == EINTR || errno == EAGAIN) return Step::again();
+          return Step::gone();  // reset, or given up after the unacknowledged limit
+        }
+        std::size_t data = static_cast<std::size_t>(got);
+        if (telnet) {
+          replies.clear();
+          data = telnet->receive(raw, data, out + done, replies);
+          if (!replies.empty()) sendAll(fd, replies, stepBound(limit), cancelFd);
+          // Nothing more on this connection can be read.
+          if (telnet->subnegotiationOverrun()) return Step{Step::Kind::Gone, data};
+        } else {
+          std::memcpy(out + done, raw, data);
+        }
+        // Only data is an answer: telnet commands keep no read alive.
+        return Step::moved(data);
+      });
 }
 
 nodecalls::Transfer write(int fd, bool telnet, const void* bytes, std::size_t count, int silenceMs,
                           int cancelFd) {
-  nodecalls::Transfer result;
   const auto* in = static_cast<const unsigned char*>(bytes);
   std::vector<unsigned char> escaped;
   if (telnet && std::memchr(in, telnet::IAC, count) != nullptr) {
@@ -472,38 +444,19 @@ nodecalls::Transfer write(int fd, bool telnet, const void* bytes, std::size_t co
     in = escaped.data();
   }
   const std::size_t total = escaped.empty() ? count : escaped.size();
-  std::size_t sent = 0;
-  auto deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
-  while (sent < total) {
-    const ssize_t put = ::send(fd, in + sent, total - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (put > 0) {
-      sent += static_cast<std::size_t>(put);
-      deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
-      continue;
-    }
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && errno != EAGAIN) {
-      result.failed = true;
-      result.lineGone = true;  // the connection is closed or reset
-      break;
-    }
-    if (Clock::now() >= deadline) {
-      result.failed = true;  // the server took nothing for the whole bound
-      break;
-    }
-    const int ready =
-        nodecalls::waitFor(fd, POLLOUT, nodecalls::millisecondsLeft(deadline), cancelFd);
-    if (ready == nodecalls::WAIT_CANCELLED) {
-      result.failed = true;
-      result.cancelled = true;
-      break;
-    }
-    if (ready == 0) {
-      result.failed = true;  // the server took nothing for the whole bound
-      break;
-    }
-  }
-  result.count = sent == total ? count : 0;
+  transferloop::Bounds bounds;
+  bounds.silenceMs = silenceMs;
+  nodecalls::Transfer result =
+      transferloop::write(fd, total, bounds, cancelFd, [&](std::size_t done, Clock::time_point) {
+        using transferloop::Step;
+        const ssize_t put = ::send(fd, in + done, total - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (put >= 0) return Step::moved(static_cast<std::size_t>(put));
+        if (errno == EINTR) return Step::again();
+        if (errno == EAGAIN) return Step::blocked();
+        return Step::gone();  // the connection is closed or reset
+      });
+  // Counted in the caller's bytes, not in the escaped ones.
+  result.count = result.count == total ? count : 0;
   return result;
 }
 

@@ -1,7 +1,8 @@
-// The system calls on the device node. Reads wait in poll() against a
-// deadline on the monotonic clock, so a silent generator costs no CPU and an
-// unplugged adapter (which keeps the descriptor readable forever) ends the
-// read at once instead of spinning.
+// The system calls on the device node. Reads and writes go through the
+// transfer loop: they wait in poll() against a deadline on the monotonic
+// clock, so a silent generator costs no CPU and an unplugged adapter (which
+// keeps the descriptor readable forever) ends the read at once instead of
+// spinning.
 #include "device/node_calls.h"
 
 #include <fcntl.h>
@@ -15,16 +16,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 namespace nodecalls {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool hungUp(short revents) {
-  return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
 
 // How often a line that poll() cannot watch byte by byte is looked at.
 constexpr int COUNT_WATCH_SLICE_MS = 5;
@@ -67,11 +65,13 @@ class NonBlocking {
 }  // namespace
 
 int millisecondsLeft(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  if (left <= 0) return 0;
-  // Round up so that poll() never wakes a millisecond early and loops.
-  return static_cast<int>(left) + 1;
+  const auto left = deadline - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  // Rounded up, also the last fraction of a millisecond (a wait woken by a
+  // signal just before its deadline): poll() never wakes early, and a wait
+  // never ends as silent before its bound.
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return static_cast<int>(std::min<decltype(ms)>(ms, std::numeric_limits<int>::max()));
 }
 
 bool cancelRequested(int cancelFd) {
@@ -141,102 +141,47 @@ void closeNode(int fd) {
 
 Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long maxCalls,
                   int cancelFd) {
-  Transfer result;
   auto* out = static_cast<unsigned char*>(buffer);
-  auto deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
-  long calls = 0;
+  transferloop::Bounds bounds;
+  bounds.silenceMs = silenceMs;
+  bounds.maxCalls = maxCalls;
   // Such a line is looked at in short slices for bytes that wait, and read
   // without blocking, so that what has arrived is taken at once.
   const bool watchCount = pollWaitsForMinCount(fd);
-  const NonBlocking nonBlocking(fd, watchCount);
-  while (result.count < count && calls < maxCalls) {
-    const int left = millisecondsLeft(deadline);
-    const int ready =
-        waitFor(fd, POLLIN, watchCount ? std::min(left, COUNT_WATCH_SLICE_MS) : left, cancelFd);
-    if (ready == WAIT_CANCELLED) {
-      result.failed = true;
-      result.cancelled = true;
-      break;
-    }
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      result.failed = true;
-      break;
-    }
-    if (ready == 0) {
-      if (!watchCount || bytesWaiting(fd) == 0) {
-        if (!watchCount || left == 0) break;  // silence for the whole bound: a short read
-        continue;
-      }
-    } else if ((ready & POLLIN) == 0) {
-      // Hang-up or error without data: nothing will ever arrive.
-      result.failed = true;
-      result.lineGone = hungUp(static_cast<short>(ready));
-      break;
-    }
-    ++calls;
-    const ssize_t got = ::read(fd, out + result.count, count - result.count);
-    if (got > 0) {
-      result.count += static_cast<std::size_t>(got);
-      deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
-      continue;
-    }
-    if (got == 0) {
-      // Readable but end of file: the terminal has hung up.
-      result.failed = true;
-      result.lineGone = true;
-      break;
-    }
-    if (errno == EINTR || errno == EAGAIN) continue;
-    result.failed = true;
-    result.lineGone = errno == EIO;
-    break;
+  if (watchCount) {
+    bounds.sliceMs = COUNT_WATCH_SLICE_MS;
+    bounds.bytesWaiting = [fd] { return bytesWaiting(fd) > 0; };
   }
-  return result;
+  const NonBlocking nonBlocking(fd, watchCount);
+  return transferloop::read(
+      fd, count, bounds, cancelFd, [&](std::size_t done, transferloop::Clock::time_point) {
+        using transferloop::Step;
+        const ssize_t got = ::read(fd, out + done, count - done);
+        if (got > 0) return Step::moved(static_cast<std::size_t>(got));
+        if (got == 0) return Step::gone();  // readable but end of file: the terminal hung up
+        if (errno == EINTR || errno == EAGAIN) return Step::again();
+        return errno == EIO ? Step::gone() : Step::failed();
+      });
 }
 
 Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs, int cancelFd) {
-  Transfer result;
   const auto* in = static_cast<const unsigned char*>(bytes);
   // The first write offers everything at once; a real adapter takes the whole
   // block. The loop and its deadline are for a line that stops taking bytes
   // (a pseudo-terminal whose peer does not read), where a blocking write would
   // wait for ever. The descriptor blocks again when the write is over.
-  const int flags = ::fcntl(fd, F_GETFL);
-  const bool wasBlocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
-  if (wasBlocking) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  auto deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
-  do {
-    const ssize_t put = ::write(fd, in + result.count, count - result.count);
-    if (put >= 0) {
-      result.count += static_cast<std::size_t>(put);
-      if (put > 0) deadline = Clock::now() + std::chrono::milliseconds(silenceMs);
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN) {
-      result.failed = true;
-      result.lineGone = errno == EIO;
-      break;
-    }
-    const int ready = waitFor(fd, POLLOUT, millisecondsLeft(deadline), cancelFd);
-    if (ready == WAIT_CANCELLED) {
-      result.failed = true;
-      result.cancelled = true;
-      break;
-    }
-    if (ready == 0) {
-      result.failed = true;  // the line took nothing for the whole bound
-      break;
-    }
-    if (ready > 0 && (ready & POLLOUT) == 0 && hungUp(static_cast<short>(ready))) {
-      result.failed = true;
-      result.lineGone = true;
-      break;
-    }
-  } while (result.count < count);
-  if (wasBlocking) ::fcntl(fd, F_SETFL, flags);
-  return result;
+  const NonBlocking nonBlocking(fd, true);
+  transferloop::Bounds bounds;
+  bounds.silenceMs = silenceMs;
+  return transferloop::write(fd, count, bounds, cancelFd,
+                             [&](std::size_t done, transferloop::Clock::time_point) {
+                               using transferloop::Step;
+                               const ssize_t put = ::write(fd, in + done, count - done);
+                               if (put >= 0) return Step::moved(static_cast<std::size_t>(put));
+                               if (errno == EINTR) return Step::again();
+                               if (errno == EAGAIN) return Step::blocked();
+                               return errno == EIO ? Step::gone() : Step::failed();
+                             });
 }
 
 void discardInput(int fd) {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "device/transfer_loop.h"
+
 namespace nodecalls {
 
 // Opens the node read/write and non-blocking, never as the controlling
@@ -29,12 +31,7 @@ bool deniedByPermission(int error);
 
 void closeNode(int fd);
 
-struct Transfer {
-  std::size_t count = 0;   // bytes moved
-  bool failed = false;     // a call failed, or the deadline passed before all bytes moved
-  bool lineGone = false;   // hang-up, EIO or end of file: the adapter is unplugged
-  bool cancelled = false;  // cancelFd became readable while waiting
-};
+using Transfer = transferloop::Transfer;
 
 // Reads up to count bytes into buffer. Stops when all arrived, after
 // maxCalls read calls, after silenceMs without a new byte (monotonic clock),

@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::size_t DEVICE_INFO_SIZE = 36;    // first 36 bytes of the 62-byte answer to 0x05
-constexpr std::size_t INFO_REPLY_SIZE = 62;
-constexpr std::size_t KEYPAD_STATUS_SIZE = 100; // answer to 0x0F
+#include "device/wire_protocol.h"
+
 // Every device information record of the generator carries it at offset 4.
 constexpr std::uint32_t DEVICE_INFO_MAGIC = 0x19051966;
 

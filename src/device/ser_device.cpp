@@ -17,11 +17,9 @@
 #include "device/node_calls.h"
 #include "device/node_lock.h"
 #include "device/port_scan.h"
+#include "device/wire_protocol.h"
 
 namespace {
-
-// Sent after every open; the generator needs it before it listens.
-const unsigned char WAKE_UP[] = {0x00, 0x15, 0x16, 0x17, 0x18};
 
 // Room for a serial/by-id entry name and its folder.
 constexpr std::size_t NODE_NAME_ROOM = 512;
@@ -153,7 +151,7 @@ void openNodeAt(serDevice& device, const std::string& path) {
   ::fcntl(fd, F_SETFL, 0);  // reads and writes block from here on
   configureLine(fd);
   device.isOpen = 1;
-  writeBytes(device, WAKE_UP, sizeof WAKE_UP);
+  writeBytes(device, WAKE_UP_SEQUENCE, sizeof WAKE_UP_SEQUENCE);
 }
 
 // Connects to the server at address, or takes up the connection that a
@@ -189,7 +187,7 @@ void openConnection(serDevice& device, const LinkAddress& address) {
   device.fd = fd;
   device.linkKind = kind;
   device.isOpen = 1;
-  writeBytes(device, WAKE_UP, sizeof WAKE_UP);
+  writeBytes(device, WAKE_UP_SEQUENCE, sizeof WAKE_UP_SEQUENCE);
 }
 
 }  // namespace
@@ -234,7 +232,7 @@ void openPort(serDevice& device) {
   openNodeAt(device, deviceFolder() + "/" + name);
 }
 
-int closePort(serDevice& device) {
+LinkResult closePort(serDevice& device) {
   if (device.isOpen == 1) {
     // A connection that a monitored run holds stays up for its next open;
     // one that has ended is let go.
@@ -248,5 +246,5 @@ int closePort(serDevice& device) {
     device.fd = -1;
     device.isOpen = 0;
   }
-  return 1;
+  return LinkResult::Ok;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "device/link_address.h"
+#include "device/link_result.h"
 #include "device/telnet_client.h"
 
 struct serDevice {
@@ -97,9 +98,9 @@ int findPort(serDevice& device, char* dest, std::size_t destSize = 25);
 // text of a generator in use.
 void openPort(serDevice& device);
 
-// Closes the node when open. Returns 1 in every case. A lock held by
+// Closes the node when open. Returns Ok in every case. A lock held by
 // holdNodeLock stays held.
-int closePort(serDevice& device);
+LinkResult closePort(serDevice& device);
 
 // Keeps the open node locked after closePort, until releaseNodeLock, so that
 // no other program can take the generator between the polls of a monitored

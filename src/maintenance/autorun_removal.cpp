@@ -9,19 +9,8 @@
 
 namespace {
 
-constexpr unsigned char STOP_BYTE = 0x02;
-constexpr unsigned char DELETE_AUTORUN_BYTE = 0x0C;
-constexpr std::size_t REPEATED_COMMAND_LENGTH = 10;
-
 void pauseMs(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-// Ten copies of byte in one write.
-int writeRepeated(serDevice& device, unsigned char byte) {
-  unsigned char bytes[REPEATED_COMMAND_LENGTH];
-  for (unsigned char& b : bytes) b = byte;
-  return writeBytes(device, bytes, sizeof bytes);
 }
 
 }  // namespace
@@ -39,20 +28,20 @@ CommandOutcome deleteAutorun(serDevice& device) {
     prompts::inform(openFailureText(device, "Cannot open device     "), "Error", Icon::Error);
     return CommandOutcome::NoDevice;
   }
-  writeRepeated(device, STOP_BYTE);
-  if (getAttention(device) == 0) {
+  sendStopSequence(device);
+  if (!succeeded(getAttention(device))) {
     closePort(device);
     prompts::inform("Device does not respond     ", "Error", Icon::Error);
     return CommandOutcome::NoAnswer;
   }
-  if (writeRepeated(device, DELETE_AUTORUN_BYTE) != 0) {
+  if (!succeeded(writeRepeated(device, DELETE_AUTORUN_COMMAND))) {
     pauseMs(100);
     closePort(device);
     prompts::inform("Error writing to device           ", " Error ", Icon::Error);
     return CommandOutcome::Failed;
   }
   unsigned char reply = 0;
-  const int got = waitAck(device, reply);
+  const LinkResult got = waitAck(device, reply);
   pauseMs(100);
   closePort(device);
   if (reply == ACK_BYTE) {
@@ -60,6 +49,6 @@ CommandOutcome deleteAutorun(serDevice& device) {
     return CommandOutcome::Done;
   }
   prompts::inform("Error deleting autorun           ", " Error ", Icon::Error);
-  if (got != 0) return CommandOutcome::NoAnswer;
+  if (!succeeded(got)) return CommandOutcome::NoAnswer;
   return reply == REFUSE_BYTE ? CommandOutcome::Refused : CommandOutcome::Failed;
 }

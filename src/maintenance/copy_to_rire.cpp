@@ -41,8 +41,6 @@ const char* const SKIPPING_COMMENTS = "Skipping file with only comments:";
 const char* const SKIPPING_BLANK = "Skipping blank file:";
 const char* const WILDCARD =
     "Program Files(*.frq)|*.frq|Text Files(*.txt)|*.txt|All files(*.*)|*.*";
-constexpr unsigned char STOP_BYTE = 0x02;
-constexpr std::size_t STOP_LENGTH = 10;
 constexpr int MESSAGE_FONT_POINTS = 10;
 // Room the file buffer has beyond the file's bytes (the zero byte after them).
 constexpr std::size_t BUFFER_SLACK = 10;
@@ -135,26 +133,26 @@ std::string nameRefusal(const FlashName& name) {
 }
 
 // What went wrong in an acknowledged exchange, as the user reads it.
-std::string programFailure(int result) {
+std::string programFailure(LinkResult result) {
   switch (result) {
-    case LINK_REFUSED:
+    case LinkResult::Refused:
       return "the generator refused the program";
-    case LINK_NO_ATTENTION:
+    case LinkResult::NoAttention:
       return "the generator does not respond";
-    case LINK_WRITE_FAILED:
+    case LinkResult::WriteFailed:
       return "writing to the generator failed";
     default:
       return "no valid answer from the generator to the program";
   }
 }
 
-std::string storeFailure(int result) {
+std::string storeFailure(LinkResult result) {
   switch (result) {
-    case LINK_REFUSED:
+    case LinkResult::Refused:
       return "the generator refused to store it";
-    case LINK_NO_ATTENTION:
+    case LinkResult::NoAttention:
       return "the generator does not respond";
-    case LINK_WRITE_FAILED:
+    case LinkResult::WriteFailed:
       return "writing to the generator failed";
     default:
       return "no valid answer from the generator";
@@ -188,8 +186,7 @@ class Copy {
   // From the stop sequence to the update, on the open device; the caller
   // closes it afterwards.
   CommandOutcome run(const std::string& programDir) {
-    const std::vector<unsigned char> stop(STOP_LENGTH, STOP_BYTE);
-    if (writeBytes(device_, stop.data(), stop.size()) != 0) {
+    if (!succeeded(sendStopSequence(device_))) {
       error("Cannot write to device     ");
       return CommandOutcome::Failed;
     }
@@ -305,22 +302,22 @@ class Copy {
     // painted (a close request is held until the copy ends).
     window_.setMessageText(copying + "\n" + std::to_string(prepared.payloadLength - 1) +
                            " bytes of program");
-    const int sent = sendProgramBlock(device_, prepared.buffer.get(), prepared.payloadLength,
-                                      [this](std::size_t done, std::size_t total) {
-                                        window_.showProgress(done, total);
-                                        window_.keepAlive();
-                                      });
+    const LinkResult sent = sendProgramBlock(device_, prepared.buffer.get(), prepared.payloadLength,
+                                             [this](std::size_t done, std::size_t total) {
+                                               window_.showProgress(done, total);
+                                               window_.keepAlive();
+                                             });
     window_.showProgress(0, 0);
     prepared.buffer.reset();
-    if (sent != LINK_OK) {
-      error(sent == LINK_WRITE_FAILED
+    if (sent != LinkResult::Ok) {
+      error(sent == LinkResult::WriteFailed
                 ? std::string("Error writing USB      ")
                 : "Could not copy " + bareName + ":\n" + programFailure(sent) + "     ");
       pauseMs(100);
       return notStored(file, programFailure(sent), outcomeOfLinkResult(sent));
     }
-    const int stored = storeFlashName(device_, name.bytes.c_str(), waiting_);
-    if (stored != LINK_OK) {
+    const LinkResult stored = storeFlashName(device_, name.bytes.c_str(), waiting_);
+    if (stored != LinkResult::Ok) {
       error("Could not write to flash     \n" + bareName + ": " + storeFailure(stored));
       pauseMs(100);
       return notStored(file, storeFailure(stored), outcomeOfLinkResult(stored));
@@ -376,11 +373,11 @@ class Copy {
   void updateAtTheEnd() {
     window_.setMessageText(CAUTION + std::string("Updating file system..."));
     window_.repaintNow();
-    const int updated = updateFileSystem(device_, waiting_);
+    const LinkResult updated = updateFileSystem(device_, waiting_);
     const std::string notStored = listOf(FileOutcome::State::NotStored, "Not stored:") +
                                   listOf(FileOutcome::State::NotTried, "Not tried:") +
                                   listOf(FileOutcome::State::Skipped, "Skipped:");
-    if (updated != LINK_OK) {
+    if (updated != LinkResult::Ok) {
       if (outcome_ == CommandOutcome::Done) outcome_ = outcomeOfLinkResult(updated);
       error("Could not update file system     " +
             listOf(FileOutcome::State::Stored,

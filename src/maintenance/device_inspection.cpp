@@ -8,17 +8,13 @@
 
 namespace {
 
-constexpr unsigned char STOP_BYTE = 0x02;
-constexpr unsigned char STOP_SEQUENCE[10] = {STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE,
-                                             STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE};
-
 // Calls query until it answers, at most INSPECTION_TRIES times. Between tries
 // the window is kept painted: all of them can take seconds on a silent line.
 template <typename Query>
 bool tryQuery(MaintenanceWindow& window, Query query) {
   for (int attempt = 0; attempt < INSPECTION_TRIES; ++attempt) {
     if (attempt > 0) window.keepAlive();
-    if (query() == 1) return true;
+    if (succeeded(query())) return true;
   }
   return false;
 }
@@ -38,7 +34,7 @@ CommandOutcome showDeviceInfo(serDevice& device, MaintenanceWindow& window, Devi
     prompts::inform(device.errorText, "Error");
     return CommandOutcome::NoDevice;
   }
-  writeBytes(device, STOP_SEQUENCE, sizeof STOP_SEQUENCE);
+  sendStopSequence(device);
   DeviceInfo record;
   const bool answered = tryQuery(window, [&] { return queryInfo(device, record); });
   closePort(device);
@@ -61,7 +57,7 @@ CommandOutcome showKeypadStatus(serDevice& device, MaintenanceWindow& window, Ke
     prompts::inform(openFailureText(device, "Cannot open device     "), "Error");
     return CommandOutcome::NoDevice;
   }
-  writeBytes(device, STOP_SEQUENCE, sizeof STOP_SEQUENCE);
+  sendStopSequence(device);
   KeypadStatus record;
   const bool answered = tryQuery(window, [&] { return queryKeypad(device, record); });
   // A successful query closes the device itself; a failed one too. Closed

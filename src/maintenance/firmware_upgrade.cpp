@@ -23,8 +23,6 @@
 namespace {
 
 constexpr int REPLY_READS = 40;
-constexpr std::size_t STOP_SEQUENCE_SIZE = 10;
-constexpr unsigned char STOP_BYTE = 0x02;
 // One byte on the line: ten bits (start, eight data, stop) at 230400 bit/s.
 constexpr auto LINE_BYTE_TIME = std::chrono::nanoseconds(1000000000LL * 10 / 230400);
 
@@ -66,10 +64,6 @@ constexpr long long FLASH_WRITE_MAX_SECONDS = 30;
 long long sendingSeconds(std::size_t bytes) {
   const auto byteNs = static_cast<long long>(LINE_BYTE_TIME.count());
   return (static_cast<long long>(bytes) * byteNs + 500000000LL) / 1000000000LL;
-}
-
-void putLittleEndian32(unsigned char* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
 void error(const std::string& text) {
@@ -127,7 +121,7 @@ void sendFrame(serDevice& device, MaintenanceWindow& window, const unsigned char
       const auto carried = static_cast<long long>(sent + count - timing.aheadBytes);
       std::this_thread::sleep_until(lineStart + LINE_BYTE_TIME * carried);
     }
-    if (writeBytes(device, frame + sent, count) != 0) break;
+    if (!succeeded(writeBytes(device, frame + sent, count))) break;
     sent += count;
     window.showProgress(sent, size);
     window.keepAlive();
@@ -137,17 +131,17 @@ void sendFrame(serDevice& device, MaintenanceWindow& window, const unsigned char
 // The reply: up to 40 reads of replyReadMs each, as waitAck makes them, cut
 // into slices with the window kept painted between them. The byte is not
 // cleared first; the result of the last read tells whether one came.
-int waitReply(serDevice& device, MaintenanceWindow& window, unsigned char& byte,
-              const FirmwareUpgradeTiming& timing) {
+LinkResult waitReply(serDevice& device, MaintenanceWindow& window, unsigned char& byte,
+                     const FirmwareUpgradeTiming& timing) {
   const int slice = std::max(1, std::min(timing.replySliceMs, timing.replyReadMs));
   const int slices = REPLY_READS * std::max(1, timing.replyReadMs / slice);
   const int kept = device.readTimeoutMs;
   device.readTimeoutMs = slice;
-  int result = 2;
+  LinkResult result = LinkResult::NoReply;
   for (int i = 0; i < slices; ++i) {
     result = readBytes(device, &byte, 1);
     // An unplugged adapter gives no reply however long one waits.
-    if (result != 2 || device.lineGone != 0) break;
+    if (succeeded(result) || device.lineGone != 0) break;
     window.keepAlive();
   }
   device.readTimeoutMs = kept;
@@ -195,10 +189,7 @@ CommandOutcome upgradeFirmware(serDevice& device, MaintenanceWindow& window,
     closePort(device);
     return CommandOutcome::Cancelled;
   }
-  const unsigned char stop[STOP_SEQUENCE_SIZE] = {STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE,
-                                                  STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE,
-                                                  STOP_BYTE, STOP_BYTE};
-  writeBytes(device, stop, sizeof stop);
+  sendStopSequence(device);
 
   ImageBuffer image;
   std::string why;
@@ -241,7 +232,7 @@ CommandOutcome upgradeFirmware(serDevice& device, MaintenanceWindow& window,
   // Overwrites the stored checksum (offsets 7 and 8) with the CRC's zero high bytes.
   putFirmwareHeader(frame, static_cast<std::uint32_t>(n));
 
-  if (getAttention(device) == 0) {
+  if (!succeeded(getAttention(device))) {
     closePort(device);
     error("Device does not respond     ");
     image.bytes.reset();
@@ -251,12 +242,12 @@ CommandOutcome upgradeFirmware(serDevice& device, MaintenanceWindow& window,
   }
   sendFrame(device, window, frame, FIRMWARE_HEADER_SIZE + n, timing);
   unsigned char& reply = frame[0];
-  const int result = waitReply(device, window, reply, timing);
+  const LinkResult result = waitReply(device, window, reply, timing);
   closePort(device);
 
   // The bar and the label stay while the user reads the outcome.
   CommandOutcome outcome = CommandOutcome::Failed;
-  if (result != 0) {
+  if (!succeeded(result)) {
     error("Error occured\nInvalid response 2 from device   ");
     outcome = CommandOutcome::NoAnswer;
   } else if (reply == ACK_BYTE) {

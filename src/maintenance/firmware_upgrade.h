@@ -12,13 +12,13 @@
 #include "common/build_info.h"
 #include "device/command_outcome.h"
 #include "device/ser_device.h"
+#include "device/wire_protocol.h"
 #include "maintenance/maintenance_window.h"
 
 // Where a damaged image can be downloaded again (set where the build is configured).
 constexpr const char* FIRMWARE_DOWNLOAD_ADDRESS = VORN_FIRMWARE_ADDRESS;
 
-constexpr unsigned char FIRMWARE_COMMAND = 0x55;
-constexpr std::size_t FIRMWARE_HEADER_SIZE = 9;
+constexpr std::size_t FIRMWARE_HEADER_SIZE = FRAME_HEADER_SIZE;
 
 struct FirmwareUpgradeTiming {
   // One of the 40 reads of the reply. The generator writes its flash for 20

@@ -1,17 +1,17 @@
 // The two exchanges that store programs in the generator's flash memory: the
 // store-name record, which files the program block sent last under a flash
 // name, and the file-system update that makes the stored names lasting.
-// Results as for every acknowledged exchange (LinkResult). No toolkit code.
+// Results as for every acknowledged exchange: Ok, Refused, NoAttention,
+// WriteFailed or BadReply. No toolkit code.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 
+#include "device/link_result.h"
 #include "device/ser_device.h"
+#include "device/wire_protocol.h"
 
-constexpr unsigned char STORE_NAME_COMMAND = 0x0E;
-constexpr unsigned char UPDATE_FILE_SYSTEM_COMMAND = 0x11;
-constexpr std::size_t STORE_NAME_RECORD_SIZE = 62;
 // The name field of the record: the name and at least one zero byte.
 constexpr std::size_t STORE_NAME_FIELD_SIZE = 33;
 
@@ -23,10 +23,10 @@ using WaitingHook = std::function<void()>;
 // 33 bytes, zero filler. The name has at most 32 bytes; a longer one is cut.
 void buildStoreNameRecord(unsigned char* record, const char* name);
 
-// Attention, the store-name record, and its acknowledgement. 0 without
+// Attention, the store-name record, and its acknowledgement. Ok without
 // sending anything when the record is closed or the name absent or empty.
-int storeFlashName(serDevice& device, const char* name, const WaitingHook& waiting = {});
+LinkResult storeFlashName(serDevice& device, const char* name, const WaitingHook& waiting = {});
 
-// The single byte 0x11, without attention, and its acknowledgement. 0 without
-// sending anything when the record is closed.
-int updateFileSystem(serDevice& device, const WaitingHook& waiting = {});
+// The single byte 0x11, without attention, and its acknowledgement. Ok
+// without sending anything when the record is closed.
+LinkResult updateFileSystem(serDevice& device, const WaitingHook& waiting = {});

@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "device/wire_protocol.h"
+
 // Bytes left free in front of the payload for the program block header.
-constexpr std::size_t PROGRAM_HEADER_ROOM = 9;
+constexpr std::size_t PROGRAM_HEADER_ROOM = FRAME_HEADER_SIZE;
 
 // The largest program text Run and vornctl take, in bytes. The program
 // block's 32-bit length would carry up to 4 GB, but such a text could not be

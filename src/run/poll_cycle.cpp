@@ -21,21 +21,11 @@
 
 namespace {
 
-constexpr unsigned char POLL_BYTE = 0x01;
-constexpr unsigned char SYNTAX_ERROR_BYTE = 0x03;
-constexpr unsigned char STOP_BYTE = 0x02;
-constexpr std::size_t SEQUENCE_LENGTH = 10;  // stop sequence and run controls
 // Bound of a write during shut-down, so that Exit never waits long.
 constexpr int QUIT_WRITE_TIMEOUT_MS = 300;
 // ... and the opening of a generator on the network (a server that never
 // sets the line must not hold the closing window for the usual bound).
 constexpr int QUIT_CONNECT_TIMEOUT_MS = 1000;
-
-bool writeSequence(serDevice& device, unsigned char code) {
-  unsigned char bytes[SEQUENCE_LENGTH];
-  std::memset(bytes, code, sizeof bytes);
-  return writeBytes(device, bytes, sizeof bytes) == 0;
-}
 
 }  // namespace
 
@@ -51,7 +41,7 @@ PollCycle::~PollCycle() {
 }
 
 void PollCycle::beginPolling() {
-  replyLength = 62;
+  replyLength = STATUS_REPLY_SHORT;
   clearHits();
   grsLatched = 0;
   std::memset(previous, 0, sizeof previous);
@@ -118,8 +108,8 @@ void PollCycle::takeStopRequest() {
   if (device->isOpen == 0) openPort(*device);
   bool sent = false;
   if (device->isOpen != 0) {
-    sent = writeSequence(*device, STOP_BYTE);
-    if (!sent) sent = writeSequence(*device, STOP_BYTE);
+    sent = succeeded(sendStopSequence(*device));
+    if (!sent) sent = succeeded(sendStopSequence(*device));
   }
   GeneratorState state = unopenedState(*device);
   if (device->isOpen != 0) {
@@ -154,14 +144,16 @@ void PollCycle::takeRunControls() {
     std::atomic<int>& request;
     unsigned char code;
   };
-  Control controls[] = {{control7Request, 0x07}, {control6Request, 0x06}, {control4Request, 0x04}};
+  Control controls[] = {{control7Request, CONTROL_7_COMMAND},
+                        {control6Request, CONTROL_6_COMMAND},
+                        {control4Request, CONTROL_4_COMMAND}};
   for (Control& control : controls) {
     // A request found while no monitored run is polled stays pending.
     if (control.request.load() != 1 || isRunning.load() != 1) continue;
     control.request = 0;
     if (device->isOpen == 0) openPort(*device);
     if (device->isOpen == 0) continue;  // dropped
-    writeSequence(*device, control.code);
+    writeRepeated(*device, control.code);
     closePort(*device);
   }
 }
@@ -219,11 +211,11 @@ void PollCycle::pollOnce() {
   // the rest of one longer than the reply length read last time. Taken for
   // the start of this reply, it would shift every field for good.
   discardInput(*device);
-  if (writeBytes(*device, &POLL_BYTE, 1) != 0)
+  if (!succeeded(writeBytes(*device, &POLL_COMMAND, 1)))
     return pollFailed(true, device->errorText, device->lineGone != 0);
   const std::size_t length =
       replyLength.load() == STATUS_REPLY_LONG ? STATUS_REPLY_LONG : STATUS_REPLY_SHORT;
-  if (readBytes(*device, current, length) != 0) {
+  if (!succeeded(readBytes(*device, current, length))) {
     // A line that hung up never answers again: only a new opening can.
     const bool gone = device->lineGone != 0;
     return pollFailed(gone, device->errorText, gone);
@@ -401,9 +393,9 @@ bool PollCycle::fetchSyntaxError(std::uint16_t line, std::string& description) {
   if (device->isOpen == 0) openPort(*device);
   if (device->isOpen == 0) return false;
   discardInput(*device);  // the rest of a status reply longer than announced
-  writeBytes(*device, &SYNTAX_ERROR_BYTE, 1);
+  writeBytes(*device, &SYNTAX_ERROR_COMMAND, 1);
   unsigned char record[SYNTAX_ERROR_REPLY_SIZE];
-  if (readBytes(*device, record, sizeof record) != 0) {
+  if (!succeeded(readBytes(*device, record, sizeof record))) {
     const std::string text = "Syntax error";
     display->setError(&text);
   } else {

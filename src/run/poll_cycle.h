@@ -49,7 +49,7 @@ class PollCycle {
   std::atomic<int> control7Request{0};
   std::atomic<int> control6Request{0};
   std::atomic<int> control4Request{0};
-  std::atomic<unsigned char> replyLength{62};
+  std::atomic<unsigned char> replyLength{STATUS_REPLY_SHORT};
   DeviceInfo deviceInfo;
   // The number of the monitored run last started (0 before the first); each
   // sample the cycle hands over carries it.

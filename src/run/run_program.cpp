@@ -13,11 +13,7 @@
 
 namespace {
 
-constexpr unsigned char STOP_BYTE = 0x02;
-constexpr std::size_t RUN_STOP_LENGTH = 7;
 constexpr int INFO_ATTEMPTS = 10;
-constexpr unsigned char START_MONITORED = 0x0B;
-constexpr unsigned char START_STAND_ALONE = 0x10;
 // Firmware up to this version sends the short status record.
 constexpr unsigned char LAST_SHORT_REPLY_VERSION = 17;
 
@@ -31,19 +27,19 @@ void inform(const std::string& text) {
 
 }  // namespace
 
-int sendProgramText(serDevice& device, const char* text, std::size_t length, int* linkResult,
+int sendProgramText(serDevice& device, const char* text, std::size_t length, LinkResult* linkResult,
                     const std::function<void()>& waiting) {
-  if (linkResult) *linkResult = LINK_OK;
+  if (linkResult) *linkResult = LinkResult::Ok;
   PreparedProgram prepared = prepareProgramText(text, length);
   if (prepared.outcome == PreparedProgram::Outcome::Failed) return 0;
   if (prepared.outcome == PreparedProgram::Outcome::NothingToSend) return 1;
   TransferProgress progress;
   if (waiting) progress = [&waiting](std::size_t, std::size_t) { waiting(); };
-  const int result =
+  const LinkResult result =
       sendProgramBlock(device, prepared.buffer.get(), prepared.payloadLength, progress);
   prepared.buffer.reset();
   if (linkResult) *linkResult = result;
-  if (result == LINK_OK) return 1;
+  if (succeeded(result)) return 1;
   inform("Error writing USB      ");
   return 0;
 }
@@ -61,9 +57,7 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
     inform(openFailureText(device, "Cannot open device    "));
     return CommandOutcome::NoDevice;
   }
-  const unsigned char stop[RUN_STOP_LENGTH] = {STOP_BYTE, STOP_BYTE, STOP_BYTE, STOP_BYTE,
-                                               STOP_BYTE, STOP_BYTE, STOP_BYTE};
-  if (writeBytes(device, stop, sizeof stop) != 0) {
+  if (!succeeded(sendStopSequence(device, RUN_STOP_LENGTH))) {
     inform("Cannot write to device    ");
     closePort(device);
     return CommandOutcome::Failed;
@@ -72,7 +66,7 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
   for (int attempt = 0; attempt < INFO_ATTEMPTS && !answered; ++attempt) {
     // A silent generator takes seconds over all the tries.
     if (attempt > 0 && waiting) waiting();
-    answered = queryInfo(device, poller.deviceInfo) == 1;
+    answered = succeeded(queryInfo(device, poller.deviceInfo));
   }
   if (!answered) {
     // The failed query has closed the device.
@@ -90,7 +84,9 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
     prompts::inform(text, title);
     return CommandOutcome::NoAnswer;
   }
-  poller.replyLength = poller.deviceInfo.firmwareVersion() <= LAST_SHORT_REPLY_VERSION ? 62 : 92;
+  poller.replyLength = static_cast<unsigned char>(
+      poller.deviceInfo.firmwareVersion() <= LAST_SHORT_REPLY_VERSION ? STATUS_REPLY_SHORT
+                                                                      : STATUS_REPLY_LONG);
 
   editor.focus();
   // Checked before the text is copied: a text too large to send is never
@@ -117,14 +113,14 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
     return CommandOutcome::Failed;
   }
   editor.setEditable(false);
-  int linkResult = LINK_OK;
+  LinkResult linkResult = LinkResult::Ok;
   if (sendProgramText(device, program.bytes.c_str(), program.bytes.size(), &linkResult, waiting) ==
       0) {
     pauseMs(100);
     closePort(device);
     editor.setEditable(true);
     // A program that could not be prepared was never sent.
-    return linkResult == LINK_OK ? CommandOutcome::Failed : outcomeOfLinkResult(linkResult);
+    return succeeded(linkResult) ? CommandOutcome::Failed : outcomeOfLinkResult(linkResult);
   }
   if (mayStart && !mayStart()) {
     // Sent, not started: the generator was stopped before the block and
@@ -134,7 +130,7 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
     editor.setEditable(true);
     return CommandOutcome::Cancelled;
   }
-  const unsigned char start = standAlone ? START_STAND_ALONE : START_MONITORED;
+  const unsigned char start = standAlone ? START_STAND_ALONE_COMMAND : START_MONITORED_COMMAND;
   writeBytes(device, &start, 1);  // not examined: the run counts as started
   pauseMs(100);
   // A monitored run keeps the generator to itself until it ends, also

@@ -27,11 +27,11 @@ struct RunEditor {
 // Prepares a NUL-terminated text of length bytes and sends it as one program
 // block over the device the caller has opened. Shows its own messages.
 // Non-zero on success (also when there was nothing to send). linkResult, when
-// given, receives the program block's result code (LINK_OK when none was sent).
+// given, receives the program block's result (Ok when none was sent).
 // waiting, when given, is called while the block goes out and its reply is
 // awaited (it keeps a window painted).
 int sendProgramText(serDevice& device, const char* text, std::size_t length,
-                    int* linkResult = nullptr, const std::function<void()>& waiting = {});
+                    LinkResult* linkResult = nullptr, const std::function<void()>& waiting = {});
 
 // The Run command: stops the generator, reads its device information, sends
 // the editor's program and starts it (0x0B monitored, 0x10 stand-alone).

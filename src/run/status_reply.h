@@ -8,9 +8,8 @@
 #include <cstdint>
 #include <string>
 
-constexpr std::size_t STATUS_REPLY_SHORT = 62;  // firmware version 17 or less
-constexpr std::size_t STATUS_REPLY_LONG = 92;   // newer firmware
-constexpr std::size_t SYNTAX_ERROR_REPLY_SIZE = 62;
+#include "device/wire_protocol.h"
+
 constexpr std::uint16_t EXTENDED_MARKER = 1382;
 
 // State bits of the status record.

@@ -58,13 +58,13 @@ TEST_F(Exchange, ClosedRecordSendsAndReadsNothing) {
   device.fd = pty.slave();
   device.isOpen = 0;
   const unsigned char bytes[] = {0x01, 0x02};
-  EXPECT_EQ(writeBytes(device, bytes, sizeof bytes), 0);
+  EXPECT_EQ(writeBytes(device, bytes, sizeof bytes), LinkResult::Ok);
   pty.write({0x55});
   unsigned char buffer[1] = {0xAA};
-  EXPECT_EQ(readBytes(device, buffer, 1), 0);
+  EXPECT_EQ(readBytes(device, buffer, 1), LinkResult::Ok);
   EXPECT_EQ(buffer[0], 0xAA);
   std::vector<unsigned char> block(9 + 10, 0x77);
-  EXPECT_EQ(sendProgramBlock(device, block.data(), 10), LINK_OK);
+  EXPECT_EQ(sendProgramBlock(device, block.data(), 10), LinkResult::Ok);
   EXPECT_EQ(block[0], 0x77);  // not even the header is written
   EXPECT_EQ(pty.drain(50), Bytes{});
   device.fd = -1;
@@ -82,7 +82,7 @@ TEST_F(Exchange, ReadPutsPiecesTogetherAndBoundIsPerByte) {
     }
   });
   Bytes got(reply.size());
-  EXPECT_EQ(readBytes(device, got.data(), got.size()), 0);
+  EXPECT_EQ(readBytes(device, got.data(), got.size()), LinkResult::Ok);
   EXPECT_EQ(got, reply);
   EXPECT_STREQ(device.errorText, "");
 }
@@ -93,7 +93,7 @@ TEST_F(Exchange, SilentPeerEndsReadAfterTheBoundWithoutSpinning) {
   unsigned char buffer[4];
   const double cpuBefore = testpty::threadCpuMs();
   const auto start = testpty::Clock::now();
-  EXPECT_EQ(readBytes(device, buffer, sizeof buffer), 2);
+  EXPECT_EQ(readBytes(device, buffer, sizeof buffer), LinkResult::NoReply);
   const long elapsed = msSince(start);
   EXPECT_GE(elapsed, 300);
   EXPECT_LT(elapsed, timebound::ms(1000));
@@ -106,13 +106,13 @@ TEST_F(Exchange, SilentPeerEndsReadAfterTheBoundWithoutSpinning) {
 TEST_F(Exchange, GetAttention) {
   struct Case {
     int reply;  // -1: no reply
-    int result;
+    LinkResult result;
     const char* text;
   };
   const Case cases[] = {
-      {0x4C, 1, "before"},
-      {0x4B, 0, "before"},  // another byte leaves the text alone
-      {-1, 0, "USB: Could not read all bytes"},
+      {0x4C, LinkResult::Ok, "before"},
+      {0x4B, LinkResult::NoAttention, "before"},  // another byte leaves the text alone
+      {-1, LinkResult::NoAttention, "USB: Could not read all bytes"},
   };
   open();
   for (const Case& c : cases) {
@@ -154,13 +154,13 @@ TEST_F(Exchange, RepliesShorterThanTheLinesMinimumCountArriveAtOnce) {
       pty.write(Bytes(reply.begin(), reply.begin() + 3));  // and no more
     });
     auto start = testpty::Clock::now();
-    EXPECT_EQ(getAttention(device), 1);
+    EXPECT_EQ(getAttention(device), LinkResult::Ok);
     EXPECT_LT(msSince(start), 300);
     const unsigned char query = 0x05;
-    ASSERT_EQ(writeBytes(device, &query, 1), 0);
+    ASSERT_EQ(writeBytes(device, &query, 1), LinkResult::Ok);
     Bytes got(reply.size());
     start = testpty::Clock::now();
-    EXPECT_EQ(readBytes(device, got.data(), got.size()), 2);
+    EXPECT_EQ(readBytes(device, got.data(), got.size()), LinkResult::NoReply);
     const long elapsed = msSince(start);
     EXPECT_GE(elapsed, 400);
     EXPECT_LT(elapsed, timebound::ms(1500));
@@ -173,7 +173,7 @@ TEST_F(Exchange, GetAttentionOpensAClosedRecord) {
   testpty::Peer peer([&] {
     if (pty.read(6) == Bytes{0x00, 0x15, 0x16, 0x17, 0x18, ATTENTION_BYTE}) pty.write({0x4C});
   });
-  EXPECT_EQ(getAttention(device), 1);
+  EXPECT_EQ(getAttention(device), LinkResult::Ok);
   EXPECT_EQ(device.isOpen, 1);
 }
 
@@ -190,7 +190,7 @@ TEST_F(Exchange, ProgramBlockOfThousandBytes) {
     received = pty.read(1009);
     pty.write({ACK_BYTE});
   });
-  EXPECT_EQ(sendProgramBlock(device, block.data(), 1000), LINK_OK);
+  EXPECT_EQ(sendProgramBlock(device, block.data(), 1000), LinkResult::Ok);
   peer.join();
   ASSERT_EQ(received.size(), 1009u);
   const Bytes header = {0x0D, 0xE8, 0x03, 0x00, 0x00, static_cast<unsigned char>(crc & 0xFF),
@@ -204,17 +204,17 @@ TEST_F(Exchange, ProgramBlockResultCodes) {
   struct Case {
     int attention;  // reply to 0x08; -1 none
     int ack;        // reply to the block; -1 none
-    int result;
+    LinkResult result;
     const char* text;
   };
   const Case cases[] = {
-      {0x4C, 0x4B, LINK_OK, "before"},
-      {0x4C, 0x6B, LINK_REFUSED, "before"},
-      {0x4C, 0x00, LINK_BAD_REPLY, "before"},
-      {0x4C, 0x4C, LINK_BAD_REPLY, "before"},
-      {0x4C, -1, LINK_BAD_REPLY, "USB: Could not read all bytes"},
-      {0x6B, -1, LINK_NO_ATTENTION, "before"},
-      {-1, -1, LINK_NO_ATTENTION, "USB: Could not read all bytes"},
+      {0x4C, 0x4B, LinkResult::Ok, "before"},
+      {0x4C, 0x6B, LinkResult::Refused, "before"},
+      {0x4C, 0x00, LinkResult::BadReply, "before"},
+      {0x4C, 0x4C, LinkResult::BadReply, "before"},
+      {0x4C, -1, LinkResult::BadReply, "USB: Could not read all bytes"},
+      {0x6B, -1, LinkResult::NoAttention, "before"},
+      {-1, -1, LinkResult::NoAttention, "USB: Could not read all bytes"},
   };
   device.readTimeoutMs = 100;
   open();
@@ -258,7 +258,7 @@ TEST_F(Exchange, OneMegabyteBlockGetsThroughWhole) {
     received = pty.read(9 + size, 10000);
     pty.write({ACK_BYTE});
   });
-  EXPECT_EQ(sendProgramBlock(device, block.data(), size), LINK_OK);
+  EXPECT_EQ(sendProgramBlock(device, block.data(), size), LinkResult::Ok);
   peer.join();
   ASSERT_EQ(received.size(), 9u + size);
   EXPECT_EQ(Bytes(received.begin(), received.begin() + 5), (Bytes{0x0D, 0x00, 0x00, 0x10, 0x00}));
@@ -274,7 +274,7 @@ TEST_F(Exchange, BlockThatTheLineStopsTakingFailsAfterTheWriteBound) {
     if (pty.read(1) == Bytes{ATTENTION_BYTE}) pty.write({ATTENTION_REPLY});
   });  // and then reads nothing more
   const auto start = testpty::Clock::now();
-  EXPECT_EQ(sendProgramBlock(device, block.data(), size), LINK_WRITE_FAILED);
+  EXPECT_EQ(sendProgramBlock(device, block.data(), size), LinkResult::WriteFailed);
   EXPECT_LT(msSince(start), timebound::ms(3000));
   EXPECT_STREQ(device.errorText, "Error writing USB");
   EXPECT_EQ(device.lineGone, 0);
@@ -289,12 +289,12 @@ TEST_F(Exchange, UnpluggedAdapterFailsAtOnceWithoutSpinning) {
   const auto start = testpty::Clock::now();
 
   unsigned char byte = 0;
-  EXPECT_EQ(waitAck(device, byte, 5000), 2);  // forty reads, none of them waits
+  EXPECT_EQ(waitAck(device, byte, 5000), LinkResult::NoReply);  // forty reads, none of them waits
   EXPECT_STREQ(device.errorText, "USB: Could not read all bytes");
   EXPECT_EQ(device.lineGone, 1);
 
   setErrorText(device, "");
-  EXPECT_EQ(writeBytes(device, &ATTENTION_BYTE, 1), 1);
+  EXPECT_EQ(writeBytes(device, &ATTENTION_BYTE, 1), LinkResult::WriteFailed);
   EXPECT_STREQ(device.errorText, "Error writing USB");
   EXPECT_EQ(device.lineGone, 1);
 
@@ -313,7 +313,7 @@ TEST_F(Exchange, WaitAckBoundOverridesTheRecordForThatCall) {
   unsigned char byte = 0;
   const auto start = testpty::Clock::now();
   // Reads of 20 ms each: the byte arrives during a later read than the first.
-  EXPECT_EQ(waitAck(device, byte, 20), 0);
+  EXPECT_EQ(waitAck(device, byte, 20), LinkResult::Ok);
   EXPECT_EQ(byte, ACK_BYTE);
   EXPECT_LT(msSince(start), 1000);
   EXPECT_EQ(device.readTimeoutMs, 2000);
@@ -330,7 +330,7 @@ TEST_F(Exchange, QueryInfoKeepsTheRecordOpen) {
     pty.write(reply);
   });
   DeviceInfo info;
-  EXPECT_EQ(queryInfo(device, info), 1);
+  EXPECT_EQ(queryInfo(device, info), LinkResult::Ok);
   peer.join();
   EXPECT_EQ(received, (Bytes{0x00, 0x15, 0x16, 0x17, 0x18, 0x08, 0x05}));
   EXPECT_EQ(Bytes(info.bytes, info.bytes + DEVICE_INFO_SIZE),
@@ -345,13 +345,15 @@ TEST_F(Exchange, QueryInfoFailures) {
     bool attached;
     int attention;         // -1: none
     std::size_t replyLen;  // bytes of the 62 sent
+    LinkResult result;
     const char* text;
     long minMs;  // the pauses before giving up
   };
   const Case cases[] = {
-      {"no adapter", false, -1, 0, "Cannot open device file", 500},
-      {"wrong attention", true, 0x4B, 0, "Cannot get attention", 100},
-      {"short reply", true, 0x4C, 30, "USB: Could not read all bytes", 200 + 250},
+      {"no adapter", false, -1, 0, LinkResult::NoDevice, "Cannot open device file", 500},
+      {"wrong attention", true, 0x4B, 0, LinkResult::NoAttention, "Cannot get attention", 100},
+      {"short reply", true, 0x4C, 30, LinkResult::NoReply, "USB: Could not read all bytes",
+       200 + 250},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -366,7 +368,7 @@ TEST_F(Exchange, QueryInfoFailures) {
     });
     DeviceInfo info;
     const auto start = testpty::Clock::now();
-    EXPECT_EQ(queryInfo(device, info), 0);
+    EXPECT_EQ(queryInfo(device, info), c.result);
     EXPECT_GE(msSince(start), c.minMs);
     peer.join();
     EXPECT_STREQ(device.errorText, c.text);
@@ -388,7 +390,7 @@ TEST_F(Exchange, QueryKeypadClosesTheRecord) {
     pty.write(reply);
   });
   KeypadStatus status;
-  EXPECT_EQ(queryKeypad(device, status), 1);
+  EXPECT_EQ(queryKeypad(device, status), LinkResult::Ok);
   peer.join();
   EXPECT_EQ(received, (Bytes{0x00, 0x15, 0x16, 0x17, 0x18, 0x02, 0x08, 0x0F}));
   EXPECT_EQ(Bytes(status.bytes, status.bytes + KEYPAD_STATUS_SIZE), reply);
@@ -403,7 +405,7 @@ TEST_F(Exchange, QueryKeypadShortReplyLeavesRecordZero) {
   });
   KeypadStatus status;
   std::memset(status.bytes, 0x99, sizeof status.bytes);
-  EXPECT_EQ(queryKeypad(device, status), 0);
+  EXPECT_EQ(queryKeypad(device, status), LinkResult::NoReply);
   peer.join();
   EXPECT_EQ(Bytes(status.bytes, status.bytes + KEYPAD_STATUS_SIZE), Bytes(KEYPAD_STATUS_SIZE, 0));
   EXPECT_STREQ(device.errorText, "USB: Could not read all bytes");
@@ -419,7 +421,7 @@ TEST_F(Exchange, TenInformationQueriesAgainstSilentGenerator) {
   const auto start = testpty::Clock::now();
   for (int i = 0; i < 10; ++i) {
     DeviceInfo info;
-    ASSERT_EQ(queryInfo(device, info), 0);
+    ASSERT_EQ(queryInfo(device, info), LinkResult::NoAttention);
     ASSERT_STREQ(device.errorText, "Cannot get attention");
   }
   const long elapsed = msSince(start);

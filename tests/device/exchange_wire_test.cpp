@@ -107,14 +107,14 @@ TEST(WireBytes, PollReplyLengthFollowsTheFirmwareVersion) {
     const std::size_t size = version >= 18 ? 92 : 62;
     const unsigned char poll = 0x01;
     Bytes reply(size);
-    ASSERT_EQ(writeBytes(line.device, &poll, 1), 0);
-    ASSERT_EQ(readBytes(line.device, reply.data(), size), 0) << line.device.errorText;
+    ASSERT_EQ(writeBytes(line.device, &poll, 1), LinkResult::Ok);
+    ASSERT_EQ(readBytes(line.device, reply.data(), size), LinkResult::Ok) << line.device.errorText;
     if (version >= 18) {
       EXPECT_EQ(bigEndian(&reply[58], 2), 1382u);  // the extended marker
     }
     line.device.readTimeoutMs = 100;
     unsigned char extra = 0;
-    EXPECT_EQ(readBytes(line.device, &extra, 1), 2);
+    EXPECT_EQ(readBytes(line.device, &extra, 1), LinkResult::NoReply);
     EXPECT_STREQ(line.device.errorText, READ_TEXT);
     EXPECT_EQ(line.device.isOpen, 1);
     EXPECT_EQ(line.wire({0x01}), Bytes{0x01});
@@ -124,7 +124,7 @@ TEST(WireBytes, PollReplyLengthFollowsTheFirmwareVersion) {
 TEST(WireAttention, OpensAClosedRecordAndIsAnswered) {
   WireLine line;
   ASSERT_TRUE(line.started);
-  EXPECT_EQ(getAttention(line.device), 1);
+  EXPECT_EQ(getAttention(line.device), LinkResult::Ok);
   EXPECT_EQ(line.device.isOpen, 1);
   EXPECT_EQ(line.wire(WAKE_UP + Bytes{0x08}), WAKE_UP + Bytes{0x08});
 }
@@ -135,9 +135,9 @@ TEST(WireWaitAck, TakesTheAcknowledgementByte) {
   WireLine line;
   ASSERT_TRUE(line.open());
   const unsigned char update = 0x11;
-  ASSERT_EQ(writeBytes(line.device, &update, 1), 0);
+  ASSERT_EQ(writeBytes(line.device, &update, 1), LinkResult::Ok);
   unsigned char ack = 0;
-  EXPECT_EQ(waitAck(line.device, ack), 0);
+  EXPECT_EQ(waitAck(line.device, ack), LinkResult::Ok);
   EXPECT_EQ(ack, ACK_BYTE);
   EXPECT_EQ(line.wire({0x11}), Bytes{0x11});
 }
@@ -147,7 +147,7 @@ TEST(WireQueryInfo, DecodesTheRecordAndStaysOpen) {
   WireLine line(config);
   ASSERT_TRUE(line.started);
   DeviceInfo info;
-  ASSERT_EQ(queryInfo(line.device, info), 1) << line.device.errorText;
+  ASSERT_EQ(queryInfo(line.device, info), LinkResult::Ok) << line.device.errorText;
   EXPECT_EQ(line.device.isOpen, 1);
   const Bytes expected = WAKE_UP + Bytes{0x08, 0x05};
   EXPECT_EQ(line.wire(expected), expected);
@@ -172,7 +172,7 @@ TEST(WireQueryKeypad, SendsStopByteFirstDecodesAndCloses) {
   WireLine line(config);
   ASSERT_TRUE(line.started);
   KeypadStatus status;
-  ASSERT_EQ(queryKeypad(line.device, status), 1) << line.device.errorText;
+  ASSERT_EQ(queryKeypad(line.device, status), LinkResult::Ok) << line.device.errorText;
   EXPECT_EQ(line.device.isOpen, 0);
   const Bytes expected = WAKE_UP + Bytes{0x02, 0x08, 0x0F};
   EXPECT_EQ(line.wire(expected), expected);
@@ -215,7 +215,7 @@ TEST(WireProgramBlock, HeaderPayloadAndAcknowledgement) {
     Bytes block = Bytes(9, 0xEE) + c.payload;
     EXPECT_EQ(
         sendProgramBlock(line.device, block.data(), static_cast<std::uint32_t>(c.payload.size())),
-        LINK_OK)
+        LinkResult::Ok)
         << line.device.errorText;
     const Bytes expected = Bytes{0x08} + c.header + c.payload;
     EXPECT_EQ(line.wire(expected), expected);
@@ -234,7 +234,7 @@ TEST(WireProgramBlock, FailureTable) {
   struct Case {
     const char* name;
     Fault fault;
-    int result;
+    LinkResult result;
     const char* text;
     bool blockSent;  // the block follows the attention byte on the wire
     long minMs;      // waits the exchange must have spent
@@ -242,20 +242,21 @@ TEST(WireProgramBlock, FailureTable) {
   };
   constexpr int BOUND = 75;  // per-read bound: forty of them stay short
   const Case cases[] = {
-      {"refused", makeFault(FaultKind::Refuse, 0x0D), LINK_REFUSED, "before", true, 0, false},
+      {"refused", makeFault(FaultKind::Refuse, 0x0D), LinkResult::Refused, "before", true, 0,
+       false},
       {"garbled acknowledgement", makeFault(FaultKind::GarbledReply, 0x0D, 0, 0, 0x4D),
-       LINK_BAD_REPLY, "before", true, 0, false},
-      {"no acknowledgement", makeFault(FaultKind::Silence, 0x0D), LINK_BAD_REPLY, READ_TEXT, true,
-       40 * BOUND, false},
+       LinkResult::BadReply, "before", true, 0, false},
+      {"no acknowledgement", makeFault(FaultKind::Silence, 0x0D), LinkResult::BadReply, READ_TEXT,
+       true, 40 * BOUND, false},
       // The reads before the byte came were short, and each one said so.
-      {"slow acknowledgement", makeFault(FaultKind::SlowReply, 0x0D, 0, 6 * BOUND), LINK_OK,
+      {"slow acknowledgement", makeFault(FaultKind::SlowReply, 0x0D, 0, 6 * BOUND), LinkResult::Ok,
        READ_TEXT, true, 6 * BOUND, false},
       {"wrong attention byte", makeFault(FaultKind::WrongAttention, 0x08, 0, 0, 0x4B),
-       LINK_NO_ATTENTION, "before", false, 0, false},
-      {"silent attention", makeFault(FaultKind::Silence, 0x08), LINK_NO_ATTENTION, READ_TEXT, false,
-       BOUND, false},
-      {"unplugged before the acknowledgement", makeFault(FaultKind::Unplug, 0x0D), LINK_BAD_REPLY,
-       READ_TEXT, true, 0, true},
+       LinkResult::NoAttention, "before", false, 0, false},
+      {"silent attention", makeFault(FaultKind::Silence, 0x08), LinkResult::NoAttention, READ_TEXT,
+       false, BOUND, false},
+      {"unplugged before the acknowledgement", makeFault(FaultKind::Unplug, 0x0D),
+       LinkResult::BadReply, READ_TEXT, true, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -290,7 +291,7 @@ TEST(WireProgramBlock, UnpluggedDuringTheBlockIsAWriteFailure) {
   line.sim.addFault(makeFault(FaultKind::Unplug, 0x08, 1));  // answers, then the line drops
   Bytes buffer(9 + (1 << 20), 0x31);
   const auto start = testpty::Clock::now();
-  EXPECT_EQ(sendProgramBlock(line.device, buffer.data(), 1 << 20), LINK_WRITE_FAILED);
+  EXPECT_EQ(sendProgramBlock(line.device, buffer.data(), 1 << 20), LinkResult::WriteFailed);
   EXPECT_LT(msSince(start), 1000);
   EXPECT_STREQ(line.device.errorText, "Error writing USB");
   EXPECT_EQ(line.device.lineGone, 1);
@@ -306,7 +307,7 @@ TEST(WireQueries, FailureTable) {
     const char* name;
     Query query;
     Fault fault;
-    int result;
+    LinkResult result;
     const char* text;
     Bytes sent;  // after the wake-up sequence
     long minMs;
@@ -318,34 +319,34 @@ TEST(WireQueries, FailureTable) {
       {"info: silent attention",
        INFO,
        makeFault(FaultKind::Silence, 0x08),
-       0,
+       LinkResult::NoAttention,
        "Cannot get attention",
        {0x08},
        BOUND + 100},
       {"info: wrong attention byte",
        INFO,
        makeFault(FaultKind::WrongAttention, 0x08, 0, 0, 0x6B),
-       0,
+       LinkResult::NoAttention,
        "Cannot get attention",
        {0x08},
        100},
-      {"info: silent record", INFO, makeFault(FaultKind::Silence, 0x05), 0, READ_TEXT, info,
-       BOUND + 200},
-      {"info: short record", INFO, makeFault(FaultKind::ShortReply, 0x05, 61), 0, READ_TEXT, info,
-       BOUND + 200},
-      {"info: record in slow halves", INFO, makeFault(FaultKind::SlowReply, 0x05, 0, BOUND / 2), 1,
-       "", info, BOUND},
+      {"info: silent record", INFO, makeFault(FaultKind::Silence, 0x05), LinkResult::NoReply,
+       READ_TEXT, info, BOUND + 200},
+      {"info: short record", INFO, makeFault(FaultKind::ShortReply, 0x05, 61), LinkResult::NoReply,
+       READ_TEXT, info, BOUND + 200},
+      {"info: record in slow halves", INFO, makeFault(FaultKind::SlowReply, 0x05, 0, BOUND / 2),
+       LinkResult::Ok, "", info, BOUND},
       {"keypad: silent attention",
        KEYPAD,
        makeFault(FaultKind::Silence, 0x08),
-       0,
+       LinkResult::NoAttention,
        "Cannot get attention",
        {0x02, 0x08},
        BOUND + 100},
-      {"keypad: short record", KEYPAD, makeFault(FaultKind::ShortReply, 0x0F, 40), 0, READ_TEXT,
-       keypad, BOUND + 200},
+      {"keypad: short record", KEYPAD, makeFault(FaultKind::ShortReply, 0x0F, 40),
+       LinkResult::NoReply, READ_TEXT, keypad, BOUND + 200},
       {"keypad: record in slow halves", KEYPAD, makeFault(FaultKind::SlowReply, 0x0F, 0, BOUND / 2),
-       1, "", keypad, BOUND},
+       LinkResult::Ok, "", keypad, BOUND},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -354,7 +355,7 @@ TEST(WireQueries, FailureTable) {
     line.device.readTimeoutMs = BOUND;
     line.sim.addFault(c.fault);
     const auto start = testpty::Clock::now();
-    int result = 0;
+    LinkResult result = LinkResult::Ok;
     Bytes record;
     if (c.query == INFO) {
       DeviceInfo got;
@@ -371,22 +372,22 @@ TEST(WireQueries, FailureTable) {
     EXPECT_STREQ(line.device.errorText, c.text);
     EXPECT_GE(elapsed, c.minMs);
     // Only a successful information query leaves the record open.
-    EXPECT_EQ(line.device.isOpen, c.query == INFO && c.result == 1 ? 1 : 0);
+    EXPECT_EQ(line.device.isOpen, c.query == INFO && c.result == LinkResult::Ok ? 1 : 0);
     EXPECT_EQ(line.wire(WAKE_UP + c.sent), WAKE_UP + c.sent);
 
     // The record: as the generator sent it when the reply came whole; the
     // key pad record is cleared once its command is out, and left alone when
     // the exchange failed before that.
-    if (c.result == 1) {
+    if (c.result == LinkResult::Ok) {
       Bytes sound;
       line.sim.clearFaults();
       if (c.query == INFO) {
         DeviceInfo reference;
-        ASSERT_EQ(queryInfo(line.device, reference), 1);
+        ASSERT_EQ(queryInfo(line.device, reference), LinkResult::Ok);
         sound.assign(reference.bytes, reference.bytes + DEVICE_INFO_SIZE);
       } else {
         KeypadStatus reference;
-        ASSERT_EQ(queryKeypad(line.device, reference), 1);
+        ASSERT_EQ(queryKeypad(line.device, reference), LinkResult::Ok);
         sound.assign(reference.bytes, reference.bytes + KEYPAD_STATUS_SIZE);
       }
       EXPECT_EQ(record, sound);
@@ -408,7 +409,7 @@ TEST(WireUnplug, MidReplyThenReplug) {
   line.sim.addFault(makeFault(FaultKind::Unplug, 0x05, 20));
   DeviceInfo info;
   auto start = testpty::Clock::now();
-  EXPECT_EQ(queryInfo(line.device, info), 0);
+  EXPECT_EQ(queryInfo(line.device, info), LinkResult::NoReply);
   EXPECT_LT(msSince(start), 1500);  // the 200 ms pause, no read bound
   EXPECT_STREQ(line.device.errorText, READ_TEXT);
   EXPECT_EQ(line.device.lineGone, 1);
@@ -416,14 +417,14 @@ TEST(WireUnplug, MidReplyThenReplug) {
 
   // Unplugged: both tries to open fail, half a second apart.
   start = testpty::Clock::now();
-  EXPECT_EQ(queryInfo(line.device, info), 0);
+  EXPECT_EQ(queryInfo(line.device, info), LinkResult::NoDevice);
   EXPECT_GE(msSince(start), 500);
   EXPECT_STREQ(line.device.errorText, "Cannot open device file");
 
   ASSERT_TRUE(line.sim.replug()) << line.sim.lastError();
   line.sim.clearReceived();
   line.device.readTimeoutMs = 300;
-  ASSERT_EQ(queryInfo(line.device, info), 1) << line.device.errorText;
+  ASSERT_EQ(queryInfo(line.device, info), LinkResult::Ok) << line.device.errorText;
   EXPECT_EQ(line.device.lineGone, 0);
   EXPECT_EQ(info.firmwareVersion(), 18);
   const Bytes expected = WAKE_UP + Bytes{0x08, 0x05};
@@ -437,11 +438,11 @@ TEST(WireLate, LateRecordIsNotTakenForTheNextAnswer) {
   ASSERT_TRUE(line.started);
   line.sim.addFault(makeFault(FaultKind::SlowReply, 0x05, 0, line.device.readTimeoutMs + 200));
   DeviceInfo info;
-  EXPECT_EQ(queryInfo(line.device, info), 0);
+  EXPECT_EQ(queryInfo(line.device, info), LinkResult::NoReply);
   EXPECT_STREQ(line.device.errorText, READ_TEXT);
   line.sim.waitIdle(50, 2000);
   std::this_thread::sleep_for(std::chrono::milliseconds(line.device.readTimeoutMs + 300));
-  ASSERT_EQ(queryInfo(line.device, info), 1) << line.device.errorText;
+  ASSERT_EQ(queryInfo(line.device, info), LinkResult::Ok) << line.device.errorText;
   EXPECT_EQ(info.firmwareVersion(), 18);
 }
 
@@ -451,7 +452,7 @@ TEST(WireUnplug, BetweenExchangesThenReplug) {
   WireLine line;
   ASSERT_TRUE(line.open());
   line.sim.unplug();
-  EXPECT_EQ(getAttention(line.device), 0);
+  EXPECT_EQ(getAttention(line.device), LinkResult::NoAttention);
   EXPECT_STREQ(line.device.errorText, "Error writing USB");
   EXPECT_EQ(line.device.lineGone, 1);
 
@@ -461,6 +462,6 @@ TEST(WireUnplug, BetweenExchangesThenReplug) {
 
   ASSERT_TRUE(line.sim.replug()) << line.sim.lastError();
   line.sim.clearReceived();
-  EXPECT_EQ(getAttention(line.device), 1);
+  EXPECT_EQ(getAttention(line.device), LinkResult::Ok);
   EXPECT_EQ(line.wire(WAKE_UP + Bytes{0x08}), WAKE_UP + Bytes{0x08});
 }

@@ -123,12 +123,12 @@ TEST_P(NetworkLine, OpensWithTheWakeUpAndCarriesEveryByte) {
 
   // 0xFF and the telnet command bytes pass unchanged both ways.
   const Bytes out = {0xFF, 0x0D, 0x00, 0xFF, 0xFF, 0xFA, 0xF0, 0x0A};
-  ASSERT_EQ(writeBytes(device, out.data(), out.size()), 0);
+  ASSERT_EQ(writeBytes(device, out.data(), out.size()), LinkResult::Ok);
   EXPECT_EQ(pty.read(out.size()), out);
   const Bytes back = {0x4C, 0xFF, 0xFF, 0x00, 0xFB, 0xFF, 0x0D};
   pty.write(back);
   Bytes got(back.size());
-  ASSERT_EQ(readBytes(device, got.data(), got.size()), 0) << device.errorText;
+  ASSERT_EQ(readBytes(device, got.data(), got.size()), LinkResult::Ok) << device.errorText;
   EXPECT_EQ(got, back);
   EXPECT_TRUE(pty.drain(80).empty());
 }
@@ -143,11 +143,11 @@ TEST_P(NetworkLine, AServerThatGoesAwayIsAnUnpluggedLineAndComesBack) {
   server->stop();
   unsigned char byte = 0;
   const auto start = Clock::now();
-  EXPECT_EQ(readBytes(device, &byte, 1), 2);
+  EXPECT_EQ(readBytes(device, &byte, 1), LinkResult::NoReply);
   EXPECT_EQ(device.lineGone, 1);
   EXPECT_LT(msSince(start), timebound::ms(250));  // at once, not after the read bound
   const unsigned char poll = 0x01;
-  EXPECT_EQ(writeBytes(device, &poll, 1), 1);
+  EXPECT_EQ(writeBytes(device, &poll, 1), LinkResult::WriteFailed);
   EXPECT_STREQ(device.errorText, "Error writing USB");
   closePort(device);
 
@@ -190,7 +190,7 @@ TEST_P(NetworkLine, AHeldConnectionKeepsTheGeneratorToItsRun) {
   } else {
     // A raw port cannot say so before the first exchange: the server's
     // notice takes the place of the answer, and the attention fails.
-    EXPECT_EQ(getAttention(other), 0);
+    EXPECT_EQ(getAttention(other), LinkResult::NoAttention);
     closePort(other);
   }
   EXPECT_TRUE(pty.drain(80).empty());  // nothing of the second program reached the line
@@ -270,7 +270,7 @@ TEST_F(NetworkFailure, EachEndsWithItsTextAndReasonWithinTheBound) {
   open("tcp://127.0.0.1:" + std::to_string(quiet.port()));
   ASSERT_EQ(device.isOpen, 1);
   const auto start = Clock::now();
-  EXPECT_EQ(getAttention(device), 0);
+  EXPECT_EQ(getAttention(device), LinkResult::NoAttention);
   EXPECT_LT(msSince(start), timebound::ms(600));
   // Closing waits for the server to close its side too, within a bound.
   const auto closing = Clock::now();

@@ -306,8 +306,8 @@ TEST(ClosePort, ClosedRecordIsLeftAlone) {
   serDevice device;
   initDevice(device);
   setErrorText(device, "kept");
-  EXPECT_EQ(closePort(device), 1);
-  EXPECT_EQ(closePort(device), 1);
+  EXPECT_EQ(closePort(device), LinkResult::Ok);
+  EXPECT_EQ(closePort(device), LinkResult::Ok);
   EXPECT_EQ(device.isOpen, 0);
   EXPECT_STREQ(device.errorText, "kept");
 }

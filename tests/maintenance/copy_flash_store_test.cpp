@@ -38,7 +38,7 @@ struct FlashStoreTest : ::testing::Test {
     buffer.push_back(0);
     ASSERT_EQ(
         sendProgramBlock(line.device, buffer.data(), static_cast<std::uint32_t>(text.size() + 1)),
-        LINK_OK);
+        LinkResult::Ok);
     line.wire(WAKE_UP + programBlock(text));
     line.sim.clearReceived();
   }
@@ -49,8 +49,8 @@ struct FlashStoreTest : ::testing::Test {
 TEST_F(FlashStoreTest, NameStoredAndMadeVisibleByTheUpdate) {
   sendProgram("1000\n");
   const std::string name(32, 'n');  // the longest: byte 33 stays zero
-  EXPECT_EQ(storeFlashName(line.device, name.c_str()), LINK_OK);
-  EXPECT_EQ(updateFileSystem(line.device), LINK_OK);
+  EXPECT_EQ(storeFlashName(line.device, name.c_str()), LinkResult::Ok);
+  EXPECT_EQ(updateFileSystem(line.device), LinkResult::Ok);
   const Bytes expected = storeNameExchange(name) + Bytes{0x11};
   EXPECT_EQ(line.wire(expected), expected);
   const auto files = line.sim.flashFiles();
@@ -84,16 +84,19 @@ TEST_F(FlashStoreTest, RepliesAndTheirResults) {
   const struct {
     const char* what;
     std::vector<vornsim::Fault> faults;
-    int store;
-    int update;
+    LinkResult store;
+    LinkResult update;
   } cases[] = {
       {"refused",
        {fault(FaultKind::Refuse, 0x0E), fault(FaultKind::Refuse, 0x11)},
-       LINK_REFUSED,
-       LINK_REFUSED},
-      {"other byte", {garbled(0x0E), garbled(0x11)}, LINK_BAD_REPLY, LINK_BAD_REPLY},
-      {"no reply", {fault(FaultKind::Silence, 0x0E)}, LINK_BAD_REPLY, LINK_OK},
-      {"no attention", {fault(FaultKind::WrongAttention, 0x08)}, LINK_NO_ATTENTION, LINK_OK},
+       LinkResult::Refused,
+       LinkResult::Refused},
+      {"other byte", {garbled(0x0E), garbled(0x11)}, LinkResult::BadReply, LinkResult::BadReply},
+      {"no reply", {fault(FaultKind::Silence, 0x0E)}, LinkResult::BadReply, LinkResult::Ok},
+      {"no attention",
+       {fault(FaultKind::WrongAttention, 0x08)},
+       LinkResult::NoAttention,
+       LinkResult::Ok},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,7 +113,7 @@ TEST_F(FlashStoreTest, SilentGeneratorIsReadFortyTimesWithThePauseBetween) {
   line.sim.addFault(fault(FaultKind::Silence, 0x11));
   int waits = 0;
   const auto start = testpty::Clock::now();
-  EXPECT_EQ(updateFileSystem(line.device, [&] { ++waits; }), LINK_BAD_REPLY);
+  EXPECT_EQ(updateFileSystem(line.device, [&] { ++waits; }), LinkResult::BadReply);
   EXPECT_GE(testpty::msSince(start), 40 * 10);
   EXPECT_EQ(waits, 39);  // between the reads, not after the last
   EXPECT_STREQ(line.device.errorText, "USB: Could not read all bytes");
@@ -122,19 +125,19 @@ TEST_F(FlashStoreTest, SilentGeneratorIsReadFortyTimesWithThePauseBetween) {
 TEST_F(FlashStoreTest, LateAnswerIsNotTakenForTheUpdatesReply) {
   sendProgram("1000\n");
   line.sim.addFault(fault(FaultKind::SlowReply, 0x08, 1, 0, line.device.readTimeoutMs + 100));
-  EXPECT_EQ(storeFlashName(line.device, "prog"), LINK_NO_ATTENTION);
+  EXPECT_EQ(storeFlashName(line.device, "prog"), LinkResult::NoAttention);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the late 4C has come
-  EXPECT_EQ(updateFileSystem(line.device), LINK_OK);
+  EXPECT_EQ(updateFileSystem(line.device), LinkResult::Ok);
 }
 
 TEST_F(FlashStoreTest, NothingSentOnAClosedRecordOrWithoutAName) {
-  EXPECT_EQ(storeFlashName(line.device, ""), LINK_OK);
-  EXPECT_EQ(storeFlashName(line.device, nullptr), LINK_OK);
+  EXPECT_EQ(storeFlashName(line.device, ""), LinkResult::Ok);
+  EXPECT_EQ(storeFlashName(line.device, nullptr), LinkResult::Ok);
   closePort(line.device);
   line.wire(WAKE_UP);
   line.sim.clearReceived();
-  EXPECT_EQ(storeFlashName(line.device, "prog"), LINK_OK);
-  EXPECT_EQ(updateFileSystem(line.device), LINK_OK);
+  EXPECT_EQ(storeFlashName(line.device, "prog"), LinkResult::Ok);
+  EXPECT_EQ(updateFileSystem(line.device), LinkResult::Ok);
   EXPECT_TRUE(line.wire(0).empty());
 }
 

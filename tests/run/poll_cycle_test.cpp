@@ -357,7 +357,7 @@ TEST_F(PollTest, StopsBeforeTheEndKeepTheBarWhereTheRunWas) {
   cycle();
   ASSERT_EQ(controls.progress.back(), "0 %");
   const Bytes stop = repeat(0x02, 10);
-  ASSERT_EQ(writeBytes(line.device, stop.data(), stop.size()), 0);  // on the open line
+  ASSERT_EQ(writeBytes(line.device, stop.data(), stop.size()), LinkResult::Ok);  // on the open line
   cycle();
   cycle();
   EXPECT_EQ(poller.isRunning.load(), 0);
