@@ -2,7 +2,8 @@
 # The folders of the sources are layers, and an include runs only downwards:
 #
 #   common                 what every layer shares (no toolkit)
-#   device    program      the link to the generator; the program text
+#   device                 the link to the generator and its wire format
+#   program                the program text: prepared for the wire, its lines
 #   run       maintenance  monitored runs; the generator's upkeep
 #   app       cli          the window; vornctl (which may also start sim)
 #   sim                    the simulated generator: none of the above
@@ -32,7 +33,7 @@ grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' src sim \
     BEGIN {
       may["common"] = "common"
       may["device"] = "common device"
-      may["program"] = "common program"
+      may["program"] = "common device program"
       may["run"] = "common device program run"
       may["maintenance"] = "common device program maintenance"
       may["app"] = "common device program run maintenance app"
