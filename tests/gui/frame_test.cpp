@@ -461,8 +461,8 @@ TEST_F(MainWindowTest, PlotLabelsAndCursorKeepApart) {
 // on), the axes are not drawn anew for it, and what the strips leave on the
 // screen is what a whole repaint of the plot draws: no old cursor or mark.
 TEST_F(MainWindowTest, PlotRepaintsOnlyTheStripNowMovesThrough) {
-  frame->notebook->SetSelection(0);
-  FrequencyPlot* plot = frame->frequencyPlot;
+  frame->pages().notebook->SetSelection(0);
+  FrequencyPlot* plot = frame->pages().frequencyPlot;
   ASSERT_TRUE(WaitFor([&] { return plot->IsShownOnScreen(); }));
   const PlotArea area = plot->plotArea();
   // The cursor's pixels in the plot's column x, between the frame's edges
