@@ -136,7 +136,7 @@ class BenchApp : public wxApp {
     // The simulated generator in this process frees its scripted hour of
     // replies as it answers them, so the resident memory alone understates
     // what the window keeps: the record's and the plot's own size beside it.
-    const std::size_t samples = frame->monitoredRun ? frame->monitoredRun->samples().size() : 0;
+    const std::size_t samples = frame->monitoredRun() ? frame->monitoredRun()->samples().size() : 0;
     const std::size_t points = frame->frequencyPlot->trace().points().size();
     const double keptMb =
         static_cast<double>(samples * sizeof(RunSample) + points * sizeof(PlotPoint)) / (1 << 20);

@@ -224,7 +224,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   closeKeyWatch = std::make_unique<CloseKeyWatch>([this] { noteCloseKey(); });
   programEditor->SetFocus();
 
-  // The poller's display operations are applied here, on this thread.
+  // What the poller hands over is shown here, on this thread.
   displayQueue.setNotify([this] { CallAfter(&MyFrame::applyDisplay); });
   poller = new serPoller(&device, &displayQueue);
   poller->Create();
@@ -492,7 +492,7 @@ void MyFrame::noteOutcome(CommandOutcome outcome) {
 }
 
 void MyFrame::applyDisplay() {
-  displayQueue.apply(statusDisplay, displayControls);
+  runScreen.show(displayQueue.take());
 }
 
 void MyFrame::showSerialNumber(const wxString& serial) {

@@ -17,6 +17,7 @@
 #include "maintenance/maintenance_window_ui.h"
 #include "run/display_queue.h"
 #include "run/run_record.h"
+#include "run/run_view.h"
 #include "run/status_display.h"
 #include "run/status_display_ui.h"
 
@@ -123,10 +124,14 @@ class MyFrame : public wxFrame {
   // ready after it answered, not found when its node did not open.
   void noteOutcome(CommandOutcome outcome);
   void showGrsHits();
-  // Applies the display operations the poller has handed over.
+  // Shows what the poller has handed over: each sample into the record of
+  // its run, and every view drawn from it.
   void applyDisplay();
-  // A sample of a monitored run, on this thread: into its record and the plot.
+  // A sample the record of the monitored run took, on this thread: the plot.
   void recordSample(const RunSample& sample);
+  // What the current (or last) monitored run produced: the plot and Save
+  // Run Log draw from it. None before the first one.
+  const std::optional<RunRecord>& monitoredRun() const { return runScreen.record(); }
   // Shows the chosen generator's serial number in status bar field 2, whole.
   void showSerialNumber(const wxString& serial);
   // The same for a generator on the network.
@@ -186,10 +191,8 @@ class MyFrame : public wxFrame {
   // display operations to this thread.
   WxDisplayControls displayControls;
   DisplayQueue displayQueue;
-  // What the current (or last) monitored run produced: the plot and Save
-  // Run Log draw from it. None before the first one and after a stand-alone
-  // run started.
-  std::optional<RunRecord> monitoredRun;
+  // The record of the monitored runs and the views drawn from it.
+  RunScreen runScreen{statusDisplay, displayControls};
   // What the maintenance commands change in the window.
   WxMaintenanceWindow maintenanceWindow;
   // How the program file was encoded, so that Save writes the same bytes; a

@@ -73,8 +73,8 @@ void MyFrame::runProgram(bool standAlone) {
     } else {
       // A new monitored run: a record of its own, however alike the last one
       // looked; its plot and progress start empty.
-      monitoredRun.emplace(poller->runNumber.load(), std::chrono::steady_clock::now(),
-                           std::chrono::system_clock::now());
+      runScreen.startRun(poller->runNumber.load(), std::chrono::steady_clock::now(),
+                         std::chrono::system_clock::now());
       // Until the first reply: started, nothing known yet.
       clearRunView("Running");
       frequencyPlot->clear();
@@ -136,7 +136,8 @@ void MyFrame::showGrsHits() {
 }
 
 void MyFrame::recordSample(const RunSample& sample) {
-  if (!monitoredRun || !monitoredRun->add(sample)) return;
+  const std::optional<RunRecord>& monitoredRun = runScreen.record();
+  if (!monitoredRun) return;
   // No value (a failed poll, a pause, the end) leaves a gap in the lines; a
   // log scale has no place for 0 Hz either.
   const auto plotted = [&sample](int row) {
@@ -174,6 +175,7 @@ void MyFrame::showEditorState(bool editable) {
 }
 
 void MyFrame::onSaveRunLog(wxCommandEvent&) {
+  const std::optional<RunRecord>& monitoredRun = runScreen.record();
   if (!monitoredRun || monitoredRun->samples().empty()) {
     prompts::inform("The run log is empty: it fills during a monitored run.", "Save Run Log");
     return;

@@ -96,14 +96,32 @@ class PollCycle {
   void takeRunControls();
   void beginRun(unsigned run);
   void pollOnce();
-  // A poll that found no plausible reply: the failure text in the status
-  // line, no values, the outage watched. gone: the generator's node was
-  // missing or its line hung up.
+  // Asks for a status reply and reads it into current; false (the failure
+  // handed over) when none arrived. length: the reply's length.
+  bool readReply(std::size_t& length);
+  // A poll that found no plausible reply: the failure handed over, the
+  // outage watched. gone: the generator's node was missing or its line hung
+  // up.
   void pollFailed(bool closeDevice, const std::string& text, bool gone);
-  // false when the device could not be opened (the cycle ends at once);
-  // description: the error's text, empty when its record was incomplete.
-  bool fetchSyntaxError(std::uint16_t line, std::string& description);
+  // An end (stopped, or a syntax error) that differs from the reply before it
+  // in more than its state waits for the next reply to confirm it; true while
+  // it waits.
+  bool endUnconfirmed(std::uint8_t flags, std::size_t length);
+  // The sample of a plausible reply: its decoded values, times and state, or
+  // for Hold the values shown before.
+  RunSample sampleOf(const StatusReply& reply);
+  // The generator reported its stop: the run is over, and why.
+  void endRunOnStop(RunSample& sample);
+  // The reply differs from the one before in more than its times; the bytes
+  // that differ are kept for the next comparison.
+  bool changedSincePrevious(std::size_t length);
+  // A rising GRS flag records a hit of the rows A and B the generator sent.
+  void takeGrsHit(std::uint8_t flags);
+  // Fetches the syntax error's record into the sample (note: its
+  // description).
+  void fetchSyntaxError(RunSample& sample);
   void markPrevious() { previous[0] = 0xFF; }
+  void forgetPrevious();
   // reply equals the last plausible reply of this run in every byte but the
   // state byte and the times.
   bool sameApartFromStateAndTimes(const unsigned char* reply, std::size_t length) const;
@@ -120,8 +138,6 @@ class PollCycle {
   std::size_t lastReplyLength = 0;
   bool endHeld = false;
   std::chrono::steady_clock::time_point answeredAt{};
-  std::uint32_t previousTotal = 0;
-  std::uint32_t previousRemaining = 0;
   // The run whose state the fields below hold.
   unsigned polledRun = 0;
   OutageWatch outage;
@@ -131,11 +147,4 @@ class PollCycle {
   // The last sample of this run handed over: what the page shows (Hold
   // keeps it).
   RunSample lastHandedOver;
-  // The last outage of this run, once the generator answered again.
-  std::optional<Outage> runOutage;
-  // The rows were cleared for failed polls and show nothing since.
-  bool valuesCleared = false;
-  // The error page says why a generator on the network was not reached;
-  // it is cleared once the generator answers again.
-  bool linkReasonShown = false;
 };

@@ -151,8 +151,8 @@ struct Case {
 // reason: a single one is on the status line only until the next poll.
 bool recordedFailure(MyFrame* frame, const std::string& reason) {
   return WaitFor([&] {
-    if (!frame->monitoredRun) return false;
-    for (const RunSample& sample : frame->monitoredRun->samples()) {
+    if (!frame->monitoredRun()) return false;
+    for (const RunSample& sample : frame->monitoredRun()->samples()) {
       if (sample.kind == RunSample::Kind::Failed && sample.note.rfind(reason, 0) == 0) return true;
     }
     return false;
@@ -789,7 +789,7 @@ TEST_F(MonitoredRunFaultsTest, OddRepliesAreShownAndEndNothing) {
     return static_cast<std::size_t>(std::count(got.begin(), got.end(), 0x01)) >= polls + 3;
   }));
   EXPECT_TRUE(statusIs("Status          : Running  line 3"));
-  for (const RunSample& sample : frame->monitoredRun->samples())
+  for (const RunSample& sample : frame->monitoredRun()->samples())
     EXPECT_EQ(sample.kind, RunSample::Kind::Reply) << sample.note;
   EXPECT_EQ(frame->poller->isRunning.load(), 1);
   EXPECT_FALSE(programEditor->IsEditable());

@@ -301,7 +301,7 @@ TEST_F(RunCommandsTest, GeneratorThatGoesAwayAndComesBack) {
   EXPECT_TRUE(error.EndsWith("; what it ran meanwhile is not known.")) << error;
   EXPECT_EQ(frame->notebook->GetSelection(), 1);
   EXPECT_TRUE(programEditor->IsEditable());
-  EXPECT_FALSE(frame->monitoredRun->samples().empty());
+  EXPECT_FALSE(frame->monitoredRun()->samples().empty());
   // The run log tells the outage: its failed polls, and when it began on the
   // answer that ended it.
   const std::vector<std::string> log = savedRunLog("outage");
