@@ -10,7 +10,7 @@ void MyFrame::onCopyToRire(wxCommandEvent&) {
   const wxBusyCursor busy;
   const auto claim = takeDevice("Allready Running, use stop     ", "Error");
   if (!claim.owns_lock()) return;
-  noteOutcome(copyToRire(device, maintenanceWindow, programDir.utf8_string()));
+  noteOutcome(copyToRire(generatorInUse.device(), maintenanceWindow, programDir.utf8_string()));
 }
 
 void MyFrame::onCopyToAutorun(wxCommandEvent&) {

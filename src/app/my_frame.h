@@ -15,10 +15,8 @@
 #include "device/command_outcome.h"
 #include "device/ser_device.h"
 #include "maintenance/maintenance_window_ui.h"
-#include "run/display_queue.h"
+#include "run/generator_in_use.h"
 #include "run/run_record.h"
-#include "run/run_view.h"
-#include "run/status_display.h"
 #include "run/status_display_ui.h"
 
 class wxPanel;
@@ -131,7 +129,11 @@ class MyFrame : public wxFrame {
   void recordSample(const RunSample& sample);
   // What the current (or last) monitored run produced: the plot and Save
   // Run Log draw from it. None before the first one.
-  const std::optional<RunRecord>& monitoredRun() const { return runScreen.record(); }
+  const std::optional<RunRecord>& monitoredRun() const { return generatorInUse.monitoredRun(); }
+  // The generator in use: its link, poller and run.
+  GeneratorInUse& generator() { return generatorInUse; }
+  // The window side of the run display (labels, status bar state, progress).
+  WxDisplayControls& runControls() { return displayControls; }
   // Shows the chosen generator's serial number in status bar field 2, whole.
   void showSerialNumber(const wxString& serial);
   // The same for a generator on the network.
@@ -184,15 +186,6 @@ class MyFrame : public wxFrame {
   std::unique_ptr<RecentFilesMenu> recentFiles;
   // The window's place, size, divider and page, kept between starts.
   std::unique_ptr<WindowMemory> windowMemory;
-  serDevice device;
-  serPoller* poller = nullptr;
-  StatusDisplay statusDisplay;
-  // The window side of statusDisplay, and the hand-over of the poller's
-  // display operations to this thread.
-  WxDisplayControls displayControls;
-  DisplayQueue displayQueue;
-  // The record of the monitored runs and the views drawn from it.
-  RunScreen runScreen{statusDisplay, displayControls};
   // What the maintenance commands change in the window.
   WxMaintenanceWindow maintenanceWindow;
   // How the program file was encoded, so that Save writes the same bytes; a
@@ -206,6 +199,11 @@ class MyFrame : public wxFrame {
   std::vector<std::string> helpBookPlaces;
 
  private:
+  // The window side of the run display, and the generator in use, which
+  // draws through it.
+  WxDisplayControls displayControls;
+  GeneratorInUse generatorInUse{displayControls};
+
   void buildPages();
   // The help viewer with the book loaded; false (and the user told where it
   // was looked for) when there is no book.

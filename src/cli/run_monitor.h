@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "run/display_queue.h"
+#include "run/poll_cycle.h"
 #include "run/run_record.h"
 #include "run/run_view.h"
 

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "device/exchange.h"
-#include "run/display_queue.h"
 #include "run/generator_state.h"
 #include "run/grs_hits.h"
 #include "run/reply_check.h"
@@ -36,6 +35,22 @@ bool writeSequence(serDevice& device, unsigned char code) {
 }
 
 }  // namespace
+
+void decodeReply(const StatusReply& reply, RunSample& sample) {
+  sample.flags = reply.stateFlags();
+  sample.line = reply.lineNumber();
+  sample.totalSeconds = reply.totalTime();
+  sample.remainingSeconds = reply.remainingTime();
+  sample.extendedRows = reply.hasExtendedFields();
+  if ((sample.flags & STATE_HOLD) || !sample.showsValues()) return;
+  sample.rows[0].set(reply.freqA(), reply.dutyA());
+  sample.rows[1].set(reply.freqB(), reply.dutyB());
+  sample.rows[2].set(reply.freqC(), "");
+  if (!sample.extendedRows) return;
+  sample.rows[3].set(reply.freqD(), "");
+  sample.rows[4].set(reply.freqE(), "");
+  sample.rows[5].set(rowFFrequencyText(reply.freqFRaw()), rowFDutyText(reply.dutyFRaw()));
+}
 
 PollCycle::PollCycle(serDevice* serialDevice, StatusSink* statusSink)
     : device(serialDevice), display(statusSink) {

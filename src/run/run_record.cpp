@@ -102,22 +102,6 @@ RunSample::End endOfReply(const RunSample& ending, const RunSample* before) {
   return before->remainingSeconds <= allowed ? End::Finished : End::NotByVorn;
 }
 
-void decodeReply(const StatusReply& reply, RunSample& sample) {
-  sample.flags = reply.stateFlags();
-  sample.line = reply.lineNumber();
-  sample.totalSeconds = reply.totalTime();
-  sample.remainingSeconds = reply.remainingTime();
-  sample.extendedRows = reply.hasExtendedFields();
-  if ((sample.flags & STATE_HOLD) || !sample.showsValues()) return;
-  sample.rows[0].set(reply.freqA(), reply.dutyA());
-  sample.rows[1].set(reply.freqB(), reply.dutyB());
-  sample.rows[2].set(reply.freqC(), "");
-  if (!sample.extendedRows) return;
-  sample.rows[3].set(reply.freqD(), "");
-  sample.rows[4].set(reply.freqE(), "");
-  sample.rows[5].set(rowFFrequencyText(reply.freqFRaw()), rowFDutyText(reply.dutyFRaw()));
-}
-
 void holdValues(RunSample& hold, const RunSample& shown) {
   hold.totalSeconds = shown.totalSeconds;
   hold.remainingSeconds = shown.remainingSeconds;

@@ -111,12 +111,6 @@ struct RunSample {
 // the program's end. Without an estimate the generator's word is taken.
 RunSample::End endOfReply(const RunSample& ending, const RunSample* before);
 
-class StatusReply;
-// What a plausible reply says, decoded into sample: state bits, line, times,
-// and the rows' values while the state shows values (rows D to F only when
-// the reply carries them). Hold: see holdValues.
-void decodeReply(const StatusReply& reply, RunSample& sample);
-
 // The Hold rule, the one of every view: a reply that reports Hold shows the
 // rows and times the sample before it showed (shown: that sample).
 void holdValues(RunSample& hold, const RunSample& shown);

@@ -1,6 +1,8 @@
 // The rules of what a monitored run's views show, and their drawing.
 #include "run/run_view.h"
 
+#include <utility>
+
 #include "run/line_table.h"
 #include "run/reply_display.h"
 #include "run/status_reply.h"
@@ -225,4 +227,38 @@ std::size_t RunScreen::show(const std::vector<RunSample>& samples) {
     if (show(sample)) ++taken;
   if (!samples.empty()) controls_.finishChanges();
   return taken;
+}
+
+DisplayQueue::DisplayQueue(std::function<void()> notify) : notify_(std::move(notify)) {}
+
+void DisplayQueue::setNotify(std::function<void()> notify) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  notify_ = std::move(notify);
+}
+
+void DisplayQueue::recordSample(const RunSample& sample) {
+  open_.push_back(sample);
+}
+
+void DisplayQueue::post() {
+  if (open_.empty()) return;
+  std::function<void()> notify;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (RunSample& sample : open_) ready_.push_back(std::move(sample));
+    if (!notified_) {
+      notified_ = true;
+      notify = notify_;
+    }
+  }
+  open_.clear();
+  if (notify) notify();
+}
+
+std::vector<RunSample> DisplayQueue::take() {
+  std::vector<RunSample> batch;
+  std::lock_guard<std::mutex> lock(mutex_);
+  batch.swap(ready_);
+  notified_ = false;
+  return batch;
 }

@@ -2,12 +2,15 @@
 // of the run's record to a plain RunView (the rows, the time line, the status
 // line, the progress, the generator's state for the status bar, the executing
 // line, the error page), and the drawing of a view into the run status
-// display. The window's page and vornctl's status lines both draw from it, so
+// display; with them the hand-over of the poll cycle's samples to the thread
+// that draws. The window's page and vornctl's status lines both draw from it, so
 // the two cannot disagree; nothing is ever read back from a label.
 // No toolkit code here.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +18,7 @@
 
 #include "run/generator_state.h"
 #include "run/outage.h"
+#include "run/poll_cycle.h"
 #include "run/run_progress.h"
 #include "run/run_record.h"
 #include "run/status_display.h"
@@ -64,6 +68,31 @@ struct RunView {
   bool linkReasonShown = false;
   // The last outage of the run that the generator answered after.
   std::optional<Outage> outage;
+};
+
+// The hand-over from the poll cycle to the thread that draws: the cycle's
+// samples are collected and handed over as one batch at the end of the
+// cycle; the drawing thread takes every batch in the order handed over.
+class DisplayQueue : public StatusSink {
+ public:
+  // notify is called (on the poller thread) when a batch is handed over and
+  // none is waiting yet; it must make the drawing thread call take() soon.
+  explicit DisplayQueue(std::function<void()> notify = {});
+
+  void recordSample(const RunSample& sample) override;
+  void post() override;
+
+  // Every handed-over sample, in order.
+  std::vector<RunSample> take();
+
+  void setNotify(std::function<void()> notify);
+
+ private:
+  std::vector<RunSample> open_;  // the cycle's samples (poller thread only)
+  std::mutex mutex_;
+  std::vector<RunSample> ready_;
+  bool notified_ = false;
+  std::function<void()> notify_;
 };
 
 // What every view of the run shows after sample, given the view of the

@@ -14,7 +14,6 @@
 #include "../gui/scripted_prompter.h"
 #include "device/exchange.h"
 #include "recording_controls.h"
-#include "run/display_queue.h"
 #include "run/grs_hits.h"
 #include "run/line_table.h"
 #include "run/run_program.h"
