@@ -186,7 +186,7 @@ class BenchApp : public wxApp {
     const std::size_t total = 5 + 10 + 1 + 9 + bodySize;
     const double before = threadCpu(static_cast<long>(::getpid()));
     NoWindow window;
-    upgradeFirmware(frame->device, window, appFolder + "/firmware/vorn.bin");
+    upgradeFirmware(frame->generator().device(), window, appFolder + "/firmware/vorn.bin");
     const double cpu = threadCpu(static_cast<long>(::getpid())) - before;
     const double mb = static_cast<double>(total - 5) / (1024.0 * 1024.0);
     std::printf(

@@ -105,7 +105,7 @@ class BenchApp : public wxApp {
     startMb = residentMb("VmRSS:");
     firstPoll = countPolls();
     startedAt = Clock::now();
-    frame->poller->cycleMilliseconds = 5;
+    static_cast<serPoller*>(frame->generator().poller())->cycleMilliseconds = 5;
     // The replies report lines 2 to 51: the program has them all.
     wxString program = "dwell 3600\n";
     for (int line = 2; line <= 51; ++line) program += "1000\n";
@@ -116,7 +116,7 @@ class BenchApp : public wxApp {
   }
 
   void finish() {
-    frame->poller->cycleMilliseconds = 250;
+    static_cast<serPoller*>(frame->generator().poller())->cycleMilliseconds = 250;
     const double wall = std::chrono::duration<double>(Clock::now() - startedAt).count();
     // What the last polls handed over is shown before memory is read.
     for (int i = 0; i < 20; ++i) {
@@ -136,7 +136,7 @@ class BenchApp : public wxApp {
     // The simulated generator in this process frees its scripted hour of
     // replies as it answers them, so the resident memory alone understates
     // what the window keeps: the record's and the plot's own size beside it.
-    const std::size_t samples = frame->monitoredRun ? frame->monitoredRun->samples().size() : 0;
+    const std::size_t samples = frame->monitoredRun() ? frame->monitoredRun()->samples().size() : 0;
     const std::size_t points = frame->pages().frequencyPlot->trace().points().size();
     const double keptMb =
         static_cast<double>(samples * sizeof(RunSample) + points * sizeof(PlotPoint)) / (1 << 20);

@@ -134,7 +134,7 @@ class BenchApp : public wxApp {
     notApplication.insert(observerTid);
     cpuAtStart = cpuExcept(notApplication);
     mainAtStart = threadCpu(static_cast<long>(::getpid()));
-    labelsAtStart = frame->displayControls.labelSets;
+    labelsAtStart = frame->runControls().labelSets;
     startedAt = Clock::now();
     measuring = true;
     timer.StartOnce(seconds * 1000);
@@ -146,7 +146,7 @@ class BenchApp : public wxApp {
     const double wall = std::chrono::duration<double>(Clock::now() - startedAt).count();
     const double cpu = cpuExcept(notApplication) - cpuAtStart;
     const double mainThread = threadCpu(static_cast<long>(::getpid())) - mainAtStart;
-    const long labels = frame->displayControls.labelSets - labelsAtStart;
+    const long labels = frame->runControls().labelSets - labelsAtStart;
     std::vector<double> periods;
     for (std::size_t i = 1; i < pollTimes.size(); ++i)
       periods.push_back(

@@ -1,7 +1,7 @@
 // Status replies and syntax-error records as the generator may send them,
 // decoded and shown: a run of records of one length (62 or 92 bytes, chosen
 // by the first input byte), each followed by a 62-byte syntax-error record,
-// goes through the texts of a changed reply, the display queue and the
+// goes through the texts of a changed reply, the run's view and the
 // status display into a recording set of controls. Every label must read
 // exactly what its fields say (control bytes escaped), in its columns,
 // whatever came before it, and the status label is set again only when its
@@ -13,10 +13,10 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "run/display_queue.h"
 #include "run/grs_hits.h"
 #include "run/recording_controls.h"
 #include "run/reply_display.h"
+#include "run/run_view.h"
 #include "run/status_display.h"
 #include "run/status_reply.h"
 
@@ -149,30 +149,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(field(record, 24, 12) == hit.freqA && field(record, 48, 4) == hit.dutyA);
     FUZZ_CHECK(field(record, 36, 12) == hit.freqB && field(record, 52, 4) == hit.dutyB);
 
-    // Everything a changed reply with a syntax error shows, through the queue
-    // that carries it to the window.
+    // Everything a changed reply shows, with its state bits aside, through
+    // the run's view, and a syntax error on the error page.
     controls.labels.clear();
     controls.log.clear();
     controls.page = -1;
-    DisplayQueue queue;
-    queue.setTimes(formatDuration(total), formatDuration(remaining));
-    queue.setStatus(runningStatusText(reply));
-    showReplyValues(reply, queue);
+    unsigned char running[STATUS_REPLY_LONG];
+    std::memcpy(running, record, length);
+    running[56] = static_cast<unsigned char>(flags & ~STATE_NO_VALUES);
+    RunSample sample;
+    decodeReply(StatusReply(running, length), sample);
+    sample.changed = true;
+    RunView view = runView(sample, RunView{});
     const std::string error = syntaxErrorText(line, syntaxRecord);
-    queue.setError(&error);
-    queue.post();
-    queue.apply(display, controls);
+    view.error = error;
+    drawRunView(view, display, controls);
     checkLabelsAreText(controls);
 
     // The status label is set only when its text changed.
     const bool statusChanged = round == 0 || status != shownStatus;
     FUZZ_CHECK(controls.labels.count(DisplayLabel::State) == (statusChanged ? 1u : 0u));
-    if (statusChanged) FUZZ_CHECK(controls.labels[DisplayLabel::State] == "Status          : " + status);
+    if (statusChanged)
+      FUZZ_CHECK(controls.labels[DisplayLabel::State] == "Status          : " + status);
     FUZZ_CHECK(display.statusText == "Status          : " + status);
     shownStatus = status;
+    const auto times = timeTexts(sample);
     FUZZ_CHECK(controls.labels[DisplayLabel::Time] ==
-               "Time       total: " + padded(formatDuration(total).substr(0, 12), 12) +
-                   "     remaining: " + formatDuration(remaining).substr(0, 12));
+               "Time       total: " + padded(times.first.substr(0, 12), 12) +
+                   "     remaining: " + times.second.substr(0, 12));
     const std::string expectedError = "Syntax error line " + std::to_string(line) + " :\n   " +
                                       shownField(syntaxRecord, 0, 62) + "   ...";
     FUZZ_CHECK(error == expectedError);

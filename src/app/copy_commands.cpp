@@ -10,7 +10,7 @@ void MyFrame::onCopyToRire(wxCommandEvent&) {
   const wxBusyCursor busy;
   const auto claim = takeDevice("Allready Running, use stop     ", "Error");
   if (!claim.owns_lock()) return;
-  noteOutcome(copyToRire(device, maintenanceWindow, file->folder()));
+  noteOutcome(copyToRire(generatorInUse.device(), maintenanceWindow, file->folder()));
 }
 
 void MyFrame::onCopyToAutorun(wxCommandEvent&) {

@@ -10,7 +10,7 @@
 
 void MyFrame::onPrepareFirmware(wxCommandEvent&) {
   // Silent while a program runs.
-  if (poller && poller->isRunning.load() != 0) return;
+  if (generatorInUse.runGoing()) return;
   const wxBusyCursor busy;
   const PrepareOutcome outcome = prepareFirmware(appDir.utf8_string());
   // What was made, where the user looks without a box to close.
@@ -23,5 +23,6 @@ void MyFrame::onUpgradeFirmware(wxCommandEvent&) {
   if (!claim.owns_lock()) return;
   // The image in the folder where Prepare Firmware makes it.
   const FirmwareFolder folder = findFirmwareFolder(appDir.utf8_string());
-  noteOutcome(upgradeFirmware(device, maintenanceWindow, folder.imageFile(), {}, folder.searched));
+  noteOutcome(upgradeFirmware(generatorInUse.device(), maintenanceWindow, folder.imageFile(), {},
+                              folder.searched));
 }

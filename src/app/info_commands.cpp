@@ -11,19 +11,19 @@ void MyFrame::onDeviceInfo(wxCommandEvent&) {
   const wxBusyCursor busy;
   const auto claim = takeDevice("Not available while running", "Device Info");
   if (!claim.owns_lock()) return;
-  noteOutcome(showDeviceInfo(device, maintenanceWindow));
+  noteOutcome(showDeviceInfo(generatorInUse.device(), maintenanceWindow));
 }
 
 void MyFrame::onKeypadStatus(wxCommandEvent&) {
   const wxBusyCursor busy;
   const auto claim = takeDevice("Not available while running", "Key Stats");
   if (!claim.owns_lock()) return;
-  noteOutcome(showKeypadStatus(device, maintenanceWindow));
+  noteOutcome(showKeypadStatus(generatorInUse.device(), maintenanceWindow));
 }
 
 void MyFrame::onDeleteAutorun(wxCommandEvent&) {
   const wxBusyCursor busy;
   const auto claim = takeDevice("Not available while running", "Auto run off");
   if (!claim.owns_lock()) return;
-  noteOutcome(deleteAutorun(device));
+  noteOutcome(deleteAutorun(generatorInUse.device()));
 }

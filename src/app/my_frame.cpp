@@ -113,7 +113,6 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
                  const std::vector<wxString>& args)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, style, "frame") {
   useToolkitPrompter();
-  initDevice(device);
   // A second window in one process (tests) finds the buffer freed by Exit.
   allocateLineTable();
 
@@ -177,14 +176,14 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
 
   settings->read("usbSerial", usbSerial);
   if (!chosenSerialNumber(usbSerial.utf8_string()).empty()) {
-    setSerialNumber(device, usbSerial.utf8_string().c_str());
+    setSerialNumber(generatorInUse.device(), usbSerial.utf8_string().c_str());
     showSerialNumber(usbSerial);
   }
   // A generator on the network, when one was chosen, takes its place.
   wxString address;
   settings->read("address", address);
   if (!address.empty()) {
-    setAddress(device, address.utf8_string().c_str());
+    setAddress(generatorInUse.device(), address.utf8_string().c_str());
     showNetworkAddress(address);
   }
   settings.reset();
@@ -205,7 +204,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
                          pageWidgets.channelLabels[4], pageWidgets.channelLabels[5],
                          pageWidgets.notebook, programEditor);
   displayControls.attachProgress(pageWidgets.runProgress, pageWidgets.progressLabel);
-  statusDisplay.attachControls(&displayControls);
+  generatorInUse.display().attachControls(&displayControls);
   displayControls.onSample = [this](const RunSample& sample) { recordSample(sample); };
   displayControls.onGeneratorShown = [this] { fitStatusFields(); };
   GetStatusBar()->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -229,13 +228,13 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   closeKeyWatch = std::make_unique<CloseKeyWatch>([this] { noteCloseKey(); });
   programEditor->SetFocus();
 
-  // The poller's display operations are applied here, on this thread.
-  displayQueue.setNotify([this] { CallAfter(&MyFrame::applyDisplay); });
-  poller = new serPoller(&device, &displayQueue);
-  poller->Create();
-  poller->Run();
+  // What the poller hands over is shown here, on this thread.
+  serPoller& poller =
+      generatorInUse.startPolling<serPoller>([this] { CallAfter(&MyFrame::applyDisplay); });
+  poller.Create();
+  poller.Run();
   // The first cycle stops whatever the generator may still be running.
-  poller->stopRequest = 1;
+  generatorInUse.requestStop();
 
   // Saves rewritten in place leave a note of their backup until they finish;
   // such notes and a text kept by an earlier run are offered once the window
@@ -420,15 +419,15 @@ void MyFrame::refreshTitle() {
 
 std::unique_lock<std::timed_mutex> MyFrame::takeDevice(const char* refusal, const char* title) {
   std::unique_lock<std::timed_mutex> claim;
-  if (!poller) return claim;
+  if (!generatorInUse.poller()) return claim;
   // A command reached from inside another one (through its question or its
   // wait) must not take the device from under it.
   if (commandHoldsDevice()) {
     SetStatusText("Busy: another command is talking to the generator", 0);
     return claim;
   }
-  claim = poller->claimDevice();
-  if (claim.owns_lock() && poller->isRunning.load() == 0) {
+  claim = generatorInUse.claimDevice();
+  if (claim.owns_lock() && !generatorInUse.runGoing()) {
     // What the poller handed over before it let go is shown first.
     applyDisplay();
     if (commandDepth > 0) deviceClaimDepth = commandDepth;
@@ -441,24 +440,20 @@ std::unique_lock<std::timed_mutex> MyFrame::takeDevice(const char* refusal, cons
 }
 
 bool MyFrame::refuseWhileRunning(const char* title) {
-  if (!poller || poller->isRunning.load() == 0) return false;
+  if (!generatorInUse.runGoing()) return false;
   prompts::inform("Not available while running", title);
   return true;
 }
 
 void MyFrame::stopPoller() {
-  if (poller) {
-    poller->stopRequest = 1;
+  if (generatorInUse.poller()) {
+    generatorInUse.requestStop();
     // The poller wakes every 250 ms: time to stop the generator.
     wxMilliSleep(300);
     // Ends any wait of the poller on the line at once; a stop request it has
     // not taken yet still goes out before it returns. Joined before the
     // device is closed, so no thread uses it afterwards.
-    poller->requestQuit();
-    // Blocking: a yielding wait would run event handlers while the window goes away.
-    poller->Wait(wxTHREAD_WAIT_BLOCK);
-    delete poller;
-    poller = nullptr;
+    generatorInUse.endPolling();
   }
 }
 
@@ -468,7 +463,7 @@ void MyFrame::shutDown() {
   // The window as it is now, before anything of it goes.
   if (windowMemory) windowMemory->save(appDir);
   stopPoller();
-  closePort(device);
+  closePort(generatorInUse.device());
   freeLineTable();
   // The editor offers a selection (the executing line too) to the desktop as
   // the primary selection. The toolkit frees that offer's text only when it
@@ -487,13 +482,14 @@ void MyFrame::noteOutcome(CommandOutcome outcome) {
     // The chosen generator answered when it is attached, else the first one
     // found: its name is read from the device folder, not asked on the line.
     char name[256] = {};
+    serDevice& device = generatorInUse.device();
     if (device.address[0] == '\0' && findPort(device, name, sizeof name) == 0)
       state.serial = serialOfNodeName(name);
   } else if (outcome == CommandOutcome::NoDevice) {
-    state = unopenedState(device);
+    state = unopenedState(generatorInUse.device());
     // Why the generator on the network was not reached.
     if (!state.reason.empty()) {
-      statusDisplay.setError(&state.reason);
+      generatorInUse.display().setError(&state.reason);
       displayControls.finishChanges();
     }
   } else {
@@ -503,7 +499,7 @@ void MyFrame::noteOutcome(CommandOutcome outcome) {
 }
 
 void MyFrame::applyDisplay() {
-  displayQueue.apply(statusDisplay, displayControls);
+  generatorInUse.showHandedOver();
 }
 
 void MyFrame::showSerialNumber(const wxString& serial) {

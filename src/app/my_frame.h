@@ -17,9 +17,8 @@
 #include "device/command_outcome.h"
 #include "device/ser_device.h"
 #include "maintenance/maintenance_window_ui.h"
-#include "run/display_queue.h"
+#include "run/generator_in_use.h"
 #include "run/run_record.h"
-#include "run/status_display.h"
 #include "run/status_display_ui.h"
 
 class wxPanel;
@@ -153,10 +152,18 @@ class MyFrame : public wxFrame {
   // ready after it answered, not found when its node did not open.
   void noteOutcome(CommandOutcome outcome);
   void showGrsHits();
-  // Applies the display operations the poller has handed over.
+  // Shows what the poller has handed over: each sample into the record of
+  // its run, and every view drawn from it.
   void applyDisplay();
-  // A sample of a monitored run, on this thread: into its record and the plot.
+  // A sample the record of the monitored run took, on this thread: the plot.
   void recordSample(const RunSample& sample);
+  // What the current (or last) monitored run produced: the plot and Save
+  // Run Log draw from it. None before the first one.
+  const std::optional<RunRecord>& monitoredRun() const { return generatorInUse.monitoredRun(); }
+  // The generator in use: its link, poller and run.
+  GeneratorInUse& generator() { return generatorInUse; }
+  // The window side of the run display (labels, status bar state, progress).
+  WxDisplayControls& runControls() { return displayControls; }
   // Shows the chosen generator's serial number in status bar field 2, whole.
   void showSerialNumber(const wxString& serial);
   // The same for a generator on the network.
@@ -184,6 +191,8 @@ class MyFrame : public wxFrame {
   // The editor's font size in points from the settings, 6 to 72; 0 (the
   // toolkit's default font) for a missing or other value.
   int editorFontSize() const { return editFontSize; }
+  // The chosen generator's serial number as the settings keep it.
+  const wxString& chosenSerial() const { return usbSerial; }
   // The divider between the editor (with its find bar) above and the notebook.
   wxSplitterWindow* divider() const { return splitter; }
   // The window's place, size, divider and page, kept between starts.
@@ -193,20 +202,8 @@ class MyFrame : public wxFrame {
   const std::vector<std::string>& helpBookPlaces() const { return helpPlaces; }
   void lookForHelpBookIn(std::vector<std::string> places) { helpPlaces = std::move(places); }
 
-  wxString usbSerial;
-  serDevice device;
-  serPoller* poller = nullptr;
-  StatusDisplay statusDisplay;
-  // The window side of statusDisplay, and the hand-over of the poller's
-  // display operations to this thread.
-  WxDisplayControls displayControls;
-  DisplayQueue displayQueue;
-  // What the current (or last) monitored run produced: the plot and Save
-  // Run Log draw from it. None before the first one and after a stand-alone
-  // run started.
-  std::optional<RunRecord> monitoredRun;
-
  private:
+  wxString usbSerial;
   // The editor, made with the window and gone with it; the program file in it.
   ProgramEditor* programEditor = nullptr;
   std::unique_ptr<ProgramFile> file;
@@ -227,6 +224,11 @@ class MyFrame : public wxFrame {
   std::unique_ptr<wxHtmlHelpController> helpController;
   bool helpBookLoaded = false;
   std::vector<std::string> helpPlaces;
+
+  // The window side of the run display, and the generator in use, which
+  // draws through it.
+  WxDisplayControls displayControls;
+  GeneratorInUse generatorInUse{displayControls};
 
   void buildPages();
   // The help viewer with the book loaded; false (and the user told where it

@@ -90,6 +90,7 @@ void MyFrame::onProperties(wxCommandEvent&) {
   choices.insert(choices.end(), recent.begin(), recent.end());
   choices.push_back(NETWORK_ENTRY);
   // The generator in use selected as the dialog opens.
+  serDevice& device = generatorInUse.device();
   const std::string inUse = device.address[0] != '\0' ? device.address : device.serialNumber;
   const auto current = std::find(choices.begin(), choices.end() - 1, inUse);
   const int initial =

@@ -62,8 +62,9 @@ void MyFrame::runProgram(bool standAlone) {
   if (!claim.owns_lock()) return;
   EditorForRun editor(programEditor);
   // Its waits keep the window painted, as the maintenance commands' do.
-  const CommandOutcome outcome = ::runProgram(device, *poller, editor, standAlone, {},
-                                              [this] { maintenanceWindow.keepAlive(); });
+  const CommandOutcome outcome =
+      ::runProgram(generatorInUse.device(), *generatorInUse.poller(), editor, standAlone, {},
+                   [this] { maintenanceWindow.keepAlive(); });
   if (outcome == CommandOutcome::Done) {
     if (standAlone) {
       // This run is not polled: the rows, times and bar of the last
@@ -73,8 +74,7 @@ void MyFrame::runProgram(bool standAlone) {
     } else {
       // A new monitored run: a record of its own, however alike the last one
       // looked; its plot and progress start empty.
-      monitoredRun.emplace(poller->runNumber.load(), std::chrono::steady_clock::now(),
-                           std::chrono::system_clock::now());
+      generatorInUse.startMonitoredRun();
       // Until the first reply: started, nothing known yet.
       clearRunView("Running");
       pageWidgets.frequencyPlot->clear();
@@ -88,29 +88,29 @@ void MyFrame::runProgram(bool standAlone) {
   } else {
     noteOutcome(outcome);
   }
-  if (!standAlone && poller->isRunning.load() == 1) pageWidgets.notebook->SetSelection(0);
+  if (!standAlone && generatorInUse.runGoing()) pageWidgets.notebook->SetSelection(0);
   // Read-only first while the program was sent, then while the run is polled.
   showEditorState(programEditor->IsEditable());
 }
 
 void MyFrame::onStop(wxCommandEvent&) {
-  if (poller) poller->stopRequest = 1;
+  generatorInUse.requestStop();
 }
 
 void MyFrame::onRunControl4(wxCommandEvent&) {
-  if (poller && poller->isRunning.load() != 0) poller->control4Request = 1;
+  generatorInUse.requestControl(4);
 }
 
 void MyFrame::onRunControl6(wxCommandEvent&) {
-  if (poller && poller->isRunning.load() != 0) poller->control6Request = 1;
+  generatorInUse.requestControl(6);
 }
 
 void MyFrame::onRunControl7(wxCommandEvent&) {
-  if (poller && poller->isRunning.load() != 0) poller->control7Request = 1;
+  generatorInUse.requestControl(7);
 }
 
 void MyFrame::onRunControlsUpdate(wxUpdateUIEvent& event) {
-  event.Enable(poller && poller->isRunning.load() != 0);
+  event.Enable(generatorInUse.runGoing());
 }
 
 void MyFrame::onGrsHits(wxCommandEvent&) {
@@ -119,12 +119,12 @@ void MyFrame::onGrsHits(wxCommandEvent&) {
 
 void MyFrame::showGrsHits() {
   if (refuseWhileRunning("GRS Hits")) return;
-  if (grsHitList.hitCount == 0) {
+  if (generatorInUse.grsHits().hitCount == 0) {
     prompts::inform("No GRS Hits", "GRS Hits");
     return;
   }
   if (!offerToSaveEdits("GRS Hits")) return;
-  const std::string text = grsHitsText();
+  const std::string text = grsHitsText(generatorInUse.grsHits());
   // The hits are in no file yet: they count as unsaved edits, and Save asks
   // for a name rather than overwrite the program they came from.
   if (!file->takeUnnamedText(wxString(text.data(), wxConvISO8859_1, text.size()).utf8_string()))
@@ -133,7 +133,8 @@ void MyFrame::showGrsHits() {
 }
 
 void MyFrame::recordSample(const RunSample& sample) {
-  if (!monitoredRun || !monitoredRun->add(sample)) return;
+  const std::optional<RunRecord>& monitoredRun = generatorInUse.monitoredRun();
+  if (!monitoredRun) return;
   // No value (a failed poll, a pause, the end) leaves a gap in the lines; a
   // log scale has no place for 0 Hz either.
   const auto plotted = [&sample](int row) {
@@ -148,11 +149,11 @@ void MyFrame::recordSample(const RunSample& sample) {
 void MyFrame::clearRunView(const std::string& status) {
   // The poller is idle and its last display operations are applied: the
   // page is changed here directly, in the same order.
-  for (int row = 0; row < 6; ++row) statusDisplay.setFrequency(row, "  ");
-  for (const int row : {0, 1, 5}) statusDisplay.setDuty(row, "  ");
-  statusDisplay.setTimes("  ", "  ");
-  statusDisplay.setStatus(status);
-  statusDisplay.showLine(0, 0);
+  for (int row = 0; row < 6; ++row) generatorInUse.display().setFrequency(row, "  ");
+  for (const int row : {0, 1, 5}) generatorInUse.display().setDuty(row, "  ");
+  generatorInUse.display().setTimes("  ", "  ");
+  generatorInUse.display().setStatus(status);
+  generatorInUse.display().showLine(0, 0);
   displayControls.finishChanges();
   displayControls.showProgress(RunProgress{});
 }
@@ -168,10 +169,11 @@ void MyFrame::showEditorState(bool editable) {
     if (shown == WHILE_RUNNING || shown == WHILE_SENDING) SetStatusText("", 0);
     return;
   }
-  SetStatusText(poller && poller->isRunning.load() == 1 ? WHILE_RUNNING : WHILE_SENDING, 0);
+  SetStatusText(generatorInUse.runGoing() ? WHILE_RUNNING : WHILE_SENDING, 0);
 }
 
 void MyFrame::onSaveRunLog(wxCommandEvent&) {
+  const std::optional<RunRecord>& monitoredRun = generatorInUse.monitoredRun();
   if (!monitoredRun || monitoredRun->samples().empty()) {
     prompts::inform("The run log is empty: it fills during a monitored run.", "Save Run Log");
     return;

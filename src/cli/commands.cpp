@@ -29,7 +29,6 @@
 #include "maintenance/device_records.h"
 #include "maintenance/firmware_image.h"
 #include "maintenance/firmware_upgrade.h"
-#include "run/display_queue.h"
 #include "run/poll_cycle.h"
 
 namespace cli {

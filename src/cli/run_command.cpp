@@ -232,7 +232,7 @@ int runCommand(const Context& context) {
   // shorter than the poll period.
   Clock::time_point answered = Clock::now();
   bool unanswered = false;
-  while (poller.isRunning.load() == 1) {
+  while (poller.runGoing()) {
     const Clock::time_point deadline = answered + bound;
     if (unanswered && msLeft(deadline) <= 0)
       return giveUp(device, poller, sink, context.options.runTimeout);

@@ -8,7 +8,6 @@
 #include "common/time_text.h"
 #include "run/outage.h"
 #include "run/reply_display.h"
-#include "run/status_display.h"
 #include "run/status_reply.h"
 
 namespace cli {
@@ -29,12 +28,16 @@ std::string shown(const std::string& text) {
   return latin1ToUtf8(displayedGeneratorText(text));
 }
 
-bool isRunning(const RunSample& sample) {
+bool showsRunningState(const RunSample& sample) {
   return (sample.flags & STATE_NO_VALUES) == 0;
 }
 
 bool hasEstimate(const RunSample& sample) {
   return sample.totalSeconds != 0 || sample.remainingSeconds != 0;
+}
+
+RunView viewOfSample(const RunSample& sample) {
+  return runView(sample, RunView{});
 }
 
 nlohmann::json numberOrNull(const std::optional<double>& value) {
@@ -48,13 +51,18 @@ std::string isoTime(std::chrono::system_clock::time_point when) {
 }
 
 std::string statusLine(const RunSample& sample) {
-  std::string line = latin1ToUtf8(sample.statusText());
+  return statusLine(sample, viewOfSample(sample));
+}
+
+nlohmann::json statusJson(const RunSample& sample) {
+  return statusJson(sample, viewOfSample(sample));
+}
+
+std::string statusLine(const RunSample& sample, const RunView& view) {
+  std::string line = latin1ToUtf8(view.statusShown);
   if (sample.showsValues()) {
-    const std::string total =
-        hasEstimate(sample) ? formatDuration(sample.totalSeconds) : "no estimate";
-    const std::string remaining =
-        hasEstimate(sample) ? formatDuration(sample.remainingSeconds) : "no estimate";
-    line += "   total " + total + "  remaining " + remaining;
+    const auto times = timeTexts(sample);
+    line += "   total " + times.first + "  remaining " + times.second;
   }
   for (int row = 0; row < 6; ++row) {
     const std::string frequency = trimmed(sample.rows[row].frequency);
@@ -66,14 +74,14 @@ std::string statusLine(const RunSample& sample) {
   return line;
 }
 
-nlohmann::json statusJson(const RunSample& sample) {
+nlohmann::json statusJson(const RunSample& sample, const RunView& view) {
   nlohmann::json j;
   j["time"] = isoTime(sample.wallTime);
   if (sample.flags & STATE_SYNTAX_ERROR) {
     j["state"] = "Syntax error";
     j["line"] = sample.line;
     j["message"] = latin1ToUtf8(sample.note);
-  } else if (isRunning(sample)) {
+  } else if (showsRunningState(sample)) {
     j["state"] = "Running";
     j["line"] = sample.line;
     j["fastChangingFrequency"] = (sample.flags & STATE_FAST_FREQ) != 0;
@@ -83,7 +91,7 @@ nlohmann::json statusJson(const RunSample& sample) {
     const char* const ends[] = {"finished", "after an outage", "not by Vorn"};
     j["end"] = ends[static_cast<int>(sample.end)];
   } else {
-    j["state"] = latin1ToUtf8(sample.statusText());
+    j["state"] = latin1ToUtf8(view.statusShown);
   }
   j["grs"] = (sample.flags & STATE_GRS) != 0;
   const bool times = sample.showsValues() && hasEstimate(sample);
@@ -128,6 +136,7 @@ void TerminalStatusSink::print(std::FILE* to, const std::string& text) {
 
 void TerminalStatusSink::recordSample(const RunSample& sample) {
   using Kind = RunSample::Kind;
+  view_ = runView(sample, view_);
   if (sample.kind == Kind::Failed) {
     if (!failing_) {
       failing_ = true;
@@ -161,12 +170,12 @@ void TerminalStatusSink::recordSample(const RunSample& sample) {
   nlohmann::json j;
   std::string shown;
   if (json_) {
-    j = statusJson(sample);
+    j = statusJson(sample, view_);
     nlohmann::json withoutTime = j;
     withoutTime.erase("time");
     shown = jsonLine(withoutTime);
   } else {
-    shown = statusLine(sample);
+    shown = statusLine(sample, view_);
   }
   if (shown == printed_) return;
   printed_ = shown;

@@ -15,20 +15,25 @@
 #include <optional>
 #include <string>
 
-#include "run/display_queue.h"
+#include "run/poll_cycle.h"
 #include "run/run_record.h"
+#include "run/run_view.h"
 
 namespace cli {
 
 // "2026-12-13T18:12:05.250Z": UTC to the millisecond.
 std::string isoTime(std::chrono::system_clock::time_point when);
 
-// The plain line of a reply: its status, its times and the rows that show
-// something ("Running  line 2   total 0h1m0s  remaining 0h0m59s   A 1000.000 50.0%").
-std::string statusLine(const RunSample& sample);
+// The plain line of a reply: the status line's text as the run's view has it
+// after the sample, its times and the rows that show something ("Running
+// line 2   total 0h1m0s  remaining 0h0m59s   A 1000.000 50.0%").
+std::string statusLine(const RunSample& sample, const RunView& view);
 // The same as JSON: time stamp, state, line and the GRS and fast-frequency
 // flags, times in seconds (null without an estimate or while no values are
 // shown), rows by letter with frequency in hertz and duty in percent as numbers.
+nlohmann::json statusJson(const RunSample& sample, const RunView& view);
+// The same for a sample seen on its own (the first of a run).
+std::string statusLine(const RunSample& sample);
 nlohmann::json statusJson(const RunSample& sample);
 // "FILE:LINE: syntax error: TEXT", the form editors jump to (UTF-8).
 std::string syntaxErrorLine(const std::string& file, const RunSample& sample);
@@ -58,6 +63,8 @@ class TerminalStatusSink : public SilentStatusSink {
 
   bool json_;
   std::string file_;
+  // What the run's views show so far: the window's rules.
+  RunView view_;
   std::FILE* out_;
   std::FILE* err_;
   std::string printed_;  // the last status printed, without its time stamp

@@ -11,13 +11,10 @@
 #include <thread>
 
 #include "device/exchange.h"
-#include "program/line_table.h"
-#include "run/display_queue.h"
+#include "run/generator_state.h"
 #include "run/grs_hits.h"
 #include "run/reply_check.h"
-#include "run/reply_display.h"
 #include "run/run_record.h"
-#include "run/status_display.h"
 
 namespace {
 
@@ -28,6 +25,22 @@ constexpr int QUIT_WRITE_TIMEOUT_MS = 300;
 constexpr int QUIT_CONNECT_TIMEOUT_MS = 1000;
 
 }  // namespace
+
+void decodeReply(const StatusReply& reply, RunSample& sample) {
+  sample.flags = reply.stateFlags();
+  sample.line = reply.lineNumber();
+  sample.totalSeconds = reply.totalTime();
+  sample.remainingSeconds = reply.remainingTime();
+  sample.extendedRows = reply.hasExtendedFields();
+  if ((sample.flags & STATE_HOLD) || !sample.showsValues()) return;
+  sample.rows[0].set(reply.freqA(), reply.dutyA());
+  sample.rows[1].set(reply.freqB(), reply.dutyB());
+  sample.rows[2].set(reply.freqC(), "");
+  if (!sample.extendedRows) return;
+  sample.rows[3].set(reply.freqD(), "");
+  sample.rows[4].set(reply.freqE(), "");
+  sample.rows[5].set(rowFFrequencyText(reply.freqFRaw()), rowFDutyText(reply.dutyFRaw()));
+}
 
 PollCycle::PollCycle(serDevice* serialDevice, StatusSink* statusSink)
     : device(serialDevice), display(statusSink) {
@@ -45,8 +58,6 @@ void PollCycle::beginPolling() {
   clearHits();
   grsLatched = 0;
   std::memset(previous, 0, sizeof previous);
-  previousTotal = 0;
-  previousRemaining = 0;
 }
 
 unsigned PollCycle::startMonitoredRun() {
@@ -66,17 +77,17 @@ void PollCycle::beginRun(unsigned run) {
   // A run that ended with the flag set must not swallow this run's first hit.
   grsLatched = 0;
   // The first reply counts as changed, whatever the last run showed.
-  std::memset(previous, 0, sizeof previous);
+  forgetPrevious();
   markPrevious();
-  previousTotal = 0;
-  previousRemaining = 0;
   lastReplyLength = 0;
   endHeld = false;
   outage.reset();
-  runOutage.reset();
   lastReplySample.reset();
   lastHandedOver = RunSample{};
-  valuesCleared = false;
+}
+
+void PollCycle::forgetPrevious() {
+  std::memset(previous, 0, sizeof previous);
 }
 
 bool PollCycle::requestPending() const {
@@ -94,14 +105,17 @@ void PollCycle::runCycle() {
   // The monitored run held the node for itself from its start; it is over.
   if (isRunning.load() == 0) releaseNodeLock(*device);
   // Handed over before the device is let go, so that a command that claims
-  // the device finds this cycle's display operations waiting.
+  // the device finds this cycle's samples waiting.
   display->post();
 }
 
 void PollCycle::takeStopRequest() {
   if (stopRequest.load() != 1) return;
-  const bool monitored = isRunning.load() == 1;
-  const bool standAlone = standAloneRun.load() == 1;
+  RunSample sample;
+  sample.run = runNumber.load();
+  sample.stopOf = isRunning.load() == 1       ? RunSample::StopOf::MonitoredRun
+                  : standAloneRun.load() == 1 ? RunSample::StopOf::StandAloneRun
+                                              : RunSample::StopOf::Nothing;
   isRunning = 0;
   stopRequest = 0;
   standAloneRun = 0;
@@ -111,32 +125,18 @@ void PollCycle::takeStopRequest() {
     sent = succeeded(sendStopSequence(*device));
     if (!sent) sent = succeeded(sendStopSequence(*device));
   }
-  GeneratorState state = unopenedState(*device);
-  if (device->isOpen != 0) {
-    state = GeneratorState{};
-    state.kind = sent ? GeneratorState::Kind::Stopped : GeneratorState::Kind::Unknown;
-  }
-  if (state.kind != GeneratorState::Kind::Unknown) display->showGenerator(state);
-  // The status line ends the run it showed: stopped, or why the stop could
-  // not go out. The values may stay.
-  // Its text is the record's, as the run log and vornctl have it.
-  RunSample sample;
-  sample.run = runNumber.load();
   sample.kind = sent ? RunSample::Kind::Stopped : RunSample::Kind::StopFailed;
   if (!sent) sample.note = device->errorText;
-  if (monitored || standAlone) display->setStatus(sample.statusText());
-  if (monitored) {
-    // Not the program's end: the bar keeps where the run was.
-    display->showProgress(progressAtEnd(sample));
-    handOver(sample);
+  if (device->isOpen == 0) {
+    sample.link = unopenedState(*device);
+  } else if (sent) {
+    sample.link.kind = GeneratorState::Kind::Stopped;
   }
+  handOver(sample);
   // Cut short by closing: finishOnQuit sends it again.
   if (!sent && quitting.load()) stopRequest = 1;
-  std::memset(previous, 0, sizeof previous);
+  forgetPrevious();
   closePort(*device);
-  display->endRun(1);
-  previousTotal = 0;
-  previousRemaining = 0;
 }
 
 void PollCycle::takeRunControls() {
@@ -175,29 +175,13 @@ void PollCycle::pollFailed(bool closeDevice, const std::string& text, bool gone)
   sample.kind = RunSample::Kind::Failed;
   sample.gone = gone;
   sample.note = text;
+  if (gone) {
+    sample.link = unopenedState(*device);
+  } else {
+    sample.link.kind = GeneratorState::Kind::NoAnswer;
+  }
   handOver(sample);
   outage.failed(sample.at, sample.wallTime, gone);
-
-  display->setStatus(text);
-  // No values while no reply tells them: the rows, the times and the plot
-  // show nothing until the generator answers again.
-  if (!valuesCleared) {
-    for (int row = 0; row < 6; ++row) display->setFrequency(row, "  ");
-    for (const int row : {0, 1, 5}) display->setDuty(row, "  ");
-    display->setTimes("  ", "  ");
-    valuesCleared = true;
-  }
-  GeneratorState state;
-  if (gone) {
-    state = unopenedState(*device);
-    if (!state.reason.empty()) linkReasonShown = true;
-  } else {
-    state.kind = GeneratorState::Kind::NoAnswer;
-  }
-  state.afterOutage = runOutage.has_value();
-  display->showGenerator(state);
-  previousTotal = 0;
-  previousRemaining = 0;
   if (closeDevice) closePort(*device);
   markPrevious();
 }
@@ -205,148 +189,81 @@ void PollCycle::pollFailed(bool closeDevice, const std::string& text, bool gone)
 void PollCycle::pollOnce() {
   const unsigned run = runNumber.load();
   if (run != polledRun) beginRun(run);
-  if (device->isOpen == 0) openPort(*device);
-  if (device->isOpen == 0) return pollFailed(true, device->errorText, true);
-  // Nothing waiting now answers this poll: a reply that came too late, or
-  // the rest of one longer than the reply length read last time. Taken for
-  // the start of this reply, it would shift every field for good.
-  discardInput(*device);
-  if (!succeeded(writeBytes(*device, &POLL_COMMAND, 1)))
-    return pollFailed(true, device->errorText, device->lineGone != 0);
-  const std::size_t length =
-      replyLength.load() == STATUS_REPLY_LONG ? STATUS_REPLY_LONG : STATUS_REPLY_SHORT;
-  if (!succeeded(readBytes(*device, current, length))) {
-    // A line that hung up never answers again: only a new opening can.
-    const bool gone = device->lineGone != 0;
-    return pollFailed(gone, device->errorText, gone);
-  }
-
+  std::size_t length = 0;
+  if (!readReply(length)) return;
   const StatusReply reply(current, length);
   // A reply no generator sends is a failed poll, polled again.
   const ReplyCheck check = checkStatusReply(reply);
   if (!check.plausible) return pollFailed(false, check.reason, false);
   answeredAt = std::chrono::steady_clock::now();
-
   const std::uint8_t flags = reply.stateFlags();
-  // One garbled reply ends nothing: an end that differs from the reply
-  // before it in more than its state waits for the next reply to confirm it.
+  if (endUnconfirmed(flags, length)) return;
+
+  RunSample sample = sampleOf(reply);
+  if (flags & STATE_STOPPED) endRunOnStop(sample);
+  // The page clears or holds: the next reply counts as changed.
+  if (flags & (STATE_PAUSED | STATE_PROG_PAUSE | STATE_HOLD)) forgetPrevious();
+  if (flags & STATE_SYNTAX_ERROR) fetchSyntaxError(sample);
+  if (!(flags & STATE_NO_VALUES)) {
+    sample.changed = changedSincePrevious(length);
+    if (sample.changed) takeGrsHit(flags);
+  }
+  handOver(sample);
+}
+
+bool PollCycle::readReply(std::size_t& length) {
+  if (device->isOpen == 0) openPort(*device);
+  if (device->isOpen == 0) {
+    pollFailed(true, device->errorText, true);
+    return false;
+  }
+  // Nothing waiting now answers this poll: a reply that came too late, or
+  // the rest of one longer than the reply length read last time. Taken for
+  // the start of this reply, it would shift every field for good.
+  discardInput(*device);
+  if (!succeeded(writeBytes(*device, &POLL_COMMAND, 1))) {
+    pollFailed(true, device->errorText, device->lineGone != 0);
+    return false;
+  }
+  length = replyLength.load() == STATUS_REPLY_LONG ? STATUS_REPLY_LONG : STATUS_REPLY_SHORT;
+  if (!succeeded(readBytes(*device, current, length))) {
+    // A line that hung up never answers again: only a new opening can.
+    const bool gone = device->lineGone != 0;
+    pollFailed(gone, device->errorText, gone);
+    return false;
+  }
+  return true;
+}
+
+bool PollCycle::endUnconfirmed(std::uint8_t flags, std::size_t length) {
+  // One garbled reply ends nothing.
   const bool end = (flags & (STATE_STOPPED | STATE_SYNTAX_ERROR)) != 0;
   const bool confirmed = endHeld || sameApartFromStateAndTimes(current, length);
   std::memcpy(lastReply, current, length);
   lastReplyLength = length;
-  if (end && !confirmed) {
-    endHeld = true;
-    return;
-  }
-  endHeld = false;
+  endHeld = end && !confirmed;
+  return endHeld;
+}
+
+RunSample PollCycle::sampleOf(const StatusReply& reply) {
   RunSample sample;
   sample.run = polledRun;
-  sample.flags = flags;
-  sample.line = reply.lineNumber();
-  sample.totalSeconds = reply.totalTime();
-  sample.remainingSeconds = reply.remainingTime();
-  if (flags & STATE_HOLD) {
-    // Hold leaves the rows and times as they are: the sample keeps what the
-    // last one showed, so that the record, plot, run log and vornctl agree
-    // with the page.
-    sample.totalSeconds = lastHandedOver.totalSeconds;
-    sample.remainingSeconds = lastHandedOver.remainingSeconds;
-    for (int row = 0; row < 6; ++row) sample.rows[row] = lastHandedOver.rows[row];
-  } else if (sample.showsValues()) {
-    sample.rows[0].set(reply.freqA(), reply.dutyA());
-    sample.rows[1].set(reply.freqB(), reply.dutyB());
-    sample.rows[2].set(reply.freqC(), "");
-    if (reply.hasExtendedFields()) {
-      sample.rows[3].set(reply.freqD(), "");
-      sample.rows[4].set(reply.freqE(), "");
-      sample.rows[5].set(rowFFrequencyText(reply.freqFRaw()), rowFDutyText(reply.dutyFRaw()));
-    }
-  }
+  decodeReply(reply, sample);
+  if (sample.flags & STATE_HOLD) holdValues(sample, lastHandedOver);
   sample.at = std::chrono::steady_clock::now();
   sample.wallTime = std::chrono::system_clock::now();
   sample.outageEnded = outage.answered(sample.at, sample.wallTime);
-  if (sample.outageEnded) runOutage = sample.outageEnded;
-  valuesCleared = false;
+  return sample;
+}
 
-  GeneratorState state;
-  state.afterOutage = runOutage.has_value();
-  // Reached again: the reason it was not reached goes from the error page.
-  if (linkReasonShown) {
-    display->setError(nullptr);
-    linkReasonShown = false;
-  }
-  if (flags & STATE_STOPPED) {
-    isRunning = 0;
-    display->clearAll();
-    // Why it ended, by the record's rule: the bar is full only when the
-    // program ran to its end.
-    sample.end = endOfReply(sample, lastReplySample ? &*lastReplySample : nullptr);
-    display->setStatus(sample.statusText());
-    state.kind = GeneratorState::Kind::Stopped;
-    display->showProgress(progressAtEnd(sample));
-    std::memset(previous, 0, sizeof previous);
-    previousTotal = 0;
-    previousRemaining = 0;
-    display->endRun(1);
-  }
-  if (flags & STATE_PAUSED) {
-    display->clearAll();
-    display->setStatus("Paused");
-    display->setCleared(1);
-    state.kind = GeneratorState::Kind::Paused;
-    std::memset(previous, 0, sizeof previous);
-  }
-  if (flags & STATE_PROG_PAUSE) {
-    display->clearAll();
-    display->setStatus("Prog Pause");
-    display->setCleared(1);
-    state.kind = GeneratorState::Kind::ProgPause;
-    std::memset(previous, 0, sizeof previous);
-  }
-  if (flags & STATE_HOLD) {
-    display->setStatus("Hold");
-    state.kind = GeneratorState::Kind::Hold;
-    std::memset(previous, 0, sizeof previous);
-  }
-  if (flags & STATE_SYNTAX_ERROR) {
-    const bool opened = fetchSyntaxError(reply.lineNumber(), sample.note);
-    if (!opened) {
-      handOver(sample);
-      return;
-    }
-  }
-  // The error page tells of an outage once the generator answers again, and
-  // again at the end of the run, unless a syntax error stands there.
-  const bool endOfRun = (flags & STATE_STOPPED) != 0;
-  if (runOutage && (sample.outageEnded || endOfRun) && !(flags & STATE_SYNTAX_ERROR)) {
-    const std::string text = outageText(*runOutage);
-    display->setError(&text);
-  }
-  if (flags & STATE_NO_VALUES) {
-    if (state.kind != GeneratorState::Kind::Unknown) display->showGenerator(state);
-    handOver(sample);
-    return;
-  }
-  state.kind = GeneratorState::Kind::Running;
-  state.line = reply.lineNumber();
-  display->showGenerator(state);
-  handOver(sample);
+void PollCycle::endRunOnStop(RunSample& sample) {
+  isRunning = 0;
+  // Why it ended, by the record's rule.
+  sample.end = endOfReply(sample, lastReplySample ? &*lastReplySample : nullptr);
+  forgetPrevious();
+}
 
-  // Times have their own comparison.
-  const std::uint32_t total = reply.totalTime();
-  const std::uint32_t remaining = reply.remainingTime();
-  if (total != previousTotal || remaining != previousRemaining) {
-    previousTotal = total;
-    previousRemaining = remaining;
-    display->setTimes(formatDuration(total), formatDuration(remaining));
-    if (total != 0 || remaining != 0) display->showProgress(progressOf(total, remaining));
-  }
-  if (total == 0 && remaining == 0) {
-    display->setTimes("no estimate", "no estimate");
-    // Every such cycle: the bar without an estimate moves on.
-    display->showProgress(progressOf(0, 0));
-  }
-
+bool PollCycle::changedSincePrevious(std::size_t length) {
   // The times alone never count as a change.
   std::memset(current + statusfield::TOTAL_TIME, 0, 8);
   bool changed = false;
@@ -356,8 +273,10 @@ void PollCycle::pollOnce() {
       changed = true;
     }
   }
-  if (!changed) return;
+  return changed;
+}
 
+void PollCycle::takeGrsHit(std::uint8_t flags) {
   const bool grs = (flags & STATE_GRS) != 0;
   if (grs && grsLatched.load() == 0) {
     const auto* text = reinterpret_cast<const char*>(current);
@@ -367,17 +286,6 @@ void PollCycle::pollOnce() {
   } else if (!grs) {
     grsLatched = 0;
   }
-
-  const bool fast = (flags & STATE_FAST_FREQ) != 0;
-  // A line the table does not hold selects nothing.
-  const LineSpan span = fast ? LineSpan{} : lineSpan(reply.lineNumber());
-  if (span.found) {
-    display->showLine(span.from, span.to);
-  } else {
-    display->showLine(0, 0);
-  }
-  display->setStatus(runningStatusText(reply));
-  showReplyValues(reply, *display);
 }
 
 bool PollCycle::sameApartFromStateAndTimes(const unsigned char* reply, std::size_t length) const {
@@ -388,25 +296,22 @@ bool PollCycle::sameApartFromStateAndTimes(const unsigned char* reply, std::size
   return true;
 }
 
-bool PollCycle::fetchSyntaxError(std::uint16_t line, std::string& description) {
-  description.clear();
+void PollCycle::fetchSyntaxError(RunSample& sample) {
+  using Record = RunSample::ErrorRecord;
+  sample.note.clear();
+  sample.errorRecord = Record::NotFetched;
   if (device->isOpen == 0) openPort(*device);
-  if (device->isOpen == 0) return false;
+  if (device->isOpen == 0) return;
   discardInput(*device);  // the rest of a status reply longer than announced
   writeBytes(*device, &SYNTAX_ERROR_COMMAND, 1);
   unsigned char record[SYNTAX_ERROR_REPLY_SIZE];
   if (!succeeded(readBytes(*device, record, sizeof record))) {
-    const std::string text = "Syntax error";
-    display->setError(&text);
+    sample.errorRecord = Record::Unread;
   } else {
-    description = fieldText(record, SYNTAX_ERROR_REPLY_SIZE);
-    const std::string text = syntaxErrorText(line, record);
-    display->setError(&text);
-    const LineSpan span = lineSpan(line);
-    if (span.found) display->placeCaret(span.from);
+    sample.errorRecord = Record::Read;
+    sample.note = fieldText(record, SYNTAX_ERROR_REPLY_SIZE);
   }
   closePort(*device);
-  return true;
 }
 
 void PollCycle::cancelWaits() {

@@ -1,7 +1,9 @@
 // The work of the status poller, free of the thread that runs it: the
 // requests the GUI thread leaves (stop, three run controls), the poll of a
 // monitored run, the reactions to the generator's state flags, change
-// detection, and the display operations that follow. No toolkit code here.
+// detection, and the hand-over of one sample per poll (and per Stop): what
+// the generator said and what the cycle did. What the views show of it is
+// decided by run_view. No toolkit code here.
 //
 // Which replies count: a reply that did not arrive whole, or that no
 // generator can send (see checkStatusReply), is a failed poll. Every other
@@ -32,7 +34,25 @@
 #include "run/run_record.h"
 #include "run/status_reply.h"
 
-struct StatusSink;
+// Where the poll cycle hands over what it found: one sample per poll of a
+// monitored run (the decoded reply, or the failure) and per Stop.
+struct StatusSink {
+  virtual ~StatusSink() = default;
+  virtual void recordSample(const RunSample& sample) = 0;
+  // The end of a cycle's samples: hands them over.
+  virtual void post() {}
+};
+
+// A sink that shows nothing. A command that shows no status uses it as it
+// is; one that only reports the samples overrides recordSample.
+struct SilentStatusSink : StatusSink {
+  void recordSample(const RunSample&) override {}
+};
+
+// What a plausible reply says, decoded into sample: state bits, line, times,
+// and the rows' values while the state shows values (rows D to F only when
+// the reply carries them). Hold: see holdValues.
+void decodeReply(const StatusReply& reply, RunSample& sample);
 
 class PollCycle {
  public:
@@ -58,6 +78,13 @@ class PollCycle {
   // stop then ends that run.
   std::atomic<int> standAloneRun{0};
 
+  // Whether a monitored run is going: while it is, only the poller talks to
+  // the generator. The one question every command asks.
+  bool runGoing() const { return isRunning.load() != 0; }
+  // A poller that runs its cycles on a thread of its own ends it here (a
+  // stop request still pending goes out first) and joins it.
+  virtual void endThread() {}
+
   // For Run, on its own thread while no monitored run is polled: a monitored
   // run starts now (isRunning becomes 1). Its first poll begins the run's
   // own state: nothing seen yet, no GRS flag latched, no outage. Returns the
@@ -67,8 +94,8 @@ class PollCycle {
   // The start of the poller's body: 62-byte replies, no hits, nothing seen yet.
   void beginPolling();
   // One cycle after its sleep: the stop request, the run controls, then one
-  // poll while a monitored run is active. Display operations are handed
-  // over at its end.
+  // poll while a monitored run is active. Its samples are handed over at
+  // its end.
   void runCycle();
 
   // When the last plausible reply was read (a held end too); the clock's
@@ -96,14 +123,32 @@ class PollCycle {
   void takeRunControls();
   void beginRun(unsigned run);
   void pollOnce();
-  // A poll that found no plausible reply: the failure text in the status
-  // line, no values, the outage watched. gone: the generator's node was
-  // missing or its line hung up.
+  // Asks for a status reply and reads it into current; false (the failure
+  // handed over) when none arrived. length: the reply's length.
+  bool readReply(std::size_t& length);
+  // A poll that found no plausible reply: the failure handed over, the
+  // outage watched. gone: the generator's node was missing or its line hung
+  // up.
   void pollFailed(bool closeDevice, const std::string& text, bool gone);
-  // false when the device could not be opened (the cycle ends at once);
-  // description: the error's text, empty when its record was incomplete.
-  bool fetchSyntaxError(std::uint16_t line, std::string& description);
+  // An end (stopped, or a syntax error) that differs from the reply before it
+  // in more than its state waits for the next reply to confirm it; true while
+  // it waits.
+  bool endUnconfirmed(std::uint8_t flags, std::size_t length);
+  // The sample of a plausible reply: its decoded values, times and state, or
+  // for Hold the values shown before.
+  RunSample sampleOf(const StatusReply& reply);
+  // The generator reported its stop: the run is over, and why.
+  void endRunOnStop(RunSample& sample);
+  // The reply differs from the one before in more than its times; the bytes
+  // that differ are kept for the next comparison.
+  bool changedSincePrevious(std::size_t length);
+  // A rising GRS flag records a hit of the rows A and B the generator sent.
+  void takeGrsHit(std::uint8_t flags);
+  // Fetches the syntax error's record into the sample (note: its
+  // description).
+  void fetchSyntaxError(RunSample& sample);
   void markPrevious() { previous[0] = 0xFF; }
+  void forgetPrevious();
   // reply equals the last plausible reply of this run in every byte but the
   // state byte and the times.
   bool sameApartFromStateAndTimes(const unsigned char* reply, std::size_t length) const;
@@ -120,8 +165,6 @@ class PollCycle {
   std::size_t lastReplyLength = 0;
   bool endHeld = false;
   std::chrono::steady_clock::time_point answeredAt{};
-  std::uint32_t previousTotal = 0;
-  std::uint32_t previousRemaining = 0;
   // The run whose state the fields below hold.
   unsigned polledRun = 0;
   OutageWatch outage;
@@ -131,11 +174,4 @@ class PollCycle {
   // The last sample of this run handed over: what the page shows (Hold
   // keeps it).
   RunSample lastHandedOver;
-  // The last outage of this run, once the generator answered again.
-  std::optional<Outage> runOutage;
-  // The rows were cleared for failed polls and show nothing since.
-  bool valuesCleared = false;
-  // The error page says why a generator on the network was not reached;
-  // it is cleared once the generator answers again.
-  bool linkReasonShown = false;
 };

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "common/escaped_text.h"
-#include "run/display_queue.h"
 
 std::string displayedGeneratorText(const std::string& text) {
   return escapedSingleByteText(text);
@@ -35,22 +34,11 @@ std::string statusLineText(std::uint8_t flags, std::uint16_t line) {
   return runningStatusText(flags, line);
 }
 
-void showReplyValues(const StatusReply& reply, StatusSink& display) {
-  display.setFrequency(0, displayedGeneratorText(reply.freqA()));
-  display.setFrequency(1, displayedGeneratorText(reply.freqB()));
-  display.setFrequency(2, displayedGeneratorText(reply.freqC()));
-  display.setDuty(0, displayedGeneratorText(reply.dutyA()));
-  display.setDuty(1, displayedGeneratorText(reply.dutyB()));
-
-  if (reply.hasExtendedFields()) {
-    display.setFrequency(3, displayedGeneratorText(reply.freqD()));
-    display.setFrequency(4, displayedGeneratorText(reply.freqE()));
-    display.setFrequency(5, rowFFrequencyText(reply.freqFRaw()));
-    display.setDuty(5, rowFDutyText(reply.dutyFRaw()));
-  }
+std::string syntaxErrorText(std::uint16_t line, const unsigned char* record) {
+  return syntaxErrorText(line, fieldText(record, SYNTAX_ERROR_REPLY_SIZE));
 }
 
-std::string syntaxErrorText(std::uint16_t line, const unsigned char* record) {
+std::string syntaxErrorText(std::uint16_t line, const std::string& description) {
   return "Syntax error line " + std::to_string(line) + " :\n   " +
-         displayedGeneratorText(fieldText(record, SYNTAX_ERROR_REPLY_SIZE)) + "   ...";
+         displayedGeneratorText(description) + "   ...";
 }

@@ -9,8 +9,6 @@
 
 #include "run/status_reply.h"
 
-struct StatusSink;
-
 // A text as the generator sent it (single-byte), made fit to be shown: bytes
 // of printable ASCII and of Latin-1 from 0xA0 up stay as they are; control
 // bytes (0x01 to 0x1F, 0x7F) and those from 0x80 to 0x9F, which Latin-1
@@ -30,13 +28,10 @@ std::string runningStatusText(std::uint8_t flags, std::uint16_t line);
 // running text.
 std::string statusLineText(std::uint8_t flags, std::uint16_t line);
 
-// Rows A to C (frequency), A and B (duty), and rows D to F only when the
-// reply carries the extended fields; each text as displayedGeneratorText
-// makes it.
-void showReplyValues(const StatusReply& reply, StatusSink& display);
-
 // "Syntax error line L :\n   <description>   ..." from a record of
 // SYNTAX_ERROR_REPLY_SIZE bytes; the description ends at its NUL or at the
 // record's end and is shown as displayedGeneratorText makes it. The line is
 // the one the generator gave, also when the program has no such line.
 std::string syntaxErrorText(std::uint16_t line, const unsigned char* record);
+// The same from the description the record held.
+std::string syntaxErrorText(std::uint16_t line, const std::string& description);

@@ -48,7 +48,7 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
                           const std::function<bool()>& mayStart,
                           const std::function<void()>& waiting) {
   const char* const title = standAlone ? "Run Stand Alone" : "Run";
-  if (poller.isRunning.load() != 0) {
+  if (poller.runGoing()) {
     inform("Allready Running, use stop");
     return CommandOutcome::Failed;
   }

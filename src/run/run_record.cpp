@@ -43,8 +43,8 @@ bool RunSample::showsValues() const {
 }
 
 bool RunSample::endsRun() const {
-  return kind == Kind::Stopped || kind == Kind::StopFailed ||
-         (kind == Kind::Reply && (flags & STATE_STOPPED) != 0);
+  if (kind == Kind::Stopped || kind == Kind::StopFailed) return stopOf == StopOf::MonitoredRun;
+  return (kind == Kind::Reply && (flags & STATE_STOPPED) != 0);
 }
 
 std::string RunSample::statusText() const {
@@ -102,6 +102,12 @@ RunSample::End endOfReply(const RunSample& ending, const RunSample* before) {
   return before->remainingSeconds <= allowed ? End::Finished : End::NotByVorn;
 }
 
+void holdValues(RunSample& hold, const RunSample& shown) {
+  hold.totalSeconds = shown.totalSeconds;
+  hold.remainingSeconds = shown.remainingSeconds;
+  for (int row = 0; row < 6; ++row) hold.rows[row] = shown.rows[row];
+}
+
 RunProgress progressAtEnd(const RunSample& ending) {
   const bool finished = ending.kind == RunSample::Kind::Reply &&
                         (ending.flags & STATE_SYNTAX_ERROR) == 0 &&
@@ -114,6 +120,10 @@ RunRecord::RunRecord(unsigned run, Steady::time_point startedAt, Wall::time_poin
 
 bool RunRecord::add(const RunSample& sample) {
   if (closed_ || sample.run != run_) return false;
+  // A Stop of no monitored run is no sample of this one.
+  if ((sample.kind == RunSample::Kind::Stopped || sample.kind == RunSample::Kind::StopFailed) &&
+      sample.stopOf != RunSample::StopOf::MonitoredRun)
+    return false;
   if (sample.at > lastAt_) lastAt_ = sample.at;
   const bool ends = sample.endsRun();
   // The end is kept even when it shows what the last sample showed.

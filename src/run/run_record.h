@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "run/generator_state.h"
 #include "run/outage.h"
 #include "run/run_progress.h"
 
@@ -63,6 +64,28 @@ struct RunSample {
   std::optional<Outage> outageEnded;
   // A reply that reports the generator stopped: why the run ended.
   End end = End::Finished;
+  // Reply: it differs from the reply before it in more than its times (the
+  // first reply of a run does, and so does the first after a state that
+  // cleared the page or a failed poll).
+  bool changed = false;
+  // Reply: the generator sent rows D to F (the extended fields); without them
+  // those rows keep what they showed.
+  bool extendedRows = false;
+  // A reply with a syntax error: what became of the error's record.
+  enum class ErrorRecord : std::uint8_t {
+    None,        // no syntax error
+    NotFetched,  // the node did not open: nothing is shown this time
+    Unread,      // the record did not arrive whole
+    Read,        // note holds its description
+  };
+  ErrorRecord errorRecord = ErrorRecord::None;
+  // Failed, Stopped, StopFailed: what the device link found of the generator
+  // (not found, in use, not answering, stopped; with the reason a generator
+  // on the network was not reached). Unknown when it tells nothing new.
+  GeneratorState link;
+  // Stopped, StopFailed: what the Stop ended.
+  enum class StopOf : std::uint8_t { Nothing, MonitoredRun, StandAloneRun };
+  StopOf stopOf = StopOf::MonitoredRun;
 
   // The state shows values and times (a reply, not stopped, paused or in a
   // programmed pause).
@@ -87,6 +110,10 @@ struct RunSample {
 // before (the generator's seconds are whole: one more is allowed), was not
 // the program's end. Without an estimate the generator's word is taken.
 RunSample::End endOfReply(const RunSample& ending, const RunSample* before);
+
+// The Hold rule, the one of every view: a reply that reports Hold shows the
+// rows and times the sample before it showed (shown: that sample).
+void holdValues(RunSample& hold, const RunSample& shown);
 
 // How far the bar shows a run that this sample ends: full only when the
 // program ran to its end; otherwise it keeps where the run was.

@@ -17,10 +17,17 @@ void serPoller::requestQuit() {
   wake.notify_all();
 }
 
+void serPoller::endThread() {
+  requestQuit();
+  // Blocking: a yielding wait would run event handlers while the window goes away.
+  Wait(wxTHREAD_WAIT_BLOCK);
+}
+
 bool serPoller::sleepCycle() {
   std::unique_lock<std::mutex> lock(mutex);
   // wait_for measures on the steady clock.
-  return wake.wait_for(lock, std::chrono::milliseconds(cycleMilliseconds.load()), [this] { return quitRequested; });
+  return wake.wait_for(lock, std::chrono::milliseconds(cycleMilliseconds.load()),
+                       [this] { return quitRequested; });
 }
 
 wxThread::ExitCode serPoller::Entry() {

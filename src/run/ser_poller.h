@@ -20,6 +20,8 @@ class serPoller : public wxThread, public PollCycle {
   // once. A stop request still pending goes out before the body returns.
   // Join with Wait() afterwards.
   void requestQuit();
+  // requestQuit, then joins the thread.
+  void endThread() override;
 
   // The sleep between cycles. Only a benchmark shortens it, to put an hour
   // of polls through the window in minutes.

@@ -30,7 +30,7 @@ struct DisplayControls {
   virtual void showGenerator(const GeneratorState&) {}
   // How far the run has got.
   virtual void showProgress(const RunProgress&) {}
-  // One poll of a monitored run, for its record (plot, run log).
+  // A sample the record of its monitored run took (the plot).
   virtual void recordSample(const RunSample&) {}
   // After a batch of changes: lay out what changed size, once.
   virtual void finishChanges() {}

@@ -23,7 +23,6 @@
 #include "../time_bounds.h"
 #include "device/exchange.h"
 #include "pty_fixture.h"
-#include "run/display_queue.h"
 #include "run/poll_cycle.h"
 
 namespace {

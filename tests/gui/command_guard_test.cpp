@@ -196,11 +196,11 @@ TEST_F(CommandGuardTest, MenusAndToolsInEachState) {
     SCOPED_TRACE("monitored run polled");
     frame->editor()->SetValue(RUNNING_PROGRAM);
     sendCommand(frame, ID_RUN);
-    ASSERT_TRUE(WaitFor([&] { return frame->poller->isRunning.load() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return frame->generator().runGoing(); }));
     // The commands stay enabled and refuse with their message.
     expectEnabled(whatTheUserMeets(frame), {});
     sendCommand(frame, ID_STOP);
-    ASSERT_TRUE(WaitFor([&] { return frame->poller->isRunning.load() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return !frame->generator().runGoing(); }));
   }
   {
     SCOPED_TRACE("stand-alone run");

@@ -213,9 +213,9 @@ TEST_F(CommandsTest, CommandsThatDoNothingWhileIdle) {
     sendCommand(frame, id);
   }
   EXPECT_TRUE(prompter.asked.empty());
-  EXPECT_EQ(frame->poller->control4Request.load(), 0);
-  EXPECT_EQ(frame->poller->control6Request.load(), 0);
-  EXPECT_EQ(frame->poller->control7Request.load(), 0);
+  EXPECT_EQ(frame->generator().poller()->control4Request.load(), 0);
+  EXPECT_EQ(frame->generator().poller()->control6Request.load(), 0);
+  EXPECT_EQ(frame->generator().poller()->control7Request.load(), 0);
   EXPECT_EQ(frame->editor()->GetValue(), "f 1\n");
   EXPECT_EQ(frame->GetTitle(), "Vorn");
 }
@@ -223,12 +223,12 @@ TEST_F(CommandsTest, CommandsThatDoNothingWhileIdle) {
 TEST_F(CommandsTest, StopEndsARunEvenWithoutAGenerator) {
   // (The run controls' bytes on the wire are tested with the simulated
   // generator, in run_commands_test.)
-  frame->poller->isRunning = 1;
+  frame->generator().poller()->isRunning = 1;
   frame->editor()->SetEditable(false);
   sendCommand(frame, ID_STOP);
-  EXPECT_TRUE(WaitFor([&] { return frame->poller->isRunning.load() == 0; }));
+  EXPECT_TRUE(WaitFor([&] { return !frame->generator().runGoing(); }));
   EXPECT_TRUE(WaitFor([&] { return frame->editor()->IsEditable(); }));
-  EXPECT_EQ(frame->poller->stopRequest.load(), 0);
+  EXPECT_EQ(frame->generator().poller()->stopRequest.load(), 0);
   EXPECT_TRUE(prompter.asked.empty());
 }
 
@@ -252,11 +252,11 @@ TEST_F(CommandsTest, AltTStopsBeforeTheToolsMenuTakesIt) {
   keys.Text("at");
   EXPECT_TRUE(WaitFor([&] { return frame->editor()->GetValue() == "at"; }));
 
-  frame->poller->isRunning = 1;
+  frame->generator().poller()->isRunning = 1;
   keys.Char('t', wxMOD_ALT);
   EXPECT_TRUE(WaitFor([&] {
     return stops == 1 &&
-           (frame->poller->stopRequest.load() == 1 || frame->poller->isRunning.load() == 0);
+           (frame->generator().poller()->stopRequest.load() == 1 || !frame->generator().runGoing());
   }));
   EXPECT_EQ(frame->editor()->GetValue(), "at");
   if (stops == 0) keys.Char(WXK_ESCAPE);  // closes the menu that took the key
@@ -269,7 +269,7 @@ TEST_F(CommandsTest, AltTStopsBeforeTheToolsMenuTakesIt) {
   EXPECT_EQ(stops, 1);
   ASSERT_EQ(prompter.asked.size(), 1u);
   expectSaveQuestion(prompter.asked[0], "Save the new program?", "New File");
-  frame->poller->isRunning = 0;
+  frame->generator().poller()->isRunning = 0;
 }
 
 TEST_F(CommandsTest, RefusalsWhileRunning) {
@@ -291,7 +291,7 @@ TEST_F(CommandsTest, RefusalsWhileRunning) {
   };
   frame->editor()->SetValue("a\nb\n");
   frame->editor()->SetInsertionPoint(1);
-  frame->poller->isRunning = 1;
+  frame->generator().poller()->isRunning = 1;
   for (const auto& [id, title] : plain) {
     SCOPED_TRACE(title);
     prompter.asked.clear();
@@ -316,12 +316,12 @@ TEST_F(CommandsTest, RefusalsWhileRunning) {
   EXPECT_EQ(frame->GetTitle(), "Vorn");
   EXPECT_EQ(frame->programFile().path(), "");
   EXPECT_FALSE(std::filesystem::exists(settingsPath(folder)));
-  EXPECT_EQ(frame->poller->isRunning.load(), 1);
-  frame->poller->isRunning = 0;
+  EXPECT_TRUE(frame->generator().runGoing());
+  frame->generator().poller()->isRunning = 0;
 }
 
 TEST_F(CommandsTest, NewSaveAndAboutStillWorkWhileRunning) {
-  frame->poller->isRunning = 1;
+  frame->generator().poller()->isRunning = 1;
   frame->editor()->SetValue("x");
   sendCommand(frame, ID_NEW);
   EXPECT_EQ(frame->editor()->GetValue(), "");
@@ -331,7 +331,7 @@ TEST_F(CommandsTest, NewSaveAndAboutStillWorkWhileRunning) {
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_EQ(prompter.asked[0].kind, Question::Files);
   EXPECT_EQ(prompter.asked[1].title, "About Vorn     ");
-  frame->poller->isRunning = 0;
+  frame->generator().poller()->isRunning = 0;
 }
 
 }  // namespace

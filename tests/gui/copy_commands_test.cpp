@@ -91,7 +91,7 @@ TEST_F(CopyCommandsTest, TwoFilesReachTheFlashUnderTheirNames) {
   EXPECT_EQ(frame->pages().notebook->GetPageText(2), "Status messages");
   EXPECT_EQ(frame->pages().errorLabel->GetLabel(),
             wxString::FromUTF8("Skipping empty file:" + empty + "\n"));
-  EXPECT_EQ(frame->device.isOpen, 0);
+  EXPECT_EQ(frame->generator().device().isOpen, 0);
   EXPECT_FALSE(wxIsBusy());
 }
 
@@ -141,7 +141,7 @@ TEST_F(CopyCommandsTest, FailureAndCommentOnlyFileAreToldInTheClosingBox) {
             wxString::FromUTF8("Skipping file with only comments:" + notes + "\n"));
   EXPECT_TRUE(frame->pages().messageLabel->GetLabel().EndsWith("\nNot every file was copied"))
       << frame->pages().messageLabel->GetLabel();
-  EXPECT_EQ(frame->device.isOpen, 0);
+  EXPECT_EQ(frame->generator().device().isOpen, 0);
 }
 
 TEST_F(CopyCommandsTest, RefusedWhileAMonitoredRunIsPolled) {
@@ -162,9 +162,9 @@ TEST_F(CopyCommandsTest, RefusedWhileAMonitoredRunIsPolled) {
     return b == 0x01 || std::find(WAKE_UP.begin(), WAKE_UP.end(), b) != WAKE_UP.end();
   }));
   EXPECT_TRUE(sim.flashFiles().empty());
-  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  EXPECT_TRUE(frame->generator().runGoing());
   sendCommand(frame, ID_STOP);
-  EXPECT_TRUE(WaitFor([&] { return frame->poller->isRunning.load() == 0; }));
+  EXPECT_TRUE(WaitFor([&] { return !frame->generator().runGoing(); }));
 }
 
 }  // namespace

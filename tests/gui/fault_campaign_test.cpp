@@ -151,8 +151,8 @@ struct Case {
 // reason: a single one is on the status line only until the next poll.
 bool recordedFailure(MyFrame* frame, const std::string& reason) {
   return WaitFor([&] {
-    if (!frame->monitoredRun) return false;
-    for (const RunSample& sample : frame->monitoredRun->samples()) {
+    if (!frame->monitoredRun()) return false;
+    for (const RunSample& sample : frame->monitoredRun()->samples()) {
       if (sample.kind == RunSample::Kind::Failed && sample.note.rfind(reason, 0) == 0) return true;
     }
     return false;
@@ -181,12 +181,13 @@ struct FaultCampaignTest : SimWindowTest {
     if (!sim.plugged()) {
       ASSERT_TRUE(sim.replug()) << sim.lastError();
     }
-    if (frame->poller->isRunning.load() != 0 || !frame->editor()->IsEditable()) {
+    if (frame->generator().runGoing() || !frame->editor()->IsEditable()) {
       sendCommand(frame, ID_STOP);
-      ASSERT_TRUE(WaitFor(
-          [&] { return frame->poller->isRunning.load() == 0 && frame->editor()->IsEditable(); }));
+      ASSERT_TRUE(WaitFor([&] {
+        return !frame->generator().runGoing() && frame->editor()->IsEditable();
+      }));
     }
-    { const auto claim = frame->poller->claimDevice(); }
+    { const auto claim = frame->generator().poller()->claimDevice(); }
     frame->applyDisplay();
     sim.waitIdle(50, 2000);
     sim.setAutorunPresent(true);
@@ -234,8 +235,8 @@ struct FaultCampaignTest : SimWindowTest {
       EXPECT_LE(result.ms, boundFor(c.waitsMs));
       // Every path that opened the device has closed it (a monitored run's
       // poller opens it again for its polls).
-      if (frame->poller->isRunning.load() == 0) {
-        EXPECT_EQ(frame->device.isOpen, 0);
+      if (!frame->generator().runGoing()) {
+        EXPECT_EQ(frame->generator().device().isOpen, 0);
       }
       if (c.check) c.check();
       results().push_back(result);
@@ -252,14 +253,14 @@ struct FaultCampaignTest : SimWindowTest {
   // monitored one is polled), or the editor left editable.
   std::function<void()> started(bool monitored) {
     return [this, monitored] {
-      EXPECT_EQ(frame->poller->isRunning.load(), monitored ? 1 : 0);
+      EXPECT_EQ(frame->generator().runGoing(), monitored);
       EXPECT_TRUE(WaitFor([&] { return sim.programRunning(); }));
       EXPECT_EQ(frame->editor()->IsEditable(), !monitored);
     };
   }
   std::function<void()> notStarted() {
     return [this] {
-      EXPECT_EQ(frame->poller->isRunning.load(), 0);
+      EXPECT_FALSE(frame->generator().runGoing());
       EXPECT_FALSE(sim.programRunning());
       EXPECT_TRUE(frame->editor()->IsEditable());
     };
@@ -309,7 +310,7 @@ struct FaultCampaignTest : SimWindowTest {
         // The controls go out ahead of the cycle's poll, which then reads
         // the inverted flags; given while the poller is held between cycles,
         // so that the order is certain.
-        hold = frame->poller->claimDevice();
+        hold = frame->generator().poller()->claimDevice();
         ASSERT_TRUE(hold.owns_lock());
         sim.addFault(c.poll);
         sim.clearReceived();
@@ -325,7 +326,7 @@ struct FaultCampaignTest : SimWindowTest {
           // it, and the run goes on as it showed.
           sim.clearReceived();
           ASSERT_TRUE(pollsSeen(3));
-          EXPECT_EQ(frame->poller->isRunning.load(), 1);
+          EXPECT_TRUE(frame->generator().runGoing());
           EXPECT_EQ(frame->pages().stateLabel->GetLabel(), "Status          : Running  line 2");
         } else {
           WaitFor([] { return false; }, std::chrono::milliseconds(DELAY_MS * 2));
@@ -343,13 +344,13 @@ struct FaultCampaignTest : SimWindowTest {
       bool done = false;
       if (isStop) {
         done = WaitFor([&] {
-          return frame->poller->isRunning.load() == 0 && frame->editor()->IsEditable() &&
+          return !frame->generator().runGoing() && frame->editor()->IsEditable() &&
                  (unplugged || countRuns(sim.received(), 0x02) >= 1);
         });
       } else if (unplugged) {
         done = WaitFor([&] {
-          return frame->poller->control4Request.load() + frame->poller->control6Request.load() +
-                     frame->poller->control7Request.load() ==
+          return frame->generator().poller()->control4Request.load() + frame->generator().poller()->control6Request.load() +
+                     frame->generator().poller()->control7Request.load() ==
                  0;
         });
       } else {
@@ -369,7 +370,7 @@ struct FaultCampaignTest : SimWindowTest {
         result.outcome = isStop ? "run ended, editor editable; nothing sent (no line)"
                                 : "requests dropped (no line); the run goes on";
         if (!isStop) {
-          EXPECT_EQ(frame->poller->isRunning.load(), 1);
+          EXPECT_TRUE(frame->generator().runGoing());
         }
       } else if (isStop) {
         result.outcome = "stop sequence sent, run ended, editor editable";
@@ -382,13 +383,13 @@ struct FaultCampaignTest : SimWindowTest {
           // The controls change the state bits that the fault inverts: the
           // inverted reply says stopped, the next one does not confirm it.
           EXPECT_TRUE(pollsSeen(3));
-          EXPECT_EQ(frame->poller->isRunning.load(), 1);
+          EXPECT_TRUE(frame->generator().runGoing());
           result.outcome += "; the next poll's inverted reply ends nothing, the run goes on";
         }
       }
       if (isStop) {
-        const auto claim = frame->poller->claimDevice();
-        EXPECT_EQ(frame->device.isOpen, 0);
+        const auto claim = frame->generator().poller()->claimDevice();
+        EXPECT_EQ(frame->generator().device().isOpen, 0);
       }
       results().push_back(result);
     }
@@ -464,7 +465,7 @@ TEST_F(FaultCampaignTest, RunStandAlone) {
              {"unplug", {fault(FaultKind::Unplug, 0x0D, 1, 1)}, {},
               "program accepted, then the line dropped: the lost start byte is not told",
               100, [this] {
-                EXPECT_EQ(frame->poller->isRunning.load(), 0);
+                EXPECT_FALSE(frame->generator().runGoing());
                 EXPECT_FALSE(sim.programRunning());
                 EXPECT_TRUE(frame->editor()->IsEditable());  // nothing polls it
               }},
@@ -737,7 +738,7 @@ struct MonitoredRunFaultsTest : SimWindowTest {
   void startRun() {
     frame->editor()->SetValue(RUNNING_PROGRAM);
     sendCommand(frame, ID_RUN);
-    ASSERT_EQ(frame->poller->isRunning.load(), 1);
+    ASSERT_TRUE(frame->generator().runGoing());
     ASSERT_TRUE(statusIs("Status          : Running  line 2"));
   }
 };
@@ -773,7 +774,7 @@ TEST_F(MonitoredRunFaultsTest, ImplausibleRepliesArePolledAgain) {
     EXPECT_TRUE(statusIs("Status          : Running  line 3"));
     EXPECT_EQ(frame->pages().channelLabels[0]->GetLabel(), "A    3000.000        50.0");
     EXPECT_EQ(selected(), "2000");
-    EXPECT_EQ(frame->poller->isRunning.load(), 1);
+    EXPECT_TRUE(frame->generator().runGoing());
     EXPECT_FALSE(frame->editor()->IsEditable());
     EXPECT_EQ(frame->pages().errorLabel->GetLabel(), error);
     const std::vector<std::uint8_t> wire = sim.received();
@@ -818,9 +819,9 @@ TEST_F(MonitoredRunFaultsTest, OddRepliesAreShownAndEndNothing) {
     return static_cast<std::size_t>(std::count(got.begin(), got.end(), 0x01)) >= polls + 3;
   }));
   EXPECT_TRUE(statusIs("Status          : Running  line 3"));
-  for (const RunSample& sample : frame->monitoredRun->samples())
+  for (const RunSample& sample : frame->monitoredRun()->samples())
     EXPECT_EQ(sample.kind, RunSample::Kind::Reply) << sample.note;
-  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  EXPECT_TRUE(frame->generator().runGoing());
   EXPECT_FALSE(frame->editor()->IsEditable());
   const std::vector<std::uint8_t> wire = sim.received();
   EXPECT_EQ(std::count(wire.begin(), wire.end(), 0x03), 0);  // no syntax error fetched
@@ -836,7 +837,7 @@ struct ShortReplyGeneratorTest : MonitoredRunFaultsTest {
 // the start of the next reply.
 TEST_F(ShortReplyGeneratorTest, LongRepliesAreReadAsTheAnnouncedShortOnes) {
   startRun();
-  ASSERT_EQ(frame->poller->replyLength.load(), 62);
+  ASSERT_EQ(frame->generator().poller()->replyLength.load(), 62);
   const auto longReply = [](std::uint16_t line) {
     return vornsim::statusReply(running(line), vornsim::StatusForm::Long);
   };
@@ -850,7 +851,7 @@ TEST_F(ShortReplyGeneratorTest, LongRepliesAreReadAsTheAnnouncedShortOnes) {
   EXPECT_EQ(selected(), "2000");
   // Rows D to F are not part of a 62-byte reply.
   EXPECT_EQ(frame->pages().channelLabels[3]->GetLabel().Trim(), "D");
-  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  EXPECT_TRUE(frame->generator().runGoing());
 }
 
 }  // namespace

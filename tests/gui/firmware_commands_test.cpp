@@ -92,7 +92,7 @@ TEST_F(FirmwareCommandsTest, UpgradeSendsTheImageBesideTheApplication) {
   EXPECT_EQ(frame->pages().messageLabel->GetLabel(), " ");
   EXPECT_FALSE(frame->pages().messageProgress->IsShown());
   EXPECT_EQ(frame->pages().notebook->GetSelection(), 2);
-  EXPECT_EQ(frame->device.isOpen, 0);
+  EXPECT_EQ(frame->generator().device().isOpen, 0);
 
   Bytes expected = {0x00, 0x15, 0x16, 0x17, 0x18};
   expected.insert(expected.end(), 10, 0x02);
@@ -114,7 +114,7 @@ TEST_F(FirmwareCommandsTest, UpgradeSendsTheImageBesideTheApplication) {
 TEST_F(FirmwareCommandsTest, UpgradeRefusedWhileARunIsPolled) {
   frame->editor()->SetValue("dwell 60\n1000\n");
   sendCommand(frame, ID_RUN);
-  ASSERT_EQ(frame->poller->isRunning.load(), 1);
+  ASSERT_TRUE(frame->generator().runGoing());
   putFile(folder / "bin/firmware/vorn.bin", std::string(2, '\0'));
   sim.clearReceived();
   sendCommand(frame, ID_UPGRADE_FIRMWARE);
@@ -126,9 +126,9 @@ TEST_F(FirmwareCommandsTest, UpgradeRefusedWhileARunIsPolled) {
   EXPECT_TRUE(std::all_of(sent.begin(), sent.end(), [](unsigned char b) {
     return b == 0x01 || b == 0x00 || (b >= 0x15 && b <= 0x18);
   }));
-  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  EXPECT_TRUE(frame->generator().runGoing());
   sendCommand(frame, ID_STOP);
-  EXPECT_TRUE(WaitFor([&] { return frame->poller->isRunning.load() == 0; }));
+  EXPECT_TRUE(WaitFor([&] { return !frame->generator().runGoing(); }));
 }
 
 // Prepare tells what it made in the status bar, without a box; Upgrade then
@@ -174,7 +174,7 @@ TEST_F(FirmwareCommandsTest, FirmwareBeyondTheBoundIsRefusedBeforeReading) {
                     ": too large for a firmware image (1073741824 bytes; at most 4194306)",
                 "Error", prompts::Icon::Error);
   EXPECT_TRUE(wire(0).empty());
-  EXPECT_EQ(frame->device.isOpen, 0);
+  EXPECT_EQ(frame->generator().device().isOpen, 0);
 
   const std::string raw = folder / "bin/firmware/vorn.b";
   putFile(raw, "");

@@ -62,8 +62,8 @@ TEST_F(FrameTest, FirstRunWindow) {
   EXPECT_FALSE(std::filesystem::exists(settingsPath(folder))) << "reading created the file";
   EXPECT_TRUE(prompter.asked.empty());
   // The poller is running and takes the start-up stop request.
-  ASSERT_NE(frame->poller, nullptr);
-  EXPECT_TRUE(WaitFor([&] { return frame->poller->stopRequest.load() == 0; }));
+  ASSERT_NE(frame->generator().poller(), nullptr);
+  EXPECT_TRUE(WaitFor([&] { return frame->generator().poller()->stopRequest.load() == 0; }));
 }
 
 TEST_F(FrameTest, OutputPageLabels) {
@@ -247,8 +247,8 @@ TEST_F(FrameTest, SettingsAreReadWhateverTheKeyCase) {
   putFile(settingsPath(folder), "editfontsize=14\nfilename=p.frq\ndir=" + folder.path() +
                                     "\npath=" + (folder / "p.frq") + "\nusbserial=QZ1234\n");
   start();
-  EXPECT_EQ(frame->usbSerial, "QZ1234");
-  EXPECT_STREQ(frame->device.serialNumber, "QZ1234");
+  EXPECT_EQ(frame->chosenSerial(), "QZ1234");
+  EXPECT_STREQ(frame->generator().device().serialNumber, "QZ1234");
   EXPECT_EQ(field(2), " USB serial: QZ1234");
   EXPECT_EQ(frame->editorFontSize(), 14);
   EXPECT_EQ(frame->editor()->GetFont().GetPointSize(), 14);
@@ -315,7 +315,7 @@ TEST_F(FrameTest, ShortSerialNumberIsIgnored) {
   putFile(settingsPath(folder), "usbSerial=QZ\n");
   start();
   EXPECT_EQ(field(2), "");
-  EXPECT_STREQ(frame->device.serialNumber, "");
+  EXPECT_STREQ(frame->generator().device().serialNumber, "");
 }
 
 // The last file named in the settings is not adopted when it cannot be read or

@@ -31,7 +31,7 @@ struct OneProgramTest : SimWindowTest {
 TEST_F(OneProgramTest, AMonitoredRunKeepsTheGeneratorUntilItEnds) {
   frame->editor()->SetValue("dwell 60\n1000\n");
   sendCommand(frame, ID_RUN);
-  ASSERT_EQ(frame->poller->isRunning.load(), 1);
+  ASSERT_TRUE(frame->generator().runGoing());
   // From the moment Run returns, before the first poll.
   EXPECT_FALSE(otherProgramCanLock(node()));
   ASSERT_TRUE(WaitFor([&] { return frame->pages().stateLabel->GetLabel().Contains("Running"); }));
@@ -41,7 +41,7 @@ TEST_F(OneProgramTest, AMonitoredRunKeepsTheGeneratorUntilItEnds) {
     EXPECT_FALSE(otherProgramCanLock(node())) << attempt;
   }
   EXPECT_TRUE(sim.programRunning());
-  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  EXPECT_TRUE(frame->generator().runGoing());
 
   sendCommand(frame, ID_STOP);
   ASSERT_TRUE(WaitFor([&] { return frame->editor()->IsEditable(); }));
@@ -72,7 +72,7 @@ TEST_F(OneProgramTest, AGeneratorAnotherProgramHoldsGetsNothingAndItsHolderIsNam
     EXPECT_EQ(prompter.asked[0].title, "Error");
     EXPECT_EQ(generatorField(), "Generator in use");
   }
-  EXPECT_EQ(frame->poller->isRunning.load(), 0);
+  EXPECT_FALSE(frame->generator().runGoing());
   EXPECT_TRUE(frame->editor()->IsEditable());
   WaitFor([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_TRUE(sim.received().empty());
@@ -97,7 +97,7 @@ struct ChosenElsewhereTest : SimWindowTest {
 };
 
 TEST_F(ChosenElsewhereTest, StatusBarNamesTheGeneratorThatAnswered) {
-  ASSERT_STREQ(frame->device.serialNumber, "QZ0002");
+  ASSERT_STREQ(frame->generator().device().serialNumber, "QZ0002");
   sendCommand(frame, ID_DEVICE_INFO);
   EXPECT_TRUE(prompter.asked.empty());
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), "Generator QZ0001 ready");

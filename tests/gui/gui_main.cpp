@@ -62,9 +62,9 @@ void closeFrame(MyFrame* frame) {
 }
 
 void waitForStartupStop(MyFrame* frame) {
-  ASSERT_TRUE(WaitFor([frame] { return frame->poller->stopRequest.load() == 0; }));
+  ASSERT_TRUE(WaitFor([frame] { return frame->generator().poller()->stopRequest.load() == 0; }));
   // The device is free once the poller has let it go.
-  { const auto claim = frame->poller->claimDevice(); }
+  { const auto claim = frame->generator().poller()->claimDevice(); }
   frame->applyDisplay();
 }
 

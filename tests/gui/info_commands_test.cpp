@@ -48,7 +48,7 @@ TEST_F(InfoCommandsTest, DeviceInfoShowsTheLongFormOnTheStatusMessagesPage) {
             "Firmware size: 123456\nNum files: 0\nFree pages: 2000");
   expectFixedFont(10);
   EXPECT_EQ(frame->pages().notebook->GetSelection(), MESSAGE_PAGE);
-  EXPECT_EQ(frame->device.isOpen, 0);
+  EXPECT_EQ(frame->generator().device().isOpen, 0);
 }
 
 TEST_F(InfoCommandsTest, DeviceInfoTellsARecordThatIsNotValid) {
@@ -63,7 +63,7 @@ TEST_F(InfoCommandsTest, DeviceInfoTellsARecordThatIsNotValid) {
             "Model:  Unknown\nLast error:  65535\n\nNot a valid device information record: its "
             "magic number is e6fae699, not 19051966.");
   EXPECT_EQ(frame->pages().notebook->GetSelection(), MESSAGE_PAGE);
-  EXPECT_EQ(frame->device.isOpen, 0);
+  EXPECT_EQ(frame->generator().device().isOpen, 0);
 }
 
 TEST_F(InfoCommandsTest, KeypadStatusShowsTheTableInEightPoints) {
@@ -78,7 +78,7 @@ TEST_F(InfoCommandsTest, KeypadStatusShowsTheTableInEightPoints) {
   EXPECT_TRUE(text.EndsWith("\n15\t0\t\t1\t650\t670\t\t20\t15\n")) << text;
   expectFixedFont(8);
   EXPECT_EQ(frame->pages().notebook->GetSelection(), MESSAGE_PAGE);
-  EXPECT_EQ(frame->device.isOpen, 0);
+  EXPECT_EQ(frame->generator().device().isOpen, 0);
 }
 
 TEST_F(InfoCommandsTest, EachCommandRefusesWhileARunIsPolled) {
@@ -113,7 +113,7 @@ TEST_F(InfoCommandsTest, EachCommandRefusesWhileARunIsPolled) {
   EXPECT_EQ(frame->pages().messageLabel->GetFont().GetPointSize(), fontPoints);
   EXPECT_EQ(frame->pages().notebook->GetSelection(), 0);
   EXPECT_TRUE(sim.autorunPresent());
-  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  EXPECT_TRUE(frame->generator().runGoing());
 }
 
 TEST_F(InfoCommandsTest, DeleteAutorunCancelledSendsNothingConfirmedDeletes) {
@@ -136,7 +136,7 @@ TEST_F(InfoCommandsTest, DeleteAutorunCancelledSendsNothingConfirmedDeletes) {
   expectMessage(prompter.asked[1], "Autorun deleted ok           ", " Deleted ",
                 prompts::Icon::Information);
   EXPECT_FALSE(sim.autorunPresent());
-  EXPECT_EQ(frame->device.isOpen, 0);
+  EXPECT_EQ(frame->generator().device().isOpen, 0);
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ class SilentPeer {
 // when Run has ended.
 TEST_F(LongCommandTest, RunAgainstASilentPeerKeepsTheWindowPaintedAndNamesItself) {
   const SilentPeer peer;
-  setAddress(frame->device, peer.address().c_str());
+  setAddress(frame->generator().device(), peer.address().c_str());
   frame->editor()->SetValue("1000\n");
   frame->SetTitle("silent-peer");
   unsigned long window = 0;
@@ -327,7 +327,7 @@ TEST_F(LongCommandTest, CopyRefusesAFileOverTheProgramBound) {
   const Bytes expected = {0x00, 0x15, 0x16, 0x17, 0x18, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
   EXPECT_EQ(wire(expected.size()), expected);
   EXPECT_TRUE(sim.flashFiles().empty());
-  EXPECT_EQ(frame->device.isOpen, 0);
+  EXPECT_EQ(frame->generator().device().isOpen, 0);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(NetworkChoiceTest, AnAddressIsCheckedKeptAndOfferedAgain) {
                 "rfc2217:// or tcp://.",
                 "Network generator", prompts::Icon::Warning);
   EXPECT_EQ(prompter.asked[3].initial, "lab-pc:2000");
-  EXPECT_STREQ(frame->device.address, "rfc2217://Lab-PC:2000");
+  EXPECT_STREQ(frame->generator().device().address, "rfc2217://Lab-PC:2000");
   EXPECT_EQ(field2(), " Network generator: rfc2217://Lab-PC:2000");
 
   // Offered again, the newest first; the prompt starts from the address in use.
@@ -82,7 +82,7 @@ TEST_F(NetworkChoiceTest, AnAddressIsCheckedKeptAndOfferedAgain) {
   EXPECT_EQ(prompter.asked[0].choices,
             (std::vector<std::string>{"QZ0001", "tcp://[::1]:4000", "rfc2217://Lab-PC:2000",
                                       "Network generator..."}));
-  EXPECT_STREQ(frame->device.address, "rfc2217://Lab-PC:2000");
+  EXPECT_STREQ(frame->generator().device().address, "rfc2217://Lab-PC:2000");
   const std::string settings = fileBytes(settingsPath(folder));
   EXPECT_NE(settings.find("address=rfc2217://Lab-PC:2000\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("recentAddresses=rfc2217://Lab-PC:2000 tcp://[::1]:4000\n"),
@@ -92,24 +92,24 @@ TEST_F(NetworkChoiceTest, AnAddressIsCheckedKeptAndOfferedAgain) {
   // Cancel on the address changes nothing.
   choose(3, {{"tcp://other:1", false}});
   EXPECT_EQ(prompter.asked[0].initialChoice, 1);
-  EXPECT_STREQ(frame->device.address, "rfc2217://Lab-PC:2000");
+  EXPECT_STREQ(frame->generator().device().address, "rfc2217://Lab-PC:2000");
 
   // A restart takes the address up again.
   closeFrame(frame);
   frame = makeFrame(folder);
   waitForStartupStop(frame);
-  EXPECT_STREQ(frame->device.address, "rfc2217://Lab-PC:2000");
+  EXPECT_STREQ(frame->generator().device().address, "rfc2217://Lab-PC:2000");
   EXPECT_EQ(field2(), " Network generator: rfc2217://Lab-PC:2000");
 
   // A USB generator chosen: the address is let go, the list stays.
   choose(0);
-  EXPECT_STREQ(frame->device.address, "");
-  EXPECT_STREQ(frame->device.serialNumber, "QZ0001");
+  EXPECT_STREQ(frame->generator().device().address, "");
+  EXPECT_STREQ(frame->generator().device().serialNumber, "QZ0001");
   EXPECT_EQ(field2(), " USB serial: QZ0001");
   closeFrame(frame);
   frame = makeFrame(folder);
   waitForStartupStop(frame);
-  EXPECT_STREQ(frame->device.address, "");
+  EXPECT_STREQ(frame->generator().device().address, "");
   EXPECT_EQ(field2(), " USB serial: QZ0001");
   choose(-1);
   EXPECT_EQ(prompter.asked[0].choices.size(), 4u);
@@ -117,7 +117,7 @@ TEST_F(NetworkChoiceTest, AnAddressIsCheckedKeptAndOfferedAgain) {
 
 TEST_F(NetworkChoiceTest, ARefusedConnectionShowsItsReason) {
   const std::string address = "rfc2217://127.0.0.1:" + std::to_string(ser2nettest::freePort());
-  setAddress(frame->device, address.c_str());
+  setAddress(frame->generator().device(), address.c_str());
   sendCommand(frame, ID_DEVICE_INFO);
   ASSERT_FALSE(prompter.asked.empty());
   expectMessage(prompter.asked.back(), "Cannot open device file", "Error",
@@ -206,7 +206,7 @@ TEST_F(NetworkWindowTest, AMonitoredRunOutlivesItsServer) {
   EXPECT_TRUE(WaitFor([&] { return frame->GetStatusBar()->GetStatusText(1) == "No connection"; }));
   EXPECT_EQ(frame->pages().errorLabel->GetLabel(),
             server->address() + ": the connection was refused (nothing listens at that port)");
-  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  EXPECT_TRUE(frame->generator().runGoing());
 
   ASSERT_TRUE(server->start()) << server->log();
   EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Hold"));

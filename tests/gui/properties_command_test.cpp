@@ -58,15 +58,15 @@ TEST_F(PropertiesTest, ChosenSerialGoesToWindowDeviceSettingsAndStatusBar) {
   std::sort(offered.begin(), offered.end());  // directory order is the file system's
   EXPECT_EQ(offered, (std::vector<std::string>{"QZ0001", "QZ0002"}));
   const std::string chosen = prompter.asked.at(0).choices.at(1);
-  EXPECT_EQ(frame->usbSerial, chosen);
-  EXPECT_STREQ(frame->device.serialNumber, chosen.c_str());
+  EXPECT_EQ(frame->chosenSerial(), chosen);
+  EXPECT_STREQ(frame->generator().device().serialNumber, chosen.c_str());
   EXPECT_EQ(field2(), " USB serial: " + chosen);
   EXPECT_NE(fileBytes(settingsPath(folder)).find("usbserial=" + chosen), std::string::npos);
 
   // It survives a restart: read back under "usbSerial".
   closeFrame(frame);
   frame = makeFrame(folder);
-  EXPECT_EQ(frame->usbSerial, chosen);
+  EXPECT_EQ(frame->chosenSerial(), chosen);
   EXPECT_EQ(field2(), " USB serial: " + chosen);
 }
 
@@ -90,10 +90,10 @@ TEST_F(PropertiesTest, EveryOfferedSerialPicksItsAdapter) {
     offered.pop_back();
     ASSERT_LT(i, offered.size());
     char node[512] = {};
-    ASSERT_EQ(findPort(frame->device, node, sizeof node), 0);
+    ASSERT_EQ(findPort(frame->generator().device(), node, sizeof node), 0);
     EXPECT_EQ(node, "tty.usbserial-" + offered[i]);
-    EXPECT_EQ(frame->usbSerial, offered[i]);
-    EXPECT_STREQ(frame->device.serialNumber, offered[i].c_str());
+    EXPECT_EQ(frame->chosenSerial(), offered[i]);
+    EXPECT_STREQ(frame->generator().device().serialNumber, offered[i].c_str());
     if (i + 1 == offered.size()) break;
   }
   std::sort(offered.begin(), offered.end());
@@ -105,8 +105,8 @@ TEST_F(PropertiesTest, CancelChangesNothing) {
   prompter.answerChoice(0, false);
   sendCommand(frame, ID_PROPERTIES);
   expectChoiceDialog({"QZ0001", "Network generator..."});
-  EXPECT_EQ(frame->usbSerial, "");
-  EXPECT_STREQ(frame->device.serialNumber, "");
+  EXPECT_EQ(frame->chosenSerial(), "");
+  EXPECT_STREQ(frame->generator().device().serialNumber, "");
   EXPECT_EQ(field2(), "");
   EXPECT_FALSE(std::filesystem::exists(settingsPath(folder)));
 }
@@ -114,25 +114,24 @@ TEST_F(PropertiesTest, CancelChangesNothing) {
 // No generator attached: the list holds only the network entry; OK with
 // nothing chosen stores an empty serial number.
 TEST_F(PropertiesTest, OkOnAnEmptyListStoresAnEmptySerial) {
-  setSerialNumber(frame->device, "QZ9999");
-  frame->usbSerial = "QZ9999";
+  setSerialNumber(frame->generator().device(), "QZ9999");
   prompter.answerChoice(-1);
   sendCommand(frame, ID_PROPERTIES);
   expectChoiceDialog({"Network generator..."});
-  EXPECT_EQ(frame->usbSerial, "");
-  EXPECT_STREQ(frame->device.serialNumber, "");
+  EXPECT_EQ(frame->chosenSerial(), "");
+  EXPECT_STREQ(frame->generator().device().serialNumber, "");
   EXPECT_EQ(field2(), " USB serial: ");
   EXPECT_NE(fileBytes(settingsPath(folder)).find("usbserial="), std::string::npos);
 }
 
 TEST_F(PropertiesTest, LeavesAnOpenDeviceAlone) {
-  frame->device.isOpen = 1;
-  frame->device.fd = 12345;  // never used: the command must not touch the line
+  frame->generator().device().isOpen = 1;
+  frame->generator().device().fd = 12345;  // never used: the command must not touch the line
   prompter.answerChoice(-1);
   sendCommand(frame, ID_PROPERTIES);
-  EXPECT_EQ(frame->device.isOpen, 1);
-  EXPECT_EQ(frame->device.fd, 12345);
-  frame->device.isOpen = 0;
+  EXPECT_EQ(frame->generator().device().isOpen, 1);
+  EXPECT_EQ(frame->generator().device().fd, 12345);
+  frame->generator().device().isOpen = 0;
 }
 
 }  // namespace

@@ -86,14 +86,14 @@ TEST_F(RunCommandsTest, StartUpStopsTheGenerator) {
   }();
   EXPECT_EQ(wire(expected.size()), expected);
   EXPECT_TRUE(frame->editor()->IsEditable());
-  EXPECT_EQ(frame->device.isOpen, 0);
+  EXPECT_EQ(frame->generator().device().isOpen, 0);
 }
 
 TEST_F(RunCommandsTest, MonitoredRunIsShownAndStopped) {
   EXPECT_FALSE(toolEnabled(ID_RUN_CONTROL4));
   run("# demo\r\ndwell 60\r\n1000\r\n");
   EXPECT_TRUE(prompter.asked.empty());
-  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  EXPECT_TRUE(frame->generator().runGoing());
   EXPECT_EQ(frame->pages().notebook->GetSelection(), 0);
   EXPECT_FALSE(frame->editor()->IsEditable());
   EXPECT_TRUE(toolEnabled(ID_RUN_CONTROL4));
@@ -109,7 +109,7 @@ TEST_F(RunCommandsTest, MonitoredRunIsShownAndStopped) {
   sim.clearReceived();
   sendCommand(frame, ID_STOP);
   EXPECT_TRUE(WaitFor([&] { return frame->editor()->IsEditable(); }));
-  EXPECT_EQ(frame->poller->isRunning.load(), 0);
+  EXPECT_FALSE(frame->generator().runGoing());
   EXPECT_EQ(countOf(wire(10), 0x02), 10u);
   EXPECT_FALSE(sim.programRunning());
   EXPECT_FALSE(toolEnabled(ID_RUN_CONTROL4));
@@ -126,7 +126,7 @@ TEST_F(RunCommandsTest, RunRightAfterStopWaitsForTheStopToGoOut) {
   sendCommand(frame, ID_STOP);
   sendCommand(frame, ID_RUN);  // before the poller has woken
   EXPECT_TRUE(prompter.asked.empty());
-  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  EXPECT_TRUE(frame->generator().runGoing());
   // The stop sequence first, whole, then the run's own bytes on a new opening.
   const Bytes expected = {0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02, 0x02,  // stop
                           0x00, 0x15, 0x16, 0x17, 0x18,                                // wake-up
@@ -141,13 +141,12 @@ TEST_F(RunCommandsTest, RunRightAfterStopWaitsForTheStopToGoOut) {
 TEST_F(RunCommandsTest, SyntaxErrorLandsOnTheErrorPageWithTheCaretOnItsLine) {
   run("100\n\nfreq 7\n");
   EXPECT_TRUE(WaitFor([&] { return frame->pages().notebook->GetSelection() == 1; }));
-  EXPECT_EQ(label(frame->pages().errorLabel),
-            "Syntax error line 3 :\n   unknown word 'freq'   ...");
+  EXPECT_EQ(label(frame->pages().errorLabel), "Syntax error line 3 :\n   unknown word 'freq'   ...");
   EXPECT_EQ(frame->editor()->GetInsertionPoint(), 5);
   EXPECT_EQ(frame->editor()->MarkerGet(2), 1 << ProgramEditor::ERROR_MARKER | 1 << 2);
   EXPECT_EQ(frame->editor()->MarkerGet(0) | frame->editor()->MarkerGet(1), 0);
   EXPECT_TRUE(frame->editor()->IsEditable());
-  EXPECT_EQ(frame->poller->isRunning.load(), 0);
+  EXPECT_FALSE(frame->generator().runGoing());
   EXPECT_EQ(label(frame->pages().stateLabel), "Status          : Stopped");
 }
 
@@ -167,11 +166,10 @@ TEST_F(RunCommandsTest, StandAloneRunThenStop) {
   ASSERT_FALSE(started.empty());
   EXPECT_EQ(started.back(), 0x10);
   EXPECT_TRUE(sim.programRunning());
-  EXPECT_EQ(frame->poller->isRunning.load(), 0);
+  EXPECT_FALSE(frame->generator().runGoing());
   EXPECT_EQ(label(frame->pages().stateLabel), "Status          : Stand-alone run (not polled)");
   EXPECT_TRUE(rowsEmpty()) << label(frame->pages().channelLabels[0]);
-  EXPECT_EQ(label(frame->pages().timeLabel).Trim(),
-            "Time       total:                  remaining:");
+  EXPECT_EQ(label(frame->pages().timeLabel).Trim(), "Time       total:                  remaining:");
   EXPECT_FALSE(frame->pages().frequencyPlot->trace().empty());  // the last monitored run's
   EXPECT_EQ(frame->pages().runProgress->GetValue(), 0);
   EXPECT_TRUE(statusBar(1).StartsWith("Stand-alone run started ")) << statusBar(1);
@@ -227,7 +225,7 @@ TEST_F(RunCommandsTest, FunctionKeysRunAndSteer) {
   keys.Char(WXK_F6);  // no run yet: nothing happens
   keys.Char(WXK_F5);
   EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 2"));
-  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  EXPECT_TRUE(frame->generator().runGoing());
   keys.Char(WXK_F8);
   EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 3"));
   keys.Char(WXK_F6);
@@ -249,7 +247,7 @@ TEST_F(RunCommandsTest, GrsHitsBecomeProgramText) {
 
   run("dwell 0.6\ngrs\n100\nbackfreq b 5 20\n200\ngrs\n300\n");
   ASSERT_TRUE(
-      WaitFor([&] { return frame->poller->isRunning.load() == 0; }, std::chrono::seconds(8)));
+      WaitFor([&] { return !frame->generator().runGoing(); }, std::chrono::seconds(8)));
   sendCommand(frame, ID_GRS_HITS);
   EXPECT_EQ(frame->editor()->GetValue(),
             "duty 50.0\n100.000\n\nbackfreq b 5.000 20.0\nduty 50.0\n300.000\n\n");
@@ -264,7 +262,7 @@ TEST_F(RunCommandsTest, UnpluggedAndReplugged) {
   sim.unplug();
   EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Cannot open device file"));
   EXPECT_TRUE(rowsEmpty());
-  EXPECT_EQ(frame->poller->isRunning.load(), 1);
+  EXPECT_TRUE(frame->generator().runGoing());
   ASSERT_TRUE(sim.replug());
   EXPECT_TRUE(labelIs(frame->pages().stateLabel, "Status          : Running  line 2"));
   EXPECT_EQ(label(frame->pages().channelLabels[0]), "A    1000.000        50.0");
@@ -305,7 +303,7 @@ TEST_F(RunCommandsTest, GeneratorThatGoesAwayAndComesBack) {
   EXPECT_TRUE(error.EndsWith("; what it ran meanwhile is not known.")) << error;
   EXPECT_EQ(frame->pages().notebook->GetSelection(), 1);
   EXPECT_TRUE(frame->editor()->IsEditable());
-  EXPECT_FALSE(frame->monitoredRun->samples().empty());
+  EXPECT_FALSE(frame->monitoredRun()->samples().empty());
   // The run log tells the outage: its failed polls, and when it began on the
   // answer that ended it.
   const std::vector<std::string> log = savedRunLog("outage");
@@ -401,12 +399,12 @@ TEST_F(RunCommandsTest, EndOfRunAndTheEditorsReadOnlyState) {
 TEST_F(RunCommandsTest, GrsHitsOfTwoRunsInARow) {
   run("dwell 0.6\n100\ngrs\n200\n");
   ASSERT_TRUE(
-      WaitFor([&] { return frame->poller->isRunning.load() == 0; }, std::chrono::seconds(5)));
+      WaitFor([&] { return !frame->generator().runGoing(); }, std::chrono::seconds(5)));
   sendCommand(frame, ID_GRS_HITS);
   EXPECT_EQ(frame->editor()->GetValue(), "duty 50.0\n200.000\n\n");
   run("dwell 0.6\ngrs\n300\n");
   ASSERT_TRUE(
-      WaitFor([&] { return frame->poller->isRunning.load() == 0; }, std::chrono::seconds(5)));
+      WaitFor([&] { return !frame->generator().runGoing(); }, std::chrono::seconds(5)));
   sendCommand(frame, ID_GRS_HITS);
   EXPECT_EQ(frame->editor()->GetValue(), "duty 50.0\n300.000\n\n");
   EXPECT_TRUE(prompter.asked.empty());

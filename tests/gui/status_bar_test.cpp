@@ -101,7 +101,7 @@ TEST_F(GeneratorStateTest, SimulationMarkBesideTheState) {
   for (const GeneratorState& state : states) {
     const wxString text = wxString::FromUTF8(generatorStateText(state));
     SCOPED_TRACE(text.ToStdString());
-    frame->displayControls.showGenerator(state);
+    frame->runControls().showGenerator(state);
     ASSERT_EQ(generatorField(frame), text);
     wxRect rect, mark, rest;
     ASSERT_TRUE(bar->GetFieldRect(1, rect));
@@ -157,7 +157,7 @@ TEST_F(NoGeneratorTest, NotesKeepTheirRoomBesideLongFields) {
   wxStatusBar* bar = frame->GetStatusBar();
   GeneratorState stopped;
   stopped.kind = GeneratorState::Kind::Stopped;
-  frame->displayControls.showGenerator(stopped);
+  frame->runControls().showGenerator(stopped);
   const wxString note = "Read-only while the run is polled";
   frame->SetStatusText(note, 0);
   const auto whole = [bar](int field) {

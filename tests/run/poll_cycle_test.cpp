@@ -15,9 +15,9 @@
 #include "device/exchange.h"
 #include "program/line_table.h"
 #include "recording_controls.h"
-#include "run/display_queue.h"
 #include "run/grs_hits.h"
 #include "run/run_program.h"
+#include "run/run_view.h"
 
 namespace {
 
@@ -52,13 +52,15 @@ struct PollTest : ::testing::Test {
 
   void cycle() {
     poller.runCycle();
-    queue.apply(display, controls);
+    screen.show(queue.take());
   }
   // Starts a monitored run of text and forgets its bytes and messages.
   void startRun(const std::string& text) {
     TextEditor editor(text);
     runProgram(line.device, poller, editor, false);
     ASSERT_EQ(poller.isRunning.load(), 1);
+    screen.startRun(poller.runNumber.load(), std::chrono::steady_clock::now(),
+                    std::chrono::system_clock::now());
     line.sim.waitIdle(30, 1000);
     line.sim.clearReceived();
     controls.log.clear();
@@ -71,6 +73,7 @@ struct PollTest : ::testing::Test {
   StatusDisplay display;
   RecordingControls controls;
   DisplayQueue queue;
+  RunScreen screen{display, controls};
   PollCycle poller{&line.device, &queue};
 };
 
@@ -456,8 +459,8 @@ TEST_F(ScriptedPollTest, TimesHaveTheirOwnComparison) {
       "label 2 Time       total: no estimate      remaining: no estimate";
   EXPECT_EQ(controls.log.back(), noEstimate);
   EXPECT_EQ(std::count(controls.log.begin(), controls.log.end(), noEstimate), 2);
-  // The change to zero itself was shown first.
-  EXPECT_NE(std::find(controls.log.begin(), controls.log.end(),
+  // The change to zero shows "no estimate" at once, never zero times.
+  EXPECT_EQ(std::find(controls.log.begin(), controls.log.end(),
                       "label 2 Time       total: 0h0m0s           remaining: 0h0m0s"),
             controls.log.end());
 }
