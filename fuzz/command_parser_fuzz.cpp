@@ -39,8 +39,19 @@ void checkComplete(const CommandEvent& event) {
     case 0x0E:
       FUZZ_CHECK(event.body.size() == 62 && event.body[0] == 0x0E);
       break;
-    case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:
-    case 0x08: case 0x0B: case 0x0C: case 0x0F: case 0x10: case 0x11:
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x07:
+    case 0x08:
+    case 0x0B:
+    case 0x0C:
+    case 0x0F:
+    case 0x10:
+    case 0x11:
       FUZZ_CHECK(event.body.empty() && event.length == 0);
       break;
     default:

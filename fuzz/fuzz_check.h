@@ -17,7 +17,7 @@ namespace fuzzcheck {
 
 }  // namespace fuzzcheck
 
-#define FUZZ_CHECK(condition)                                               \
-  do {                                                                      \
-    if (!(condition)) fuzzcheck::fail(#condition, __FILE__, __LINE__);      \
+#define FUZZ_CHECK(condition)                                          \
+  do {                                                                 \
+    if (!(condition)) fuzzcheck::fail(#condition, __FILE__, __LINE__); \
   } while (false)

@@ -42,8 +42,7 @@ int main(int argc, char** argv) {
     // A non-null pointer for an empty input, as libFuzzer gives.
     static const std::uint8_t none = 0;
     LLVMFuzzerTestOneInput(
-        bytes.empty() ? &none : reinterpret_cast<const std::uint8_t*>(bytes.data()),
-        bytes.size());
+        bytes.empty() ? &none : reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }
   std::printf("%zu corpus files replayed\n", files.size());
   return 0;

@@ -132,7 +132,9 @@ void CommandParser::feed(const uint8_t* data, size_t count, Clock::time_point no
       case State::FrameBody: {
         size_t want = pending_.length - bodyCount_;
         size_t take = std::min(want, count - i);
-        size_t keep = std::min(take, kMaxStoredBody > pending_.body.size() ? kMaxStoredBody - pending_.body.size() : 0);
+        size_t keep = std::min(take, kMaxStoredBody > pending_.body.size()
+                                         ? kMaxStoredBody - pending_.body.size()
+                                         : 0);
         pending_.body.insert(pending_.body.end(), data + i, data + i + keep);
         bodyCount_ += take;
         i += take;

@@ -25,7 +25,8 @@ class CommandParser {
   void setFrameTimeout(int ms) { frameTimeoutMs_ = ms; }
 
   // Feeds received bytes; complete commands are appended to events.
-  void feed(const uint8_t* data, size_t count, Clock::time_point now, std::vector<CommandEvent>& events);
+  void feed(const uint8_t* data, size_t count, Clock::time_point now,
+            std::vector<CommandEvent>& events);
   // Ends a frame or a repeated run that has gone silent for too long.
   void tick(Clock::time_point now, std::vector<CommandEvent>& events);
   void reset();
@@ -42,7 +43,7 @@ class CommandParser {
   size_t headerCount_ = 0;
   size_t bodyCount_ = 0;  // body bytes seen, kept or not
   uint8_t header_[8] = {};
-  uint8_t runByte_ = 0;   // the repeated-byte command being counted
+  uint8_t runByte_ = 0;  // the repeated-byte command being counted
   int runCount_ = 0;
   Clock::time_point lastByte_{};
   int frameTimeoutMs_;

@@ -11,10 +11,10 @@ namespace vornsim {
 namespace {
 
 const std::pair<const char*, FaultKind> KINDS[] = {
-    {"silence", FaultKind::Silence},     {"wrong-attention", FaultKind::WrongAttention},
-    {"refuse", FaultKind::Refuse},       {"short", FaultKind::ShortReply},
+    {"silence", FaultKind::Silence},      {"wrong-attention", FaultKind::WrongAttention},
+    {"refuse", FaultKind::Refuse},        {"short", FaultKind::ShortReply},
     {"garbled", FaultKind::GarbledReply}, {"slow", FaultKind::SlowReply},
-    {"unplug", FaultKind::Unplug},       {"write-fail", FaultKind::WriteFailure},
+    {"unplug", FaultKind::Unplug},        {"write-fail", FaultKind::WriteFailure},
 };
 
 // A whole number in decimal or 0x hexadecimal within [min, max].
@@ -99,7 +99,8 @@ const char* faultOptionHelp() {
          "                           exchange of any command); times=N: hits (default 1, -1 for\n"
          "                           ever). C and B in decimal or 0x hexadecimal.\n"
          "  --replug-after MS        after an unplug, the generator comes back (a new line under\n"
-         "                           the same name) MS milliseconds later; default: it stays away\n";
+         "                           the same name) MS milliseconds later; default: it stays "
+         "away\n";
 }
 
 }  // namespace vornsim

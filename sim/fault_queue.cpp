@@ -24,7 +24,8 @@ bool FaultQueue::take(uint8_t command, Fault& fault) {
   return false;
 }
 
-bool FaultQueue::reply(uint8_t command, std::vector<uint8_t> bytes, int delayMs, std::vector<Outgoing>& out) {
+bool FaultQueue::reply(uint8_t command, std::vector<uint8_t> bytes, int delayMs,
+                       std::vector<Outgoing>& out) {
   Fault fault{};
   Outgoing o;
   o.delayBeforeMs = delayMs;

@@ -3,15 +3,15 @@
 // replies, with the delays, cuts and hang-ups that faults ask for.
 #include "sim/generator.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <fcntl.h>
-#include <sys/ioctl.h>
 #include <mutex>
 #include <thread>
 
@@ -87,7 +87,8 @@ struct Generator::Impl {
   bool pause(int ms) {
     if (ms <= 0) return true;
     std::unique_lock<std::mutex> lock(mu);
-    return !cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping.load() || unplugRequest; });
+    return !cv.wait_for(lock, std::chrono::milliseconds(ms),
+                        [&] { return stopping.load() || unplugRequest; });
   }
 
   // Sleeps until when unless stop or unplug is asked for; false when interrupted.
@@ -98,7 +99,8 @@ struct Generator::Impl {
 
   // The paced line's time for count bytes that are ready now: when the last
   // of them has crossed, given what the direction still carries.
-  static Clock::time_point lineTime(Clock::time_point& lineFree, size_t count, bool backlog = false) {
+  static Clock::time_point lineTime(Clock::time_point& lineFree, size_t count,
+                                    bool backlog = false) {
     Clock::time_point start = backlog ? lineFree : std::max(Clock::now(), lineFree);
     lineFree = start + kByteTime * static_cast<long>(count);
     return lineFree;
@@ -266,7 +268,8 @@ struct Generator::Impl {
         auto now = Clock::now();
         size_t before = events.size();
         parser.tick(now, events);
-        for (size_t i = before; i < events.size(); ++i) state.handle(events[i], config, now, faults, out);
+        for (size_t i = before; i < events.size(); ++i)
+          state.handle(events[i], config, now, faults, out);
       }
       send(out);
     }
@@ -275,7 +278,9 @@ struct Generator::Impl {
 
 Generator::Generator(Config config) : impl_(std::make_unique<Impl>(std::move(config))) {}
 
-Generator::~Generator() { stop(); }
+Generator::~Generator() {
+  stop();
+}
 
 bool Generator::start(const std::string& folder) {
   Impl& m = *impl_;
@@ -383,7 +388,8 @@ void Generator::unplug() {
   lock.unlock();
   m.wakeThread();
   lock.lock();
-  m.cv.wait_for(lock, std::chrono::milliseconds(kRequestDeadlineMs), [&] { return !m.unplugRequest; });
+  m.cv.wait_for(lock, std::chrono::milliseconds(kRequestDeadlineMs),
+                [&] { return !m.unplugRequest; });
 }
 
 bool Generator::replug() {

@@ -23,24 +23,24 @@ struct KeypadKey {
 };
 
 struct Config {
-  std::string serial = "QZ0001";            // node link name "tty.usbserial-" + serial
-  uint32_t modelCode = 2;                    // device information fields (big-endian on the wire)
+  std::string serial = "QZ0001";  // node link name "tty.usbserial-" + serial
+  uint32_t modelCode = 2;         // device information fields (big-endian on the wire)
   uint32_t magic = 0x19051966;
   uint32_t firmwareSize = 123456;
   uint16_t lastError = 0, firmwareCrc = 0xBEEF, serialWord = 0x1234;
   uint8_t flashErrors = 0, usbErrors = 0, biosVersion = 3;
-  uint8_t firmwareVersion = 18;              // <= 17: 62-byte status replies, >= 18: 92-byte
-  bool markerInShortReply = false;           // 62-byte status replies still carry the marker 1382 at 58
-  uint16_t freePages = 2000;                 // free flash pages before any file is stored
-  double timeScale = 1.0;                    // program time runs this many times faster
-  int firmwareReplyDelayMs = 0;              // pause before the reply to a firmware frame
-  int frameTimeoutMs = 1000;                 // silence that abandons a half-received frame
-  bool autorunPresent = true;                // the generator starts with an autorun file
-  bool recordReceived = true;                // keep every received byte (tests); off for long demos
+  uint8_t firmwareVersion = 18;     // <= 17: 62-byte status replies, >= 18: 92-byte
+  bool markerInShortReply = false;  // 62-byte status replies still carry the marker 1382 at 58
+  uint16_t freePages = 2000;        // free flash pages before any file is stored
+  double timeScale = 1.0;           // program time runs this many times faster
+  int firmwareReplyDelayMs = 0;     // pause before the reply to a firmware frame
+  int frameTimeoutMs = 1000;        // silence that abandons a half-received frame
+  bool autorunPresent = true;       // the generator starts with an autorun file
+  bool recordReceived = true;       // keep every received byte (tests); off for long demos
   // Bytes move both ways no faster than the real line: 230400 bit/s, ten bits
   // a byte (start, eight data, stop). Off: at memory speed, as a pty moves them.
   bool pacedLine = false;
-  uint32_t keypadError = 0;                  // key pad record: error word
+  uint32_t keypadError = 0;                     // key pad record: error word
   std::vector<KeypadKey> keys = defaultKeys();  // key pad record: 16 keys (missing ones are zero)
 
   static std::vector<KeypadKey> defaultKeys();
@@ -60,11 +60,14 @@ enum class FaultKind {
 // A fault hits exchanges that have a reply; sim/README.md gives each kind.
 struct Fault {
   FaultKind kind;
-  int command = -1;      // the command byte whose exchange it hits; -1: the next exchange of any command
-  int times = 1;         // how many exchanges it hits; -1 until clearFaults()
-  size_t keepBytes = 0;  // ShortReply: reply bytes sent before it stops; Unplug: reply bytes sent before the line drops
-  int delayMs = 0;       // SlowReply: pause before the reply (and between its halves); WriteFailure: how long the line takes no byte
-  uint8_t byte = 0x00;   // WrongAttention and one-byte GarbledReply: the byte sent instead
+  int command =
+      -1;         // the command byte whose exchange it hits; -1: the next exchange of any command
+  int times = 1;  // how many exchanges it hits; -1 until clearFaults()
+  size_t keepBytes = 0;  // ShortReply: reply bytes sent before it stops; Unplug: reply bytes sent
+                         // before the line drops
+  int delayMs = 0;  // SlowReply: pause before the reply (and between its halves); WriteFailure: how
+                    // long the line takes no byte
+  uint8_t byte = 0x00;  // WrongAttention and one-byte GarbledReply: the byte sent instead
 };
 
 class Generator {
@@ -74,15 +77,18 @@ class Generator {
   Generator(const Generator&) = delete;
   Generator& operator=(const Generator&) = delete;
 
-  bool start(const std::string& folder);  // opens a raw pty, links folder/tty.usbserial-<serial>, starts its thread
+  bool start(const std::string& folder);  // opens a raw pty, links folder/tty.usbserial-<serial>,
+                                          // starts its thread
   void stop();
   std::string linkPath() const;
   std::string lastError() const;  // why start() or replug() failed
 
-  std::vector<uint8_t> received() const;  // every byte received, in order, since start/clearReceived
+  std::vector<uint8_t> received()
+      const;  // every byte received, in order, since start/clearReceived
   void clearReceived();
-  bool waitReceived(size_t count, int timeoutMs) const;  // until at least count bytes have been received
-  bool waitIdle(int quietMs, int timeoutMs) const;       // until no byte arrived for quietMs
+  bool waitReceived(size_t count,
+                    int timeoutMs) const;           // until at least count bytes have been received
+  bool waitIdle(int quietMs, int timeoutMs) const;  // until no byte arrived for quietMs
 
   void addFault(const Fault& fault);
   void clearFaults();

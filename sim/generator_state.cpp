@@ -22,12 +22,15 @@ void storeFile(std::vector<Generator::FlashFile>& files, Generator::FlashFile fi
   }
 }
 
-uint8_t ackByte(bool ok) { return ok ? kAccepted : kRefused; }
+uint8_t ackByte(bool ok) {
+  return ok ? kAccepted : kRefused;
+}
 }  // namespace
 
 uint16_t GeneratorState::freePages(const Config& config) const {
   size_t used = 0;
-  for (const Generator::FlashFile& f : flash) used += (f.program.size() + kFlashPageSize - 1) / kFlashPageSize;
+  for (const Generator::FlashFile& f : flash)
+    used += (f.program.size() + kFlashPageSize - 1) / kFlashPageSize;
   return static_cast<uint16_t>(used >= config.freePages ? 0 : config.freePages - used);
 }
 
@@ -51,7 +54,8 @@ void GeneratorState::handle(const CommandEvent& e, const Config& config, Clock::
       }
       break;
     case cmd::kSyntaxError:
-      faults.reply(e.command, syntaxErrorRecord(script.syntaxErrorText().value_or(run.syntaxErrorText())), 0,
+      faults.reply(e.command,
+                   syntaxErrorRecord(script.syntaxErrorText().value_or(run.syntaxErrorText())), 0,
                    out);
       break;
     case cmd::kPause:
@@ -72,8 +76,10 @@ void GeneratorState::handle(const CommandEvent& e, const Config& config, Clock::
       break;
     case cmd::kDeviceInfo:
       if (armed) {
-        faults.reply(e.command, deviceInfoReply(config, static_cast<uint16_t>(flash.size()), freePages(config)),
-                     0, out);
+        faults.reply(
+            e.command,
+            deviceInfoReply(config, static_cast<uint16_t>(flash.size()), freePages(config)), 0,
+            out);
       }
       break;
     case cmd::kKeypad:

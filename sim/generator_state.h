@@ -22,8 +22,8 @@ struct GeneratorState {
   explicit GeneratorState(const Config& config) : autorun(config.autorunPresent) {}
 
   // Acts on one command and appends its reply, shaped by the faults, to out.
-  void handle(const CommandEvent& e, const Config& config, Clock::time_point now, FaultQueue& faults,
-              std::vector<Outgoing>& out);
+  void handle(const CommandEvent& e, const Config& config, Clock::time_point now,
+              FaultQueue& faults, std::vector<Outgoing>& out);
   uint16_t freePages(const Config& config) const;
 
   bool attention = false;

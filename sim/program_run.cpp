@@ -292,7 +292,8 @@ void ProgramRun::skip(Clock::time_point now) {
   settle(now);
   // The end of the current step is the start of the next timed line.
   double end = 0.0;
-  for (size_t i = 0; i <= stepAt(base_) && i < program_.steps.size(); ++i) end += program_.steps[i].seconds;
+  for (size_t i = 0; i <= stepAt(base_) && i < program_.steps.size(); ++i)
+    end += program_.steps[i].seconds;
   base_ = std::min(end, program_.totalSeconds);
 }
 

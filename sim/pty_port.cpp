@@ -1,15 +1,15 @@
 // Opening, linking and closing the pseudo-terminal pair.
 #include "sim/pty_port.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace vornsim {
 
@@ -21,7 +21,8 @@ bool PtyPort::open(const std::string& linkPath) {
     return false;
   }
   char name[128] = {};
-  if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
+  if (::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+      ::ptsname_r(master, name, sizeof name) != 0) {
     error_ = std::string("pty set-up: ") + std::strerror(errno);
     ::close(master);
     return false;

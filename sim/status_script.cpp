@@ -17,7 +17,8 @@ void StatusScript::append(const std::vector<RunStatus>& replies) {
 void StatusScript::appendRaw(const std::vector<std::vector<uint8_t>>& replies) {
   if (replies.empty()) return;
   dropRepeating();
-  for (const std::vector<uint8_t>& bytes : replies) entries_.push_back(Entry{true, RunStatus{}, bytes});
+  for (const std::vector<uint8_t>& bytes : replies)
+    entries_.push_back(Entry{true, RunStatus{}, bytes});
 }
 
 void StatusScript::clear() {

@@ -57,12 +57,15 @@ uint32_t getBigEndian(const std::vector<uint8_t>& record, size_t offset, size_t 
 }
 
 uint32_t getLittleEndian32(const uint8_t* bytes) {
-  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+         uint32_t(bytes[3]) << 24;
 }
 
-void putText(std::vector<uint8_t>& record, size_t offset, size_t fieldSize, const std::string& text) {
+void putText(std::vector<uint8_t>& record, size_t offset, size_t fieldSize,
+             const std::string& text) {
   size_t n = std::min(fieldSize, text.size());
-  std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), record.begin() + static_cast<std::ptrdiff_t>(offset));
+  std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n),
+            record.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
 std::vector<uint8_t> deviceInfoReply(const Config& config, uint16_t numFiles, uint16_t freePages) {

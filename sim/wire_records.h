@@ -46,13 +46,16 @@ constexpr size_t kFrameHeaderSize = 9;
 constexpr uint16_t kExtendedMarker = 1382;
 
 uint16_t crc16Xmodem(const uint8_t* data, size_t count);
-inline uint16_t crc16Xmodem(const std::vector<uint8_t>& data) { return crc16Xmodem(data.data(), data.size()); }
+inline uint16_t crc16Xmodem(const std::vector<uint8_t>& data) {
+  return crc16Xmodem(data.data(), data.size());
+}
 
 void putBigEndian(std::vector<uint8_t>& record, size_t offset, uint32_t value, size_t bytes);
 uint32_t getBigEndian(const std::vector<uint8_t>& record, size_t offset, size_t bytes);
 uint32_t getLittleEndian32(const uint8_t* bytes);
 // Copies at most fieldSize bytes of text; the rest of the field stays zero.
-void putText(std::vector<uint8_t>& record, size_t offset, size_t fieldSize, const std::string& text);
+void putText(std::vector<uint8_t>& record, size_t offset, size_t fieldSize,
+             const std::string& text);
 
 std::vector<uint8_t> deviceInfoReply(const Config& config, uint16_t numFiles, uint16_t freePages);
 std::vector<uint8_t> keypadRecord(const Config& config);

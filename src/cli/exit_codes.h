@@ -7,15 +7,15 @@
 namespace cli {
 
 enum ExitCode : int {
-  EXIT_DONE = 0,               // done; a monitored run: the generator stopped its program
-  EXIT_FAILED = 1,             // failed otherwise (a write, a file, an invalid reply)
-  EXIT_USAGE = 2,              // the command line was wrong
-  EXIT_NO_GENERATOR = 3,       // no generator, its node did not open, or another program has it
-  EXIT_NO_ANSWER = 4,          // the generator stayed silent or gave no valid answer
-  EXIT_REFUSED = 5,            // the generator refused the command
-  EXIT_CANCELLED = 6,          // a confirmation was declined (or could not be asked)
-  EXIT_SYNTAX_ERROR = 7,       // run: the generator found a syntax error in the program
-  EXIT_AFTER_OUTAGE = 8,       // run: it stopped, but the generator was lost and came back meanwhile
+  EXIT_DONE = 0,          // done; a monitored run: the generator stopped its program
+  EXIT_FAILED = 1,        // failed otherwise (a write, a file, an invalid reply)
+  EXIT_USAGE = 2,         // the command line was wrong
+  EXIT_NO_GENERATOR = 3,  // no generator, its node did not open, or another program has it
+  EXIT_NO_ANSWER = 4,     // the generator stayed silent or gave no valid answer
+  EXIT_REFUSED = 5,       // the generator refused the command
+  EXIT_CANCELLED = 6,     // a confirmation was declined (or could not be asked)
+  EXIT_SYNTAX_ERROR = 7,  // run: the generator found a syntax error in the program
+  EXIT_AFTER_OUTAGE = 8,  // run: it stopped, but the generator was lost and came back meanwhile
   EXIT_STOPPED_BY_USER = 130,  // run: Ctrl-C (SIGTERM, SIGHUP, a lost reader) stopped the program
 };
 

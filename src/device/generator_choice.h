@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-constexpr std::size_t CHOICE_LIST_ROOM = 99;      // entries at the most
-constexpr std::size_t CHOICE_ENTRY_LENGTH = 49;   // characters of one entry at the most
+constexpr std::size_t CHOICE_LIST_ROOM = 99;     // entries at the most
+constexpr std::size_t CHOICE_ENTRY_LENGTH = 49;  // characters of one entry at the most
 
 // Whether a chosen serial number picks its adapter when the device is opened:
 // letters and digits only (it must never build a path of its own), and short

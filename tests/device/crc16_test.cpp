@@ -12,12 +12,9 @@ TEST(Crc16, KnownValues) {
     std::uint16_t crc;
   };
   const Case cases[] = {
-      {"", 0x0000},
-      {"123456789", 0x31C3},
-      {"A", 0x58E5},
-      {std::string(1, '\0'), 0x0000},
-      {"\xFF", 0x1EF0},
-      {"The quick brown fox jumps over the lazy dog", 0xF0C8},
+      {"", 0x0000},     {"123456789", 0x31C3},
+      {"A", 0x58E5},    {std::string(1, '\0'), 0x0000},
+      {"\xFF", 0x1EF0}, {"The quick brown fox jumps over the lazy dog", 0xF0C8},
   };
   for (const Case& c : cases)
     EXPECT_EQ(crc16(c.input.data(), c.input.size()), c.crc) << '"' << c.input << '"';

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "device/crc16.h"
 #include "../time_bounds.h"
+#include "device/crc16.h"
 #include "pty_fixture.h"
 
 namespace {
@@ -193,8 +193,15 @@ TEST_F(Exchange, ProgramBlockOfThousandBytes) {
   EXPECT_EQ(sendProgramBlock(device, block.data(), 1000), LinkResult::Ok);
   peer.join();
   ASSERT_EQ(received.size(), 1009u);
-  const Bytes header = {0x0D, 0xE8, 0x03, 0x00, 0x00, static_cast<unsigned char>(crc & 0xFF),
-                        static_cast<unsigned char>(crc >> 8), 0x00, 0x00};
+  const Bytes header = {0x0D,
+                        0xE8,
+                        0x03,
+                        0x00,
+                        0x00,
+                        static_cast<unsigned char>(crc & 0xFF),
+                        static_cast<unsigned char>(crc >> 8),
+                        0x00,
+                        0x00};
   EXPECT_EQ(Bytes(received.begin(), received.begin() + 9), header);
   EXPECT_EQ(Bytes(received.begin() + 9, received.end()), payload);
   EXPECT_EQ(pty.drain(50), Bytes{});
@@ -249,7 +256,8 @@ TEST_F(Exchange, OneMegabyteBlockGetsThroughWhole) {
   open();
   constexpr std::uint32_t size = 1 << 20;
   std::vector<unsigned char> block(9 + size);
-  for (std::size_t i = 9; i < block.size(); ++i) block[i] = static_cast<unsigned char>(i ^ (i >> 9));
+  for (std::size_t i = 9; i < block.size(); ++i)
+    block[i] = static_cast<unsigned char>(i ^ (i >> 9));
   const std::uint16_t crc = crc16(block.data() + 9, size);
   Bytes received;
   testpty::Peer peer([&] {
@@ -426,8 +434,8 @@ TEST_F(Exchange, TenInformationQueriesAgainstSilentGenerator) {
   }
   const long elapsed = msSince(start);
   const double cpu = testpty::threadCpuMs() - cpuBefore;
-  std::printf("ten information queries against a silent generator: %ld ms, %.1f ms CPU\n",
-              elapsed, cpu);
+  std::printf("ten information queries against a silent generator: %ld ms, %.1f ms CPU\n", elapsed,
+              cpu);
   EXPECT_LT(elapsed, 12000);
   EXPECT_LT(cpu, timebound::cpuMs(200.0));
 }

@@ -13,8 +13,8 @@
 #include "device/crc16.h"
 #include "device/exchange.h"
 #include "pty_fixture.h"
-#include "sim_line.h"
 #include "sim/generator.h"
+#include "sim_line.h"
 
 namespace {
 

@@ -40,15 +40,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Bytes = SimWindowTest::Bytes;
+using prompts::Icon;
 using vornsim::Fault;
 using vornsim::FaultKind;
-using prompts::Icon;
 
 constexpr int READ_MS = 500;  // the line's bound for the next byte of a read
 constexpr int CYCLE_MS = 250;
 // Room for the exchanges themselves and a busy machine, beyond the waits.
-long boundFor(long waitsMs) { return waitsMs + 500 + waitsMs / 10; }
-constexpr int DELAY_MS = 300;  // a slow reply: late, but within the read bound
+long boundFor(long waitsMs) {
+  return waitsMs + 500 + waitsMs / 10;
+}
+constexpr int DELAY_MS = 300;           // a slow reply: late, but within the read bound
 constexpr int LATE_MS = READ_MS + 200;  // a late reply: after its read gave up
 
 const char* const RUNNING_PROGRAM = "dwell 60\n1000\n2000\n";
@@ -58,7 +60,7 @@ const char* const DONE_COPYING = "Done copying file(s)          ";
 // One line of the printed table.
 struct Result {
   std::string command, fault, outcome;
-  long ms = -1;  // -1: not applicable
+  long ms = -1;      // -1: not applicable
   long waitsMs = 0;  // the application's read bounds and pauses on the path
 };
 
@@ -82,12 +84,14 @@ class FaultTablePrinter : public ::testing::Environment {
                     r.waitsMs, boundFor(r.waitsMs), r.outcome.c_str());
       }
     }
-    std::printf("(ms: from the command to its last message, or to the outcome; waits: the read\n"
-                "bounds and pauses of the path; bound: waits + 500 ms + 10 %%)\n");
+    std::printf(
+        "(ms: from the command to its last message, or to the outcome; waits: the read\n"
+        "bounds and pauses of the path; bound: waits + 500 ms + 10 %%)\n");
   }
 };
 
-[[maybe_unused]] ::testing::Environment* const printer = ::testing::AddGlobalTestEnvironment(new FaultTablePrinter);
+[[maybe_unused]] ::testing::Environment* const printer =
+    ::testing::AddGlobalTestEnvironment(new FaultTablePrinter);
 
 Fault fault(FaultKind kind, int command, int times = 1, std::size_t keep = 0, int delayMs = 0,
             unsigned char byte = 0x00) {
@@ -124,7 +128,8 @@ struct TimingPrompter : ScriptedPrompter {
 };
 
 long msBetween(Clock::time_point from, Clock::time_point to) {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
 }
 
 std::size_t countRuns(const Bytes& bytes, unsigned char code, std::size_t length = 10) {
@@ -183,9 +188,8 @@ struct FaultCampaignTest : SimWindowTest {
     }
     if (frame->generator().runGoing() || !frame->editor()->IsEditable()) {
       sendCommand(frame, ID_STOP);
-      ASSERT_TRUE(WaitFor([&] {
-        return !frame->generator().runGoing() && frame->editor()->IsEditable();
-      }));
+      ASSERT_TRUE(
+          WaitFor([&] { return !frame->generator().runGoing() && frame->editor()->IsEditable(); }));
     }
     { const auto claim = frame->generator().poller()->claimDevice(); }
     frame->applyDisplay();
@@ -349,7 +353,8 @@ struct FaultCampaignTest : SimWindowTest {
         });
       } else if (unplugged) {
         done = WaitFor([&] {
-          return frame->generator().poller()->control4Request.load() + frame->generator().poller()->control6Request.load() +
+          return frame->generator().poller()->control4Request.load() +
+                     frame->generator().poller()->control6Request.load() +
                      frame->generator().poller()->control7Request.load() ==
                  0;
         });
@@ -415,24 +420,54 @@ TEST_F(FaultCampaignTest, Run) {
   const Message linkFailure{"Cannot get attention.   Status:0     ", "Run"};
   runRow("Run", ID_RUN, nullptr,
          {
-             {"silence", {fault(FaultKind::Silence, 0x08, -1)}, {linkFailure},
-              "10 queries fail, link failure message", 10 * (READ_MS + 100), notStarted()},
-             {"wrong attention", {fault(FaultKind::WrongAttention, 0x08, -1)}, {linkFailure},
-              "10 queries fail, link failure message", 10 * 100, notStarted()},
-             {"refusal", {fault(FaultKind::Refuse, 0x0D)}, {{ERROR_WRITING, "Error"}},
-              "program refused, editor editable again", 100, notStarted()},
-             {"short reply", {fault(FaultKind::ShortReply, 0x05, 1, 10)}, {},
-              "query tried again, run started", READ_MS + 200 + 100, started(true)},
-             {"garbage", {fault(FaultKind::GarbledReply, 0x0D, 1, 0, 0, 0x4D)},
-              {{ERROR_WRITING, "Error"}}, "acknowledgement 0x4D, editor editable again", 100,
+             {"silence",
+              {fault(FaultKind::Silence, 0x08, -1)},
+              {linkFailure},
+              "10 queries fail, link failure message",
+              10 * (READ_MS + 100),
               notStarted()},
-             {"slow reply", {fault(FaultKind::SlowReply, 0x05, 1, 0, DELAY_MS)}, {},
-              "run started", 2 * DELAY_MS + 100, started(true)},  // 100: before closing
-             {"late reply", {fault(FaultKind::SlowReply, 0x05, 1, 0, LATE_MS)}, {},
+             {"wrong attention",
+              {fault(FaultKind::WrongAttention, 0x08, -1)},
+              {linkFailure},
+              "10 queries fail, link failure message",
+              10 * 100,
+              notStarted()},
+             {"refusal",
+              {fault(FaultKind::Refuse, 0x0D)},
+              {{ERROR_WRITING, "Error"}},
+              "program refused, editor editable again",
+              100,
+              notStarted()},
+             {"short reply",
+              {fault(FaultKind::ShortReply, 0x05, 1, 10)},
+              {},
+              "query tried again, run started",
+              READ_MS + 200 + 100,
+              started(true)},
+             {"garbage",
+              {fault(FaultKind::GarbledReply, 0x0D, 1, 0, 0, 0x4D)},
+              {{ERROR_WRITING, "Error"}},
+              "acknowledgement 0x4D, editor editable again",
+              100,
+              notStarted()},
+             {"slow reply",
+              {fault(FaultKind::SlowReply, 0x05, 1, 0, DELAY_MS)},
+              {},
+              "run started",
+              2 * DELAY_MS + 100,
+              started(true)},  // 100: before closing
+             {"late reply",
+              {fault(FaultKind::SlowReply, 0x05, 1, 0, LATE_MS)},
+              {},
               "query given up, the late record thrown away; run started",
-              2 * (READ_MS + 200) + 100, started(true)},
-             {"unplug", {fault(FaultKind::Unplug, 0x0D)}, {{ERROR_WRITING, "Error"}},
-              "no acknowledgement (line gone), editor editable again", 100, notStarted()},
+              2 * (READ_MS + 200) + 100,
+              started(true)},
+             {"unplug",
+              {fault(FaultKind::Unplug, 0x0D)},
+              {{ERROR_WRITING, "Error"}},
+              "no acknowledgement (line gone), editor editable again",
+              100,
+              notStarted()},
          });
 }
 
@@ -440,31 +475,56 @@ TEST_F(FaultCampaignTest, Run) {
 TEST_F(FaultCampaignTest, RunStandAlone) {
   runRow("Run Stand Alone", ID_RUN_STAND_ALONE, nullptr,
          {
-             {"silence", {passOnce(0x08), fault(FaultKind::Silence, 0x08)},
-              {{ERROR_WRITING, "Error"}}, "no attention before the program block", READ_MS + 100,
+             {"silence",
+              {passOnce(0x08), fault(FaultKind::Silence, 0x08)},
+              {{ERROR_WRITING, "Error"}},
+              "no attention before the program block",
+              READ_MS + 100,
               notStarted()},
-             {"wrong attention", {passOnce(0x08), fault(FaultKind::WrongAttention, 0x08)},
-              {{ERROR_WRITING, "Error"}}, "no attention before the program block", 100,
+             {"wrong attention",
+              {passOnce(0x08), fault(FaultKind::WrongAttention, 0x08)},
+              {{ERROR_WRITING, "Error"}},
+              "no attention before the program block",
+              100,
               notStarted()},
-             {"refusal", {fault(FaultKind::Refuse, 0x05)}, {},
+             {"refusal",
+              {fault(FaultKind::Refuse, 0x05)},
+              {},
               "6B taken as the record's first byte, short; tried again, run started",
-              READ_MS + 200 + 100, started(false)},
-             {"short reply", {fault(FaultKind::ShortReply, 0x05, 1, 61)}, {},
-              "query tried again, run started", READ_MS + 200 + 100, started(false)},
-             {"garbage", {fault(FaultKind::GarbledReply, 0x05)},
+              READ_MS + 200 + 100,
+              started(false)},
+             {"short reply",
+              {fault(FaultKind::ShortReply, 0x05, 1, 61)},
+              {},
+              "query tried again, run started",
+              READ_MS + 200 + 100,
+              started(false)},
+             {"garbage",
+              {fault(FaultKind::GarbledReply, 0x05)},
               {{"No valid answer: the device information record is not valid (magic number "
                 "e6fae699).     ",
                 "Run Stand Alone"}},
-              "inverted record: its magic number is wrong; nothing sent, run refused", 100,
+              "inverted record: its magic number is wrong; nothing sent, run refused",
+              100,
               notStarted()},
-             {"slow reply", {fault(FaultKind::SlowReply, 0x0D, 1, 0, DELAY_MS)}, {},
-              "run started", DELAY_MS + 100, started(false)},
-             {"late reply", {passOnce(0x08), fault(FaultKind::SlowReply, 0x08, 1, 0, LATE_MS)},
-              {{ERROR_WRITING, "Error"}}, "attention before the block given up", READ_MS + 100,
+             {"slow reply",
+              {fault(FaultKind::SlowReply, 0x0D, 1, 0, DELAY_MS)},
+              {},
+              "run started",
+              DELAY_MS + 100,
+              started(false)},
+             {"late reply",
+              {passOnce(0x08), fault(FaultKind::SlowReply, 0x08, 1, 0, LATE_MS)},
+              {{ERROR_WRITING, "Error"}},
+              "attention before the block given up",
+              READ_MS + 100,
               notStarted()},
-             {"unplug", {fault(FaultKind::Unplug, 0x0D, 1, 1)}, {},
+             {"unplug",
+              {fault(FaultKind::Unplug, 0x0D, 1, 1)},
+              {},
               "program accepted, then the line dropped: the lost start byte is not told",
-              100, [this] {
+              100,
+              [this] {
                 EXPECT_FALSE(frame->generator().runGoing());
                 EXPECT_FALSE(sim.programRunning());
                 EXPECT_TRUE(frame->editor()->IsEditable());  // nothing polls it
@@ -560,31 +620,59 @@ TEST_F(FaultCampaignTest, KeypadStatus) {
       "Key\tError\t\tStatus\tSignal\tReference\tDelta\tNDI\n" + std::string(70, '-') + "\n";
   runRow("Key pad status", ID_KEYPAD_STATUS, nullptr,
          {
-             {"silence", {fault(FaultKind::Silence, 0x0F)}, {},
-              "no record, tried again, table shown", READ_MS + 200, table},
-             {"wrong attention", {fault(FaultKind::WrongAttention, 0x08, -1)},
+             {"silence",
+              {fault(FaultKind::Silence, 0x0F)},
+              {},
+              "no record, tried again, table shown",
+              READ_MS + 200,
+              table},
+             {"wrong attention",
+              {fault(FaultKind::WrongAttention, 0x08, -1)},
               {{"Cannot get attention.   Status:0     ", "Key pad status"}},
-              "10 queries fail, link failure message", 10 * 100, nullptr},
-             {"refusal", {fault(FaultKind::Refuse, 0x0F)}, {},
-              "short record, tried again, table shown", READ_MS + 200, table},
-             {"short reply", {fault(FaultKind::ShortReply, 0x0F, 1, 40)}, {},
-              "tried again, table shown", READ_MS + 200, table},
-             {"garbage", {fault(FaultKind::GarbledReply, 0x0F)}, {},
-              "inverted record shown, masked", 100,
+              "10 queries fail, link failure message",
+              10 * 100,
+              nullptr},
+             {"refusal",
+              {fault(FaultKind::Refuse, 0x0F)},
+              {},
+              "short record, tried again, table shown",
+              READ_MS + 200,
+              table},
+             {"short reply",
+              {fault(FaultKind::ShortReply, 0x0F, 1, 40)},
+              {},
+              "tried again, table shown",
+              READ_MS + 200,
+              table},
+             {"garbage",
+              {fault(FaultKind::GarbledReply, 0x0F)},
+              {},
+              "inverted record shown, masked",
+              100,
               [this, header] {
                 // Key 0 inverted: signal 500 -> 65035, reference 520 -> 65015.
                 EXPECT_TRUE(frame->pages().messageLabel->GetLabel().StartsWith(
                     header + "0\tfff8f8fc\t\t16\t65035\t65015\t\t-20\t255\n"))
                     << frame->pages().messageLabel->GetLabel();
               }},
-             {"slow reply", {fault(FaultKind::SlowReply, 0x0F, 1, 0, DELAY_MS)}, {},
-              "table shown", 2 * DELAY_MS + 100, table},
-             {"late reply", {fault(FaultKind::SlowReply, 0x0F, 1, 0, LATE_MS)}, {},
+             {"slow reply",
+              {fault(FaultKind::SlowReply, 0x0F, 1, 0, DELAY_MS)},
+              {},
+              "table shown",
+              2 * DELAY_MS + 100,
+              table},
+             {"late reply",
+              {fault(FaultKind::SlowReply, 0x0F, 1, 0, LATE_MS)},
+              {},
               "query given up, the late record thrown away; table shown",
-              2 * (READ_MS + 200), table},
-             {"unplug", {fault(FaultKind::Unplug, 0x0F, 1, 50)},
+              2 * (READ_MS + 200),
+              table},
+             {"unplug",
+              {fault(FaultKind::Unplug, 0x0F, 1, 50)},
               {{"Cannot open device file.   Status:0     ", "Key pad status"}},
-              "line gone mid-record; 9 more tries find no node", 200 + 9 * 500, nullptr},
+              "line gone mid-record; 9 more tries find no node",
+              200 + 9 * 500,
+              nullptr},
          });
 }
 
@@ -593,28 +681,50 @@ TEST_F(FaultCampaignTest, DeleteAutorun) {
   const Message failed{"Error deleting autorun           ", " Error ", Icon::Error};
   const Message noAnswer{"Device does not respond     ", "Error", Icon::Error};
   const auto kept = [this] { EXPECT_TRUE(sim.autorunPresent()); };
-  runRow("Delete AutoRun", ID_DELETE_AUTORUN,
-         [this] { timing.answerMessage(prompts::Answer::Ok); },
-         {
-             {"silence", {fault(FaultKind::Silence, 0x08)}, {noAnswer}, "no attention", READ_MS,
-              kept},
-             {"wrong attention", {fault(FaultKind::WrongAttention, 0x08)}, {noAnswer},
-              "no attention", 100, kept},
-             {"refusal", {fault(FaultKind::Refuse, 0x0C)}, {failed}, "refused", 100, kept},
-             {"short reply", {}, {}, "", 0, nullptr,
-              "a one-byte reply cut short is no reply (40 reads of 500 ms); "
-              "maintenance tests cover it"},
-             {"garbage", {fault(FaultKind::GarbledReply, 0x0C, 1, 0, 0, 0x4D)}, {failed},
-              "reply 0x4D (the generator did delete it: only the reply was garbled)", 100,
-              nullptr},
-             {"slow reply", {fault(FaultKind::SlowReply, 0x0C, 1, 0, DELAY_MS)},
-              {{"Autorun deleted ok           ", " Deleted "}}, "deleted", DELAY_MS + 100,
-              [this] { EXPECT_FALSE(sim.autorunPresent()); }},
-             {"late reply", {fault(FaultKind::SlowReply, 0x08, 1, 0, LATE_MS)}, {noAnswer},
-              "attention given up", READ_MS, kept},
-             {"unplug", {fault(FaultKind::Unplug, 0x0C)}, {failed},
-              "no reply (line gone), told at once", 100, nullptr},
-         });
+  runRow(
+      "Delete AutoRun", ID_DELETE_AUTORUN, [this] { timing.answerMessage(prompts::Answer::Ok); },
+      {
+          {"silence", {fault(FaultKind::Silence, 0x08)}, {noAnswer}, "no attention", READ_MS, kept},
+          {"wrong attention",
+           {fault(FaultKind::WrongAttention, 0x08)},
+           {noAnswer},
+           "no attention",
+           100,
+           kept},
+          {"refusal", {fault(FaultKind::Refuse, 0x0C)}, {failed}, "refused", 100, kept},
+          {"short reply",
+           {},
+           {},
+           "",
+           0,
+           nullptr,
+           "a one-byte reply cut short is no reply (40 reads of 500 ms); "
+           "maintenance tests cover it"},
+          {"garbage",
+           {fault(FaultKind::GarbledReply, 0x0C, 1, 0, 0, 0x4D)},
+           {failed},
+           "reply 0x4D (the generator did delete it: only the reply was garbled)",
+           100,
+           nullptr},
+          {"slow reply",
+           {fault(FaultKind::SlowReply, 0x0C, 1, 0, DELAY_MS)},
+           {{"Autorun deleted ok           ", " Deleted "}},
+           "deleted",
+           DELAY_MS + 100,
+           [this] { EXPECT_FALSE(sim.autorunPresent()); }},
+          {"late reply",
+           {fault(FaultKind::SlowReply, 0x08, 1, 0, LATE_MS)},
+           {noAnswer},
+           "attention given up",
+           READ_MS,
+           kept},
+          {"unplug",
+           {fault(FaultKind::Unplug, 0x0C)},
+           {failed},
+           "no reply (line gone), told at once",
+           100,
+           nullptr},
+      });
 }
 
 // Copy To RIre of one file: confirmation, stop sequence, file choice, program
@@ -640,37 +750,63 @@ TEST_F(FaultCampaignTest, CopyToRire) {
            timing.answerFiles({programFile});
          },
          {
-             {"silence", {fault(FaultKind::Silence, 0x08)},
+             {"silence",
+              {fault(FaultKind::Silence, 0x08)},
               {noResponse, notStored("the generator does not respond")},
               "no attention before the block; the file-system update still follows",
-              READ_MS + 200, stored(false)},
-             {"wrong attention", {fault(FaultKind::WrongAttention, 0x08)},
-              {noResponse, notStored("the generator does not respond")},
-              "no attention before the block; the file-system update still follows", 200,
+              READ_MS + 200,
               stored(false)},
-             {"refusal", {fault(FaultKind::Refuse, 0x0E)},
+             {"wrong attention",
+              {fault(FaultKind::WrongAttention, 0x08)},
+              {noResponse, notStored("the generator does not respond")},
+              "no attention before the block; the file-system update still follows",
+              200,
+              stored(false)},
+             {"refusal",
+              {fault(FaultKind::Refuse, 0x0E)},
               {flash("the generator refused to store it"),
                notStored("the generator refused to store it")},
-              "store refused; the update still follows", 200, stored(false)},
-             {"short reply", {}, {}, "", 0, nullptr,
+              "store refused; the update still follows",
+              200,
+              stored(false)},
+             {"short reply",
+              {},
+              {},
+              "",
+              0,
+              nullptr,
               "one-byte replies only: cut short is no reply (40 reads of 500 ms); "
               "maintenance tests cover it"},
-             {"garbage", {fault(FaultKind::GarbledReply, 0x0E, 1, 0, 0, 0x4D)},
+             {"garbage",
+              {fault(FaultKind::GarbledReply, 0x0E, 1, 0, 0, 0x4D)},
               {flash("no valid answer from the generator"),
                notStored("no valid answer from the generator")},
-              "store reply 0x4D; the update still follows (only the reply was garbled)", 200,
+              "store reply 0x4D; the update still follows (only the reply was garbled)",
+              200,
               nullptr},
-             {"slow reply", {fault(FaultKind::SlowReply, 0x0E, 1, 0, DELAY_MS)},
-              {{DONE_COPYING, " Done "}}, "stored", DELAY_MS + 200, stored(true)},
-             {"late reply", {}, {}, "", 0, nullptr,
+             {"slow reply",
+              {fault(FaultKind::SlowReply, 0x0E, 1, 0, DELAY_MS)},
+              {{DONE_COPYING, " Done "}},
+              "stored",
+              DELAY_MS + 200,
+              stored(true)},
+             {"late reply",
+              {},
+              {},
+              "",
+              0,
+              nullptr,
               "the late answer would race the update's own reply here; the flash store "
               "test covers it"},
-             {"unplug", {fault(FaultKind::Unplug, 0x0E)},
+             {"unplug",
+              {fault(FaultKind::Unplug, 0x0E)},
               {flash("no valid answer from the generator"),
                {"Could not update file system     \n\nNot stored:\n  " + programFile +
                     ": no valid answer from the generator",
                 "Error"}},
-              "no store reply (line gone); the update cannot be written", 200, nullptr},
+              "no store reply (line gone); the update cannot be written",
+              200,
+              nullptr},
          });
 }
 
@@ -684,27 +820,56 @@ TEST_F(FaultCampaignTest, UpgradeFirmware) {
            timing.answerMessage(prompts::Answer::Ok);
          },
          {
-             {"silence", {fault(FaultKind::Silence, 0x08)}, {noAnswer}, "no attention", READ_MS,
+             {"silence",
+              {fault(FaultKind::Silence, 0x08)},
+              {noAnswer},
+              "no attention",
+              READ_MS,
               nullptr},
-             {"wrong attention", {fault(FaultKind::WrongAttention, 0x08)}, {noAnswer},
-              "no attention", 100, nullptr},
-             {"refusal", {fault(FaultKind::Refuse, 0x55)},
+             {"wrong attention",
+              {fault(FaultKind::WrongAttention, 0x08)},
+              {noAnswer},
+              "no attention",
+              100,
+              nullptr},
+             {"refusal",
+              {fault(FaultKind::Refuse, 0x55)},
               {{"Error occured    \nLook for message on device     ", "Error"}},
-              "refused: the generator's display tells why", 100, nullptr},
-             {"short reply", {}, {}, "", 0, nullptr,
+              "refused: the generator's display tells why",
+              100,
+              nullptr},
+             {"short reply",
+              {},
+              {},
+              "",
+              0,
+              nullptr,
               "a one-byte reply cut short is no reply (40 reads of 1250 ms); "
               "maintenance tests cover it"},
-             {"garbage", {fault(FaultKind::GarbledReply, 0x55, 1, 0, 0, 0x4D)},
+             {"garbage",
+              {fault(FaultKind::GarbledReply, 0x55, 1, 0, 0, 0x4D)},
               {{"Error occured\nInvalid response from device  ", "Error", Icon::Error}},
-              "reply 0x4D", 100, nullptr},
-             {"slow reply", {fault(FaultKind::SlowReply, 0x55, 1, 0, DELAY_MS)},
+              "reply 0x4D",
+              100,
+              nullptr},
+             {"slow reply",
+              {fault(FaultKind::SlowReply, 0x55, 1, 0, DELAY_MS)},
               {{"Firmware upgrade, part#2:", "First Part Done", Icon::Information, true}},
-              "first part done", DELAY_MS + 100, nullptr},
-             {"late reply", {fault(FaultKind::SlowReply, 0x08, 1, 0, LATE_MS)}, {noAnswer},
-              "attention given up", READ_MS, nullptr},
-             {"unplug", {fault(FaultKind::Unplug, 0x55)},
+              "first part done",
+              DELAY_MS + 100,
+              nullptr},
+             {"late reply",
+              {fault(FaultKind::SlowReply, 0x08, 1, 0, LATE_MS)},
+              {noAnswer},
+              "attention given up",
+              READ_MS,
+              nullptr},
+             {"unplug",
+              {fault(FaultKind::Unplug, 0x55)},
               {{"Error occured\nInvalid response 2 from device   ", "Error", Icon::Error}},
-              "no reply (line gone), told at once", 100, nullptr},
+              "no reply (line gone), told at once",
+              100,
+              nullptr},
          });
 }
 

@@ -141,7 +141,8 @@ TEST_F(RunCommandsTest, RunRightAfterStopWaitsForTheStopToGoOut) {
 TEST_F(RunCommandsTest, SyntaxErrorLandsOnTheErrorPageWithTheCaretOnItsLine) {
   run("100\n\nfreq 7\n");
   EXPECT_TRUE(WaitFor([&] { return frame->pages().notebook->GetSelection() == 1; }));
-  EXPECT_EQ(label(frame->pages().errorLabel), "Syntax error line 3 :\n   unknown word 'freq'   ...");
+  EXPECT_EQ(label(frame->pages().errorLabel),
+            "Syntax error line 3 :\n   unknown word 'freq'   ...");
   EXPECT_EQ(frame->editor()->GetInsertionPoint(), 5);
   EXPECT_EQ(frame->editor()->MarkerGet(2), 1 << ProgramEditor::ERROR_MARKER | 1 << 2);
   EXPECT_EQ(frame->editor()->MarkerGet(0) | frame->editor()->MarkerGet(1), 0);
@@ -169,7 +170,8 @@ TEST_F(RunCommandsTest, StandAloneRunThenStop) {
   EXPECT_FALSE(frame->generator().runGoing());
   EXPECT_EQ(label(frame->pages().stateLabel), "Status          : Stand-alone run (not polled)");
   EXPECT_TRUE(rowsEmpty()) << label(frame->pages().channelLabels[0]);
-  EXPECT_EQ(label(frame->pages().timeLabel).Trim(), "Time       total:                  remaining:");
+  EXPECT_EQ(label(frame->pages().timeLabel).Trim(),
+            "Time       total:                  remaining:");
   EXPECT_FALSE(frame->pages().frequencyPlot->trace().empty());  // the last monitored run's
   EXPECT_EQ(frame->pages().runProgress->GetValue(), 0);
   EXPECT_TRUE(statusBar(1).StartsWith("Stand-alone run started ")) << statusBar(1);
@@ -246,8 +248,7 @@ TEST_F(RunCommandsTest, GrsHitsBecomeProgramText) {
   expectMessage(prompter.asked[0], "No GRS Hits", "GRS Hits", prompts::Icon::Information);
 
   run("dwell 0.6\ngrs\n100\nbackfreq b 5 20\n200\ngrs\n300\n");
-  ASSERT_TRUE(
-      WaitFor([&] { return !frame->generator().runGoing(); }, std::chrono::seconds(8)));
+  ASSERT_TRUE(WaitFor([&] { return !frame->generator().runGoing(); }, std::chrono::seconds(8)));
   sendCommand(frame, ID_GRS_HITS);
   EXPECT_EQ(frame->editor()->GetValue(),
             "duty 50.0\n100.000\n\nbackfreq b 5.000 20.0\nduty 50.0\n300.000\n\n");
@@ -398,13 +399,11 @@ TEST_F(RunCommandsTest, EndOfRunAndTheEditorsReadOnlyState) {
 // a hit of that run.
 TEST_F(RunCommandsTest, GrsHitsOfTwoRunsInARow) {
   run("dwell 0.6\n100\ngrs\n200\n");
-  ASSERT_TRUE(
-      WaitFor([&] { return !frame->generator().runGoing(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(WaitFor([&] { return !frame->generator().runGoing(); }, std::chrono::seconds(5)));
   sendCommand(frame, ID_GRS_HITS);
   EXPECT_EQ(frame->editor()->GetValue(), "duty 50.0\n200.000\n\n");
   run("dwell 0.6\ngrs\n300\n");
-  ASSERT_TRUE(
-      WaitFor([&] { return !frame->generator().runGoing(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(WaitFor([&] { return !frame->generator().runGoing(); }, std::chrono::seconds(5)));
   sendCommand(frame, ID_GRS_HITS);
   EXPECT_EQ(frame->editor()->GetValue(), "duty 50.0\n300.000\n\n");
   EXPECT_TRUE(prompter.asked.empty());

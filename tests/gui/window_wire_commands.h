@@ -17,8 +17,9 @@
 namespace commandwire {
 
 // programFile: the program file that copy is given.
-inline std::map<std::string, std::function<void()>> windowCommands(
-    MyFrame* frame, ScriptedPrompter& prompter, const std::string& programFile) {
+inline std::map<std::string, std::function<void()>> windowCommands(MyFrame* frame,
+                                                                   ScriptedPrompter& prompter,
+                                                                   const std::string& programFile) {
   const auto confirm = [&prompter](int times) {
     for (int i = 0; i < times; ++i) prompter.answerMessage(prompts::Answer::Ok);
   };

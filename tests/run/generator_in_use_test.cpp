@@ -7,8 +7,8 @@
 
 #include "../device/sim_line.h"
 #include "../gui/scripted_prompter.h"
-#include "recording_controls.h"
 #include "program/line_table.h"
+#include "recording_controls.h"
 #include "run/run_program.h"
 
 namespace {

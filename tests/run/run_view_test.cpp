@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "recording_controls.h"
 #include "program/line_table.h"
+#include "recording_controls.h"
 #include "run/status_reply.h"
 
 namespace {

@@ -13,7 +13,8 @@ namespace simtest {
 
 class GeneratorTest : public ::testing::Test {
  protected:
-  explicit GeneratorTest(vornsim::Config config = fastConfig()) : fixture(std::move(config)), line(fixture.sim().linkPath()) {}
+  explicit GeneratorTest(vornsim::Config config = fastConfig())
+      : fixture(std::move(config)), line(fixture.sim().linkPath()) {}
   static vornsim::Config fastConfig() {
     vornsim::Config c;
     c.timeScale = 20.0;

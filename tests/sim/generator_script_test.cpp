@@ -25,7 +25,8 @@ RunStatus status(uint32_t total, uint32_t remaining, uint16_t line, uint8_t flag
 }
 
 void putBigEndian(Bytes& r, size_t offset, uint32_t value, size_t bytes) {
-  for (size_t i = 0; i < bytes; ++i) r[offset + i] = static_cast<uint8_t>(value >> (8 * (bytes - 1 - i)));
+  for (size_t i = 0; i < bytes; ++i)
+    r[offset + i] = static_cast<uint8_t>(value >> (8 * (bytes - 1 - i)));
 }
 
 // A status reply with every row empty, laid out from the protocol table: 92
@@ -67,7 +68,8 @@ TEST_F(GeneratorTest, ScriptedRepliesInOrderThenTheLastRepeats) {
   std::vector<RunStatus> script;
   for (const auto& c : cases) script.push_back(status(c.total, c.remaining, c.line, c.flags));
   sim().scriptStatus(script);
-  for (const auto& c : cases) EXPECT_EQ(poll(), reply(c.total, c.remaining, c.line, c.flags)) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(poll(), reply(c.total, c.remaining, c.line, c.flags)) << c.name;
   // The program ran on underneath, and the run controls act on it.
   line.write(simtest::repeat(0x07, 10));
   for (int i = 0; i < 2; ++i) EXPECT_EQ(poll(), reply(120, 38, 2, 0x20)) << "repeat " << i;

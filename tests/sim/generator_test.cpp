@@ -212,7 +212,8 @@ TEST_F(GeneratorTest, SyntaxErrorRecord) {
 // True when no row shows anything: texts, duties and row F's numbers all zero.
 bool rowsEmpty(const Bytes& status) {
   auto zero = [&](size_t from, size_t to) {
-    return std::all_of(status.begin() + from, status.begin() + to, [](uint8_t b) { return b == 0; });
+    return std::all_of(status.begin() + from, status.begin() + to,
+                       [](uint8_t b) { return b == 0; });
   };
   return status.size() == 92 && zero(10, 56) && zero(60, 92);
 }
@@ -247,18 +248,18 @@ TEST_F(GeneratorTest, RunControlsEvenWhenSplit) {
 
 TEST_F(GeneratorTest, ProgramWalkedLineByLine) {
   sendProgram(
-      "dwell 1000\n"      // 1
-      "grs\n"             // 2
-      "1000\n"            // 3  GRS
-      "2000\n"            // 4
-      "grs\n"             // 5
-      "duty 20\n"         // 6
-      "chan c 5\n"        // 7
-      "\n"                // 8
-      "3000\n"            // 9  GRS again
-      "grs\n"             // 10
-      "pause 1000\n"      // 11 programmed pause; the GRS waits for a frequency line
-      "4000\n"            // 12 GRS a third time
+      "dwell 1000\n"            // 1
+      "grs\n"                   // 2
+      "1000\n"                  // 3  GRS
+      "2000\n"                  // 4
+      "grs\n"                   // 5
+      "duty 20\n"               // 6
+      "chan c 5\n"              // 7
+      "\n"                      // 8
+      "3000\n"                  // 9  GRS again
+      "grs\n"                   // 10
+      "pause 1000\n"            // 11 programmed pause; the GRS waits for a frequency line
+      "4000\n"                  // 12 GRS a third time
       "sweep 100 200 1000\n");  // 13
   line.write({0x0B});
   struct Row {
@@ -267,11 +268,8 @@ TEST_F(GeneratorTest, ProgramWalkedLineByLine) {
     const char* rowA;
     const char* rowC;
   } rows[] = {
-      {3, 0x20, "1000.000", ""},
-      {4, 0x00, "2000.000", ""},
-      {9, 0x20, "3000.000", "5.000"},
-      {11, 0x10, "", ""},
-      {12, 0x20, "4000.000", "5.000"},
+      {3, 0x20, "1000.000", ""}, {4, 0x00, "2000.000", ""},       {9, 0x20, "3000.000", "5.000"},
+      {11, 0x10, "", ""},        {12, 0x20, "4000.000", "5.000"},
   };
   int rises = 0;
   uint8_t before = 0;
@@ -282,7 +280,8 @@ TEST_F(GeneratorTest, ProgramWalkedLineByLine) {
     EXPECT_EQ(status[56], row.flags) << row.line;
     EXPECT_EQ(simtest::field(status, 24, 12), row.rowA) << row.line;
     EXPECT_EQ(simtest::field(status, 10, 12), row.rowC) << row.line;
-    EXPECT_EQ(rowsEmpty(status), row.flags == 0x10) << row.line;  // a programmed pause shows nothing
+    EXPECT_EQ(rowsEmpty(status), row.flags == 0x10)
+        << row.line;  // a programmed pause shows nothing
     if ((status[56] & 0x20) && !(before & 0x20)) ++rises;
     before = status[56];
     line.write(simtest::repeat(0x07, 10));
@@ -342,7 +341,8 @@ TEST_F(GeneratorTest, StatusFormByFirmwareAndMarker) {
     config.firmwareVersion = c.firmwareVersion;
     config.markerInShortReply = c.markerInShortReply;
     sim().setConfig(config);
-    std::string name = std::to_string(c.firmwareVersion) + (c.markerInShortReply ? " with marker" : "");
+    std::string name =
+        std::to_string(c.firmwareVersion) + (c.markerInShortReply ? " with marker" : "");
     EXPECT_EQ(exchange({0x08}, 1), Bytes{0x4C}) << name;
     EXPECT_EQ(exchange({0x05}, 62).at(35), c.firmwareVersion) << name;
     Bytes status = exchange({0x01}, 93, 300);  // one more than the longest form: nothing follows

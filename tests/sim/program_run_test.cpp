@@ -11,7 +11,9 @@ namespace {
 using Clock = ProgramRun::Clock;
 using std::chrono::milliseconds;
 
-Program parse(const std::string& s) { return parseProgram(simtest::text(s)); }
+Program parse(const std::string& s) {
+  return parseProgram(simtest::text(s));
+}
 
 TEST(ProgramParse, SyntaxErrors) {
   struct Case {
@@ -19,18 +21,12 @@ TEST(ProgramParse, SyntaxErrors) {
     int line;
     const char* error;
   } cases[] = {
-      {"1000\nfoo 3\n", 2, "unknown word 'foo'"},
-      {"\n\n12a\n", 3, "bad number '12a'"},
-      {"dwell x\n", 1, "bad number 'x'"},
-      {"dwell\n", 1, "missing number after 'dwell'"},
-      {"duty 101\n", 1, "bad number '101'"},
-      {"1000 2000\n", 1, "unknown word '2000'"},
-      {"chan g 10\n", 1, "unknown word 'g'"},
-      {"backfreq a 10\n", 1, "unknown word 'a'"},
-      {"program c\n", 1, "unknown word 'c'"},
-      {"sweep 1 2\n", 1, "missing number after '2'"},
-      {"1.2.3\n", 1, "bad number '1.2.3'"},
-      {"-5\n", 1, "unknown word '-5'"},
+      {"1000\nfoo 3\n", 2, "unknown word 'foo'"}, {"\n\n12a\n", 3, "bad number '12a'"},
+      {"dwell x\n", 1, "bad number 'x'"},         {"dwell\n", 1, "missing number after 'dwell'"},
+      {"duty 101\n", 1, "bad number '101'"},      {"1000 2000\n", 1, "unknown word '2000'"},
+      {"chan g 10\n", 1, "unknown word 'g'"},     {"backfreq a 10\n", 1, "unknown word 'a'"},
+      {"program c\n", 1, "unknown word 'c'"},     {"sweep 1 2\n", 1, "missing number after '2'"},
+      {"1.2.3\n", 1, "bad number '1.2.3'"},       {"-5\n", 1, "unknown word '-5'"},
   };
   for (const auto& c : cases) {
     Program p = parse(c.text);
@@ -42,20 +38,20 @@ TEST(ProgramParse, SyntaxErrors) {
 
 TEST(ProgramParse, StepsCarryTheSettingsInForce) {
   Program p = parse(
-      "dwell 2\r\n"          // 1  "\r" at a line end is ignored
-      "\t duty 20 \n"        // 2
-      "backfreq b 5 30\n"    // 3
-      "chan c 7.83\n"        // 4
-      "chan f 100 25\n"      // 5
-      "grs\n"                // 6
-      "1000\n"               // 7  timed
-      "\n"                   // 8
-      "program b\n"          // 9
-      "duty 75\n"            // 10
-      "440\n"                // 11 timed
-      "program a\n"          // 12
-      "sweep 10 20 4\n"      // 13 timed
-      "pause 1.5\n");        // 14 timed
+      "dwell 2\r\n"        // 1  "\r" at a line end is ignored
+      "\t duty 20 \n"      // 2
+      "backfreq b 5 30\n"  // 3
+      "chan c 7.83\n"      // 4
+      "chan f 100 25\n"    // 5
+      "grs\n"              // 6
+      "1000\n"             // 7  timed
+      "\n"                 // 8
+      "program b\n"        // 9
+      "duty 75\n"          // 10
+      "440\n"              // 11 timed
+      "program a\n"        // 12
+      "sweep 10 20 4\n"    // 13 timed
+      "pause 1.5\n");      // 14 timed
   ASSERT_EQ(p.errorLine, 0) << p.errorText;
   ASSERT_EQ(p.steps.size(), 4u);
   const Step& tone = p.steps[0];

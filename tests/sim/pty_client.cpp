@@ -45,7 +45,8 @@ Bytes PtyClient::read(size_t count, int timeoutMs) {
   Bytes out;
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (out.size() < count) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
@@ -83,7 +84,8 @@ uint16_t crc16(const Bytes& data) {
   uint16_t crc = 0;
   for (uint8_t byte : data) {
     crc = static_cast<uint16_t>(crc ^ (byte << 8));
-    for (int i = 0; i < 8; ++i) crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+    for (int i = 0; i < 8; ++i)
+      crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
   }
   return crc;
 }
@@ -103,7 +105,9 @@ Bytes text(const std::string& s) {
   return out;
 }
 
-Bytes repeat(uint8_t byte, size_t count) { return Bytes(count, byte); }
+Bytes repeat(uint8_t byte, size_t count) {
+  return Bytes(count, byte);
+}
 
 uint32_t bigEndian(const Bytes& record, size_t offset, size_t bytes) {
   uint32_t v = 0;
@@ -113,7 +117,8 @@ uint32_t bigEndian(const Bytes& record, size_t offset, size_t bytes) {
 
 std::string field(const Bytes& record, size_t offset, size_t size) {
   std::string s;
-  for (size_t i = offset; i < offset + size && i < record.size() && record[i] != 0; ++i) s += static_cast<char>(record[i]);
+  for (size_t i = offset; i < offset + size && i < record.size() && record[i] != 0; ++i)
+    s += static_cast<char>(record[i]);
   return s;
 }
 
