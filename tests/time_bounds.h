@@ -15,8 +15,12 @@ namespace timebound {
 constexpr int kSlowdown = VORN_TEST_SLOWDOWN;
 
 // An upper bound in milliseconds (elapsed or CPU time), scaled for the build.
-constexpr long ms(long bound) { return bound * kSlowdown; }
-constexpr double cpuMs(double bound) { return bound * kSlowdown; }
+constexpr long ms(long bound) {
+  return bound * kSlowdown;
+}
+constexpr double cpuMs(double bound) {
+  return bound * kSlowdown;
+}
 
 // The same for a duration.
 template <class Rep, class Period>
