@@ -355,8 +355,20 @@ TEST_F(VornProcessTest, ComesBackWhereItWasUnderAWindowManager) {
     })) << fileBytes(folder / "vorn.log");
     placedAt(id, start.x, start.y);
     if (start.toX != start.x || start.toY != start.y) {
-      ASSERT_TRUE(xwindow::moveTo(id, start.toX, start.toY, display.name()));
-      placedAt(id, start.toX, start.toY);
+      // Moved once the window has started (its start-up stop went out): a
+      // move that reaches the manager before it manages the window is lost,
+      // and the user, seeing it stay, moves it again.
+      EXPECT_TRUE(eventually([&] { return holdsStop(sim.received()) || !window.alive(); }));
+      xwindow::Box box;
+      const bool moved = eventually(
+          [&, tries = 0]() mutable {
+            if (tries++ % 100 == 0) xwindow::moveTo(id, start.toX, start.toY, display.name());
+            return xwindow::outerBox(id, box, display.name()) && box.x == start.toX &&
+                   box.y == start.toY;
+          },
+          std::chrono::seconds(20));
+      EXPECT_TRUE(moved) << "at " << box.x << "," << box.y << " instead of " << start.toX << ","
+                         << start.toY;
     }
     ASSERT_TRUE(xwindow::requestClose(id, display.name()));
     ASSERT_NE(window.waitEnd(timebound::upTo(std::chrono::milliseconds(5000))), -1)
