@@ -165,11 +165,13 @@ TEST(TransferLoop, ReadTable) {
     Pair pair;
     ASSERT_GE(pair.near, 0);
     std::vector<unsigned char> into(c.count);
+    // The time is taken before the bound is set: the peer's thread may be
+    // slow to start, and the read may not end before the bound it was given.
+    const auto start = Clock::now();
     Bounds bounds;
     bounds.silenceMs = c.silenceMs;
-    if (c.overallMs > 0) bounds.overall = Clock::now() + std::chrono::milliseconds(c.overallMs);
+    if (c.overallMs > 0) bounds.overall = start + std::chrono::milliseconds(c.overallMs);
     std::thread peer([&] { c.peer(pair); });
-    const auto start = Clock::now();
     const Transfer got =
         transferloop::read(pair.near, c.count, bounds, pair.cancel, readStep(pair.near, into));
     const long elapsed = msSince(start);
