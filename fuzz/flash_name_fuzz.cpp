@@ -16,7 +16,8 @@
 
 namespace {
 
-std::string latin1ToUtf8(const std::string& bytes) {
+// Its own decoding, not the application's: the check must not mirror the code it checks.
+std::string latin1AsUtf8(const std::string& bytes) {
   std::string out;
   for (const char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (name.verdict == FlashName::Verdict::Ok) {
     // One byte per character, and the same characters as the text the user reads.
     FUZZ_CHECK(name.bytes.size() <= MAX_FLASH_NAME_LENGTH);
-    FUZZ_CHECK(latin1ToUtf8(name.bytes) == name.text);
+    FUZZ_CHECK(latin1AsUtf8(name.bytes) == name.text);
     // Every character can be shown, and no blank stands at either end.
     for (const char c : name.bytes) {
       const auto byte = static_cast<unsigned char>(c);

@@ -55,6 +55,21 @@ bool isValidUtf8(const std::string& bytes) {
   return true;
 }
 
+std::string latin1ToUtf8(const std::string& text) {
+  std::string utf8;
+  utf8.reserve(text.size() + text.size() / 4);
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      utf8 += ch;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
 LoadedText decodeText(const std::string& bytes) {
   LoadedText result;
   if (isValidUtf8(bytes)) {
@@ -63,16 +78,7 @@ LoadedText decodeText(const std::string& bytes) {
     return result;
   }
   result.encoding = TextEncoding::Latin1;
-  result.utf8.reserve(bytes.size() + bytes.size() / 4);
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      result.utf8 += ch;
-    } else {
-      result.utf8 += static_cast<char>(0xC0 | (c >> 6));
-      result.utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  result.utf8 = latin1ToUtf8(bytes);
   return result;
 }
 

@@ -22,6 +22,9 @@ bool isValidUtf8(const std::string& bytes);
 std::size_t utf8CharacterLength(const std::string& bytes, std::size_t at,
                                 char32_t* value = nullptr);
 
+// A single-byte (Latin-1) text as UTF-8: each byte is one character.
+std::string latin1ToUtf8(const std::string& text);
+
 // Decodes file bytes: UTF-8 when valid, else Latin-1.
 LoadedText decodeText(const std::string& bytes);
 

@@ -135,18 +135,3 @@ bool RunRecord::add(const RunSample& sample) {
 double RunRecord::secondsAt(Steady::time_point when) const {
   return std::chrono::duration<double>(when - startedAt_).count();
 }
-
-std::string latin1ToUtf8(const std::string& text) {
-  std::string utf8;
-  utf8.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      utf8 += c;
-    } else {
-      utf8 += static_cast<char>(0xC0 | (byte >> 6));
-      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return utf8;
-}

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "common/text_file.h"  // latin1ToUtf8, for the generator's texts
 #include "run/generator_state.h"
 #include "run/outage.h"
 #include "run/run_progress.h"
@@ -148,6 +149,3 @@ class RunRecord {
   // A deque: an hour of samples never moves or doubles in one block.
   std::deque<RunSample> samples_;
 };
-
-// The generator's single-byte text as UTF-8 (each byte is one character).
-std::string latin1ToUtf8(const std::string& text);

@@ -6,21 +6,9 @@
 
 #include <string>
 
-namespace {
+#include "common/text_file.h"
 
-std::string latin1AsUtf8(const std::string& text) {
-  std::string utf8;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      utf8 += c;
-    } else {
-      utf8 += static_cast<char>(0xC0 | (byte >> 6));
-      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return utf8;
-}
+namespace {
 
 // Every byte the generator can send is shown the same way whether its text
 // is escaped as it came or read as Latin-1 first: one rule, two encodings.
@@ -28,8 +16,8 @@ TEST(EscapedText, OneRuleForSingleByteAndUtf8Texts) {
   for (int value = 0; value < 256; ++value) {
     SCOPED_TRACE(value);
     const std::string byte(1, static_cast<char>(value));
-    EXPECT_EQ(escapedUtf8Text(latin1AsUtf8(byte), false),
-              latin1AsUtf8(escapedSingleByteText(byte)));
+    EXPECT_EQ(escapedUtf8Text(latin1ToUtf8(byte), false),
+              latin1ToUtf8(escapedSingleByteText(byte)));
   }
   EXPECT_EQ(escapedSingleByteText("a\x1b]0;t\x07\\b\x9b\xa0\xff"),
             "a\\x1b]0;t\\x07\\b\\x9b\xa0\xff");
