@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "program/line_table.h"
-#include "run/reply_display.h"
 #include "run/status_reply.h"
 
 namespace {
