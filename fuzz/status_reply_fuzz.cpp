@@ -16,7 +16,6 @@
 #include "run/grs_hits.h"
 #include "run/recording_controls.h"
 #include "run/run_view.h"
-#include "run/status_display.h"
 #include "run/status_reply.h"
 
 namespace {
