@@ -28,7 +28,6 @@
 #include "bench_support.h"
 #include "common/prompts.h"
 #include "maintenance/copy_to_rire.h"
-#include "program/line_table.h"
 #include "sim/generator.h"
 
 namespace {
@@ -200,9 +199,7 @@ int main(int argc, char** argv) {
     std::printf("usage: copy_bench [MEGABYTES]\n");
     return 2;
   }
-  if (!allocateLineTable()) return 1;
   int failed = copyToPacedLine(megabytes);
   failed |= copyToSilentGenerator();
-  freeLineTable();
   return failed;
 }

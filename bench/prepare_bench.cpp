@@ -38,14 +38,15 @@ const std::string& program(int every) {
 
 // Argument: one line in this many carries a comment.
 void BM_PrepareProgramText(benchmark::State& state) {
-  allocateLineTable();
+  LineTable lines;
+  allocateLineTable(lines);
   const std::string& text = program(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    PreparedProgram p = prepareProgramText(text.c_str(), text.size());
+    PreparedProgram p = prepareProgramText(text.c_str(), text.size(), &lines);
     benchmark::DoNotOptimize(p.buffer.get());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.counters["lines"] = lineTable.lineCount;
+  state.counters["lines"] = lines.lineCount;
   state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_PrepareProgramText)->Arg(10)->Arg(2)->Unit(benchmark::kMicrosecond);

@@ -76,8 +76,8 @@ void checkStripping(const std::string& text, bool plain) {
   FUZZ_CHECK(std::memcmp(copy.get() + upToNul, text.data() + upToNul, length - upToNul) == 0);
 }
 
-void checkPrepared(const std::string& text, bool plain) {
-  const PreparedProgram prepared = prepareProgramText(text.c_str(), text.size());
+void checkPrepared(const std::string& text, bool plain, LineTable& lines) {
+  const PreparedProgram prepared = prepareProgramText(text.c_str(), text.size(), &lines);
   FUZZ_CHECK(prepared.outcome != PreparedProgram::Outcome::Failed);
   if (prepared.outcome == PreparedProgram::Outcome::NothingToSend) {
     FUZZ_CHECK(!prepared.buffer && prepared.payloadLength == 0);
@@ -93,7 +93,7 @@ void checkPrepared(const std::string& text, bool plain) {
 }
 
 // The index of the text up to its NUL, entry by entry.
-void checkLineTable(const std::string& whole) {
+void checkLineTable(const std::string& whole, const LineTable& lines) {
   const std::string text = whole.substr(0, std::strlen(whole.c_str()));
   std::vector<std::size_t> starts{0};
   std::vector<std::size_t> feeds;
@@ -104,16 +104,16 @@ void checkLineTable(const std::string& whole) {
   }
   const auto count =
       static_cast<std::int32_t>(std::min<std::size_t>(starts.size(), LINE_TABLE_ENTRIES - 1));
-  FUZZ_CHECK(lineTable.lineCount == count);
-  for (std::int32_t k = 0; k < count; ++k) FUZZ_CHECK(lineTable.lineStarts[k] == starts[k]);
-  FUZZ_CHECK(lineTable.lineStarts[count] == text.size() + 1);  // the end mark
+  FUZZ_CHECK(lines.lineCount == count);
+  for (std::int32_t k = 0; k < count; ++k) FUZZ_CHECK(lines.lineStarts[k] == starts[k]);
+  FUZZ_CHECK(lines.lineStarts[count] == text.size() + 1);  // the end mark
 
   // Every line of a short text; the first and last lines of a long one.
   for (long n = 1; n <= count; n = (n == 256 && count > 512) ? count - 255 : n + 1) {
-    const LineSpan span = lineSpan(n);
+    const LineSpan span = lineSpan(lines, n);
     FUZZ_CHECK(span.found && span.from == static_cast<long>(starts[n - 1]));
     FUZZ_CHECK(span.from <= span.to && span.to <= static_cast<long>(text.size()));
-    FUZZ_CHECK(editorLineStart(n) == span.from);
+    FUZZ_CHECK(editorLineStart(lines, n) == span.from);
     if (n < count) {
       // Up to its line end: the "\n", or a "\r" of the line right before it.
       const long feed = static_cast<long>(feeds[n - 1]);
@@ -124,9 +124,9 @@ void checkLineTable(const std::string& whole) {
     }
   }
   for (const long n : {-1L, 0L, static_cast<long>(count) + 1, 70000L})
-    FUZZ_CHECK(!lineSpan(n).found);
-  FUZZ_CHECK(editorLineStart(0) == 0);
-  FUZZ_CHECK(editorLineStart(count + 1L) == static_cast<long>(starts[count - 1]));
+    FUZZ_CHECK(!lineSpan(lines, n).found);
+  FUZZ_CHECK(editorLineStart(lines, 0) == 0);
+  FUZZ_CHECK(editorLineStart(lines, count + 1L) == static_cast<long>(starts[count - 1]));
 }
 
 // An editor text (UTF-8) in single-byte form: every character up to U+00FF
@@ -156,9 +156,10 @@ void checkSingleByte(const std::string& utf8) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static SilentPrompter prompter;
+  static LineTable lines;
   static const bool ready = [] {
     prompts::install(&prompter);
-    return allocateLineTable();
+    return allocateLineTable(lines);
   }();
   FUZZ_CHECK(ready);
   std::size_t skip = 0;
@@ -180,15 +181,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // NUL inside is held to the rules, one with a NUL inside (a file may hold
   // one) only to the bounds.
   const bool plain = text.find('\0') == std::string::npos;
-  checkPrepared(text, plain);
-  checkLineTable(text);
+  checkPrepared(text, plain, lines);
+  checkLineTable(text, lines);
   // A repeated text adds nothing to these but time.
   if (repeat == 1) {
     checkStripping(text, plain);
     checkSingleByte(text);
   }
 
-  buildLineTable(nullptr);
-  FUZZ_CHECK(lineTable.lineCount == 0);
+  buildLineTable(lines, nullptr);
+  FUZZ_CHECK(lines.lineCount == 0);
   return 0;
 }

@@ -15,9 +15,7 @@
 #include "fuzz/fuzz_check.h"
 #include "run/grs_hits.h"
 #include "run/recording_controls.h"
-#include "run/reply_display.h"
 #include "run/run_view.h"
-#include "run/status_display.h"
 #include "run/status_reply.h"
 
 namespace {

@@ -211,19 +211,22 @@ void MyFrame::onGotoLine(wxCommandEvent&) {
   }
   if (n < 1) return;
   // One byte per editor position, so offsets in the index are editor positions.
+  // The index is the editor text's own, not the one of the program being run.
   const std::string text = oneBytePerCharacter(programEditor->GetValue().ToStdWstring());
-  buildLineTable(text.c_str());
+  LineTable lines;
+  allocateLineTable(lines);
+  buildLineTable(lines, text.c_str());
   // The line index ends at line 65535: a later line of a longer text cannot be
   // reached, and going to the index's last line instead would mislead.
-  const long count = lineTable.lineCount;
+  const long count = lines.lineCount;
   if (n > count && count == LINE_TABLE_ENTRIES - 1 &&
-      text.find('\n', lineTable.lineStarts[count - 1]) != std::string::npos) {
+      text.find('\n', lines.lineStarts[count - 1]) != std::string::npos) {
     prompts::inform("Goto Line reaches lines 1 to " + std::to_string(count) + " only.   ",
                     "Goto Line");
     return;
   }
   programEditor->SetFocus();
-  programEditor->SetInsertionPoint(programEditor->positionFromCharacter(editorLineStart(n)));
+  programEditor->SetInsertionPoint(programEditor->positionFromCharacter(editorLineStart(lines, n)));
   // Past the end the caret goes to the last line: the status bar says so.
   if (n > count) {
     SetStatusText(

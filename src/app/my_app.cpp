@@ -7,13 +7,10 @@
 
 #include "app/my_frame.h"
 #include "app/termination.h"
-#include "program/line_table.h"
 
 MyApp::~MyApp() = default;
 
 bool MyApp::OnInit() {
-  // The line index exists before the window is built.
-  allocateLineTable();
   auto* frame = new MyFrame("Vorn", wxPoint(10, 30), wxSize(640, 600), wxDEFAULT_FRAME_STYLE);
   frame->Show(true);
   installTermination(frame);

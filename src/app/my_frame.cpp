@@ -39,7 +39,6 @@
 #include "common/prompts.h"
 #include "common/recovery.h"
 #include "common/settings_text.h"
-#include "program/line_table.h"
 #include "run/frequency_plot_ui.h"
 #include "run/ser_poller.h"
 
@@ -113,8 +112,6 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
                  const std::vector<wxString>& args)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, style, "frame") {
   useToolkitPrompter();
-  // A second window in one process (tests) finds the buffer freed by Exit.
-  allocateLineTable();
 
   const char* path = std::getenv("PATH");
   appDir = wxString::FromUTF8(
@@ -464,7 +461,6 @@ void MyFrame::shutDown() {
   if (windowMemory) windowMemory->save(appDir);
   stopPoller();
   closePort(generatorInUse.device());
-  freeLineTable();
   // The editor offers a selection (the executing line too) to the desktop as
   // the primary selection. The toolkit frees that offer's text only when it
   // is withdrawn, never at exit; the window withdraws it as it goes.

@@ -280,8 +280,8 @@ class MyFrame : public wxFrame {
   // goes. While a monitored run is polled (or the poller cannot let go) it
   // shows refusal with title instead and returns a lock that owns nothing.
   std::unique_lock<std::timed_mutex> takeDevice(const char* refusal, const char* title);
-  // Exit's steps: stop request, pause, close the device, free the line table,
-  // end and join the poller. Safe to call more than once.
+  // Exit's steps: stop request, pause, close the device, end and join the
+  // poller. Safe to call more than once.
   void shutDown();
 
   bool shutDownDone = false;

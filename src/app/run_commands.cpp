@@ -62,9 +62,9 @@ void MyFrame::runProgram(bool standAlone) {
   if (!claim.owns_lock()) return;
   EditorForRun editor(programEditor);
   // Its waits keep the window painted, as the maintenance commands' do.
-  const CommandOutcome outcome =
-      ::runProgram(generatorInUse.device(), *generatorInUse.poller(), editor, standAlone, {},
-                   [this] { maintenanceWindow.keepAlive(); });
+  const CommandOutcome outcome = ::runProgram(generatorInUse.device(), *generatorInUse.poller(),
+                                              editor, &generatorInUse.programLines(), standAlone,
+                                              {}, [this] { maintenanceWindow.keepAlive(); });
   if (outcome == CommandOutcome::Done) {
     if (standAlone) {
       // This run is not polled: the rows, times and bar of the last
@@ -149,8 +149,8 @@ void MyFrame::recordSample(const RunSample& sample) {
 void MyFrame::clearRunView(const std::string& status) {
   // The poller is idle and its last display operations are applied: the
   // page is changed here directly, in the same order.
-  for (int row = 0; row < 6; ++row) generatorInUse.display().setFrequency(row, "  ");
-  for (const int row : {0, 1, 5}) generatorInUse.display().setDuty(row, "  ");
+  const std::string blank = "  ";
+  for (int row = 0; row < 6; ++row) generatorInUse.display().setRow(row, &blank, &blank);
   generatorInUse.display().setTimes("  ", "  ");
   generatorInUse.display().setStatus(status);
   generatorInUse.display().showLine(0, 0);

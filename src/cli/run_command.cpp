@@ -201,7 +201,7 @@ int runCommand(const Context& context) {
     return !stopAsked;
   };
   const CommandOutcome started =
-      runProgram(device, poller, editor, context.options.standAlone, mayStart);
+      runProgram(device, poller, editor, nullptr, context.options.standAlone, mayStart);
   device.cancelFd = stopSignal.fd();
   if (stopAsked) {
     console().message("Stopped by the user: the program was sent, not started.");

@@ -7,7 +7,6 @@
 #include "cli/json_output.h"
 #include "common/time_text.h"
 #include "run/outage.h"
-#include "run/reply_display.h"
 #include "run/status_reply.h"
 
 namespace cli {

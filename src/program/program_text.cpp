@@ -46,7 +46,7 @@ std::string programSizeProblem(std::uint64_t bytes) {
          " MB) can be sent. Nothing was sent.";
 }
 
-PreparedProgram prepareProgramText(const char* text, std::size_t length) {
+PreparedProgram prepareProgramText(const char* text, std::size_t length, LineTable* lines) {
   PreparedProgram result;
   result.buffer.reset(new (std::nothrow) unsigned char[length + 15]);
   if (!result.buffer) {
@@ -58,7 +58,7 @@ PreparedProgram prepareProgramText(const char* text, std::size_t length) {
   const unsigned n = text ? stripInto<true>(text, payload, length) : 0;
   // Indexed before any check, so the table describes this text even when the
   // send goes no further.
-  buildLineTable(text);
+  if (lines) buildLineTable(*lines, text);
   if (n == 0) {
     result.buffer.reset();
     result.outcome = PreparedProgram::Outcome::NothingToSend;

@@ -1,7 +1,7 @@
 // Putting a program text into the form the generator takes: comments
 // removed, letters lower-cased, a NUL added, and room in front for the header
-// of the program block. The unchanged text is indexed in the line table at the
-// same moment. No toolkit code here.
+// of the program block. The unchanged text can be indexed in a line table at
+// the same moment. No toolkit code here.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,8 @@
 #include <string>
 
 #include "device/wire_protocol.h"
+
+struct LineTable;
 
 // Bytes left free in front of the payload for the program block header.
 constexpr std::size_t PROGRAM_HEADER_ROOM = FRAME_HEADER_SIZE;
@@ -42,8 +44,10 @@ struct PreparedProgram {
 };
 
 // Strips and lower-cases a NUL-terminated text of length bytes and indexes
-// the unchanged text in the line table. Shows its own message on failure.
-PreparedProgram prepareProgramText(const char* text, std::size_t length);
+// the unchanged text in lines, when given (the program being run). Shows its
+// own message on failure.
+PreparedProgram prepareProgramText(const char* text, std::size_t length,
+                                   LineTable* lines = nullptr);
 
 // The editor text as single-byte (Latin-1) characters, as the generator takes
 // it. A character with no single-byte form is never sent altered: the

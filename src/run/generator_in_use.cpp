@@ -1,7 +1,9 @@
 // The generator in use: its link, its poller and the record of its run.
 #include "run/generator_in_use.h"
 
-GeneratorInUse::GeneratorInUse(DisplayControls& controls) : screen_(display_, controls) {
+GeneratorInUse::GeneratorInUse(DisplayControls& controls)
+    : screen_(display_, controls, &programLines_) {
+  allocateLineTable(programLines_);
   initDevice(device_);
 }
 

@@ -1,8 +1,9 @@
 // The generator the program talks to: its device link (with the lock on its
 // node), the poller that carries out Stop and the run controls and polls a
 // monitored run, what the poller hands over on its way to the thread that
-// draws, the run status display, and the record of the current (or last)
-// monitored run, with the GRS hits it collected. The window and its command
+// draws, the run status display, the index of the program being run, and the
+// record of the current (or last) monitored run, with the GRS hits it
+// collected. The window and its command
 // handlers use it through these operations; tests drive it without a
 // window. No toolkit code here: the thread that runs the poller's cycles is
 // given from outside.
@@ -15,11 +16,11 @@
 #include <optional>
 
 #include "device/ser_device.h"
+#include "program/line_table.h"
 #include "run/grs_hits.h"
 #include "run/poll_cycle.h"
 #include "run/run_record.h"
 #include "run/run_view.h"
-#include "run/status_display.h"
 
 class GeneratorInUse {
  public:
@@ -38,7 +39,7 @@ class GeneratorInUse {
   template <typename Poller>
   Poller& startPolling(std::function<void()> notify) {
     queue_.setNotify(std::move(notify));
-    auto poller = std::make_unique<Poller>(&device_, &queue_);
+    auto poller = std::make_unique<Poller>(&device_, &queue_, &grsHits_);
     Poller& made = *poller;
     poller_ = std::move(poller);
     return made;
@@ -67,12 +68,20 @@ class GeneratorInUse {
   StatusDisplay& display() { return display_; }
   // The current (or last) monitored run; none before the first.
   const std::optional<RunRecord>& monitoredRun() const { return screen_.record(); }
-  // The GRS hits the last monitored run collected.
-  const GrsHitList& grsHits() const { return grsHitList; }
+  // The GRS hits the last monitored run collected (the poller adds to them
+  // while a run is polled; read them only while none is).
+  const GrsHitList& grsHits() const { return grsHits_; }
+  GrsHitList& grsHits() { return grsHits_; }
+  // The index of the program being run (or last run): Run builds it, the
+  // run's views find its lines there. Its buffer is had at the start, so
+  // that a run does not fail for want of it later.
+  LineTable& programLines() { return programLines_; }
 
  private:
   serDevice device_;
   StatusDisplay display_;
+  LineTable programLines_;
+  GrsHitList grsHits_;
   DisplayQueue queue_;
   RunScreen screen_;
   std::unique_ptr<PollCycle> poller_;

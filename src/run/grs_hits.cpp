@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-GrsHitList grsHitList;
-
 namespace {
 
 template <std::size_t N>

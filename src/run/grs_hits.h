@@ -23,20 +23,16 @@ struct GrsHitList {
   std::uint16_t hitCount = 0;
 };
 
-// The program-wide list: the poller adds to it while a monitored run is
-// polled; the GUI thread reads and clears it only while none is.
-extern GrsHitList grsHitList;
-
 // Sets the hit count to 0; the rows stay as they are.
-void clearHits(GrsHitList& list = grsHitList);
+void clearHits(GrsHitList& list);
 
 // Adds a copy of hit unless the list is full or already holds an equal hit
 // (all four texts equal).
-void addHit(const GrsHit& hit, GrsHitList& list = grsHitList);
+void addHit(const GrsHit& hit, GrsHitList& list);
 
 // A hit from the texts of rows A and B, each read within its field:
 // frequencies of at most 12 characters, duties of at most 4.
 GrsHit makeGrsHit(const char* freqA, const char* dutyA, const char* freqB, const char* dutyB);
 
 // The program text made from the hits in use, in order (single-byte text).
-std::string grsHitsText(const GrsHitList& list = grsHitList);
+std::string grsHitsText(const GrsHitList& list);

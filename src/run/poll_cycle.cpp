@@ -42,8 +42,8 @@ void decodeReply(const StatusReply& reply, RunSample& sample) {
   sample.rows[5].set(rowFFrequencyText(reply.freqFRaw()), rowFDutyText(reply.dutyFRaw()));
 }
 
-PollCycle::PollCycle(serDevice* serialDevice, StatusSink* statusSink)
-    : device(serialDevice), display(statusSink) {
+PollCycle::PollCycle(serDevice* serialDevice, StatusSink* statusSink, GrsHitList* hits)
+    : device(serialDevice), display(statusSink), grsHits(hits) {
   cancelFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (device) device->cancelFd = cancelFd;
 }
@@ -55,9 +55,13 @@ PollCycle::~PollCycle() {
 
 void PollCycle::beginPolling() {
   replyLength = STATUS_REPLY_SHORT;
-  clearHits();
+  clearGrsHits();
   grsLatched = 0;
   std::memset(previous, 0, sizeof previous);
+}
+
+void PollCycle::clearGrsHits() {
+  if (grsHits) clearHits(*grsHits);
 }
 
 unsigned PollCycle::startMonitoredRun() {
@@ -280,8 +284,10 @@ void PollCycle::takeGrsHit(std::uint8_t flags) {
   const bool grs = (flags & STATE_GRS) != 0;
   if (grs && grsLatched.load() == 0) {
     const auto* text = reinterpret_cast<const char*>(current);
-    addHit(makeGrsHit(text + statusfield::FREQ_A, text + statusfield::DUTY_A,
-                      text + statusfield::FREQ_B, text + statusfield::DUTY_B));
+    if (grsHits)
+      addHit(makeGrsHit(text + statusfield::FREQ_A, text + statusfield::DUTY_A,
+                        text + statusfield::FREQ_B, text + statusfield::DUTY_B),
+             *grsHits);
     grsLatched = 1;
   } else if (!grs) {
     grsLatched = 0;

@@ -30,6 +30,7 @@
 
 #include "device/records.h"
 #include "device/ser_device.h"
+#include "run/grs_hits.h"
 #include "run/outage.h"
 #include "run/run_record.h"
 #include "run/status_reply.h"
@@ -56,13 +57,18 @@ void decodeReply(const StatusReply& reply, RunSample& sample);
 
 class PollCycle {
  public:
-  PollCycle(serDevice* serialDevice, StatusSink* statusSink);
+  // hits: where the GRS hits of a monitored run go (its owner keeps them
+  // after the run); none keeps no hits.
+  PollCycle(serDevice* serialDevice, StatusSink* statusSink, GrsHitList* hits = nullptr);
   virtual ~PollCycle();
   PollCycle(const PollCycle&) = delete;
   PollCycle& operator=(const PollCycle&) = delete;
 
   serDevice* device;
   StatusSink* display;
+  // Written by the cycle while a monitored run is polled; read and cleared
+  // by others only while none is.
+  GrsHitList* grsHits;
   std::atomic<int> grsLatched{0};
   std::atomic<int> isRunning{0};
   std::atomic<int> stopRequest{0};
@@ -93,6 +99,8 @@ class PollCycle {
 
   // The start of the poller's body: 62-byte replies, no hits, nothing seen yet.
   void beginPolling();
+  // Forgets the GRS hits (a new run starts), while no monitored run is polled.
+  void clearGrsHits();
   // One cycle after its sleep: the stop request, the run controls, then one
   // poll while a monitored run is active. Its samples are handed over at
   // its end.

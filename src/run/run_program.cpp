@@ -8,7 +8,6 @@
 #include "common/prompts.h"
 #include "device/exchange.h"
 #include "program/program_text.h"
-#include "run/grs_hits.h"
 #include "run/poll_cycle.h"
 
 namespace {
@@ -27,10 +26,10 @@ void inform(const std::string& text) {
 
 }  // namespace
 
-int sendProgramText(serDevice& device, const char* text, std::size_t length, LinkResult* linkResult,
-                    const std::function<void()>& waiting) {
+int sendProgramText(serDevice& device, const char* text, std::size_t length, LineTable* lines,
+                    LinkResult* linkResult, const std::function<void()>& waiting) {
   if (linkResult) *linkResult = LinkResult::Ok;
-  PreparedProgram prepared = prepareProgramText(text, length);
+  PreparedProgram prepared = prepareProgramText(text, length, lines);
   if (prepared.outcome == PreparedProgram::Outcome::Failed) return 0;
   if (prepared.outcome == PreparedProgram::Outcome::NothingToSend) return 1;
   TransferProgress progress;
@@ -44,8 +43,8 @@ int sendProgramText(serDevice& device, const char* text, std::size_t length, Lin
   return 0;
 }
 
-CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, bool standAlone,
-                          const std::function<bool()>& mayStart,
+CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, LineTable* lines,
+                          bool standAlone, const std::function<bool()>& mayStart,
                           const std::function<void()>& waiting) {
   const char* const title = standAlone ? "Run Stand Alone" : "Run";
   if (poller.runGoing()) {
@@ -114,8 +113,8 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
   }
   editor.setEditable(false);
   LinkResult linkResult = LinkResult::Ok;
-  if (sendProgramText(device, program.bytes.c_str(), program.bytes.size(), &linkResult, waiting) ==
-      0) {
+  if (sendProgramText(device, program.bytes.c_str(), program.bytes.size(), lines, &linkResult,
+                      waiting) == 0) {
     pauseMs(100);
     closePort(device);
     editor.setEditable(true);
@@ -138,7 +137,7 @@ CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& edito
   if (!standAlone) holdNodeLock(device);
   closePort(device);
 
-  clearHits();
+  poller.clearGrsHits();
   poller.control4Request = 0;
   poller.control6Request = 0;
   poller.control7Request = 0;

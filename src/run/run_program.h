@@ -13,6 +13,7 @@
 #include "device/ser_device.h"
 
 class PollCycle;
+struct LineTable;
 
 // The editor operations Run uses.
 struct RunEditor {
@@ -25,12 +26,13 @@ struct RunEditor {
 };
 
 // Prepares a NUL-terminated text of length bytes and sends it as one program
-// block over the device the caller has opened. Shows its own messages.
+// block over the device the caller has opened; lines, when given, indexes
+// the text (the program being run). Shows its own messages.
 // Non-zero on success (also when there was nothing to send). linkResult, when
 // given, receives the program block's result (Ok when none was sent).
 // waiting, when given, is called while the block goes out and its reply is
 // awaited (it keeps a window painted).
-int sendProgramText(serDevice& device, const char* text, std::size_t length,
+int sendProgramText(serDevice& device, const char* text, std::size_t length, LineTable* lines,
                     LinkResult* linkResult = nullptr, const std::function<void()>& waiting = {});
 
 // The Run command: stops the generator, reads its device information, sends
@@ -43,6 +45,9 @@ int sendProgramText(serDevice& device, const char* text, std::size_t length,
 // the tries of the device information query and while the program goes out,
 // so that a window stays painted while the generator keeps silent. The
 // messages about the device information are titled with the command's name.
-CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, bool standAlone,
-                          const std::function<bool()>& mayStart = {},
+// lines, when given, receives the index of the program sent (its executing
+// line and its syntax error's line are found there); the poller's GRS hits
+// are cleared for the new run.
+CommandOutcome runProgram(serDevice& device, PollCycle& poller, RunEditor& editor, LineTable* lines,
+                          bool standAlone, const std::function<bool()>& mayStart = {},
                           const std::function<void()>& waiting = {});

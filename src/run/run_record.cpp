@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "run/reply_display.h"
 #include "run/status_reply.h"
 
 namespace {

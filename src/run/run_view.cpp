@@ -1,10 +1,10 @@
-// The rules of what a monitored run's views show, and their drawing.
+// The rules of what a monitored run's views show, the column rules of the
+// run status display, and the drawing of a view.
 #include "run/run_view.h"
 
+#include <cstdio>
 #include <utility>
 
-#include "program/line_table.h"
-#include "run/reply_display.h"
 #include "run/status_reply.h"
 
 namespace {
@@ -67,7 +67,7 @@ void showValues(const RunSample& sample, RunView& view) {
   }
 }
 
-RunView replyView(const RunSample& sample, RunView view) {
+RunView replyView(const RunSample& sample, RunView view, const LineTable* lines) {
   const std::uint8_t flags = sample.flags;
   view.valuesBlank = false;
   if (sample.outageEnded) view.outage = sample.outageEnded;
@@ -106,7 +106,7 @@ RunView replyView(const RunSample& sample, RunView view) {
     if (sample.errorRecord == Record::Read) {
       view.error = syntaxErrorText(sample.line, sample.note);
       // A line the program does not have gets no caret.
-      const LineSpan span = lineSpan(sample.line);
+      const LineSpan span = lines ? lineSpan(*lines, sample.line) : LineSpan{};
       if (span.found) view.caret = span.from;
     } else {
       view.error = "Syntax error";
@@ -142,14 +142,125 @@ RunView replyView(const RunSample& sample, RunView view) {
   if (!sample.changed) return view;
   // A line the table does not hold, or one of fast changing frequency,
   // selects nothing.
-  const LineSpan span =
-      (flags & STATE_FAST_FREQ) ? LineSpan{} : lineSpan(static_cast<long>(sample.line));
+  const LineSpan span = (flags & STATE_FAST_FREQ) || !lines
+                            ? LineSpan{}
+                            : lineSpan(*lines, static_cast<long>(sample.line));
   view.selection = span.found ? std::make_pair(span.from, span.to) : std::make_pair(0L, 0L);
   showValues(sample, view);
   return view;
 }
 
+// The columns of the "Generator output" page.
+const char* const STATUS_PREFIX = "Status          : ";  // 18 characters
+const char* const TIME_PREFIX = "Time       total: ";    // 18 characters
+const char* const TIME_MIDDLE = "     remaining: ";      // 16 characters
+constexpr std::size_t FREQ_COLUMN = 5;
+constexpr std::size_t DUTY_COLUMN = 21;
+constexpr std::size_t DUTY_WIDTH = 4;
+constexpr std::size_t STATUS_WIDTH = 60;
+constexpr std::size_t TIME_WIDTH = 12;
+
+const DisplayLabel ROW_LABELS[6] = {DisplayLabel::RowA, DisplayLabel::RowB, DisplayLabel::RowC,
+                                    DisplayLabel::RowD, DisplayLabel::RowE, DisplayLabel::RowF};
+
+bool hasDuty(int row) {
+  return row == 0 || row == 1 || row == 5;
+}
+
 }  // namespace
+
+StatusDisplay::StatusDisplay() : maxErrorLength(255) {}
+
+void StatusDisplay::attachControls(DisplayControls* displayControls) {
+  controls = displayControls;
+  for (int row = 0; row < 6; ++row) rowTexts[row] = std::string(1, char('A' + row)) + "        ";
+  statusText = "Status          :                                        ";
+  timeText = "Time       total:                  remaining:                ";
+  errorText.clear();
+  isCleared = 0;
+  lineShown = 0;
+}
+
+void StatusDisplay::setFrequency(int row, const std::string& text) {
+  setRow(row, &text, nullptr);
+}
+
+void StatusDisplay::setDuty(int row, const std::string& text) {
+  setRow(row, nullptr, &text);
+}
+
+void StatusDisplay::setRow(int row, const std::string* frequency, const std::string* duty) {
+  if (row < 0 || row > 5) return;
+  // Rows C to E have no duty: a duty alone changes nothing there.
+  if (!hasDuty(row)) duty = nullptr;
+  if (!frequency && !duty) return;
+  isCleared = 0;
+  std::string& line = rowTexts[row];
+  if (frequency) {
+    const std::size_t room = row < 2 ? 32 : 12;
+    line.resize(FREQ_COLUMN, ' ');
+    line.append(*frequency, 0, room);
+  }
+  if (duty) {
+    line.append(DUTY_COLUMN, ' ');
+    line.resize(DUTY_COLUMN);
+    line.append(*duty, 0, DUTY_WIDTH);
+  }
+  if (controls) controls->setLabel(ROW_LABELS[row], line);
+}
+
+void StatusDisplay::setTimes(const std::string& total, const std::string& remaining) {
+  isCleared = 0;
+  std::string totalPart = total.substr(0, TIME_WIDTH);
+  totalPart.resize(TIME_WIDTH, ' ');
+  timeText = TIME_PREFIX + totalPart + TIME_MIDDLE + remaining.substr(0, TIME_WIDTH);
+  if (controls) controls->setLabel(DisplayLabel::Time, timeText);
+}
+
+void StatusDisplay::setStatus(const std::string& text) {
+  isCleared = 0;
+  std::string updated = STATUS_PREFIX + text.substr(0, STATUS_WIDTH);
+  if (updated == statusText) return;
+  statusText = std::move(updated);
+  if (controls) controls->setLabel(DisplayLabel::State, statusText);
+}
+
+void StatusDisplay::setError(const std::string* text) {
+  isCleared = 0;
+  errorText = text ? text->substr(0, maxErrorLength) : std::string(" ");
+  if (!controls) return;
+  controls->setLabel(DisplayLabel::Error, errorText);
+  if (text) controls->showPage(1);
+}
+
+void StatusDisplay::clearAll() {
+  if (isCleared == 1) return;
+  const std::string blank = "  ";
+  for (int row = 0; row < 6; ++row) setRow(row, &blank, &blank);
+  setTimes("  ", "  ");
+  setError(nullptr);
+  isCleared = 1;
+  lineShown = 0;
+}
+
+void StatusDisplay::showLine(long from, long to) {
+  if (from == to && lineShown == 0) return;
+  if (controls) controls->selectInEditor(from, to);
+  lineShown = from != to ? 1 : 0;
+}
+
+void StatusDisplay::endRun(int editable) {
+  if (!controls) return;
+  if (editable == 1) controls->selectInEditor(0, 0);
+  controls->setEditorEditable(editable != 0);
+}
+
+std::string formatDuration(std::uint32_t seconds) {
+  char text[18];
+  std::snprintf(text, sizeof text, "%uh%um%us", seconds / 3600, (seconds % 3600) / 60,
+                seconds % 60);
+  return text;
+}
 
 std::pair<std::string, std::string> timeTexts(const RunSample& sample) {
   if (sample.totalSeconds == 0 && sample.remainingSeconds == 0)
@@ -157,7 +268,7 @@ std::pair<std::string, std::string> timeTexts(const RunSample& sample) {
   return {formatDuration(sample.totalSeconds), formatDuration(sample.remainingSeconds)};
 }
 
-RunView runView(const RunSample& sample, const RunView& before) {
+RunView runView(const RunSample& sample, const RunView& before, const LineTable* lines) {
   RunView view = carriedOver(sample, before);
   switch (sample.kind) {
     case RunSample::Kind::Stopped:
@@ -168,7 +279,7 @@ RunView runView(const RunSample& sample, const RunView& before) {
       view = failedView(sample, view);
       break;
     case RunSample::Kind::Reply:
-      view = replyView(sample, view);
+      view = replyView(sample, view, lines);
       break;
   }
   if (view.status) view.statusShown = *view.status;
@@ -182,8 +293,8 @@ void drawRunView(const RunView& view, StatusDisplay& display, DisplayControls& c
   if (view.error) display.setError(&*view.error);
   if (view.caret) controls.placeEditorCaret(*view.caret);
   if (view.blankValues) {
-    for (int row = 0; row < 6; ++row) display.setFrequency(row, "  ");
-    for (const int row : {0, 1, 5}) display.setDuty(row, "  ");
+    const std::string blank = "  ";
+    for (int row = 0; row < 6; ++row) display.setRow(row, &blank, &blank);
     display.setTimes("  ", "  ");
   }
   if (view.generator.kind != GeneratorState::Kind::Unknown) {
@@ -195,18 +306,16 @@ void drawRunView(const RunView& view, StatusDisplay& display, DisplayControls& c
   if (view.selection) display.showLine(view.selection->first, view.selection->second);
   if (view.status) display.setStatus(*view.status);
   if (view.keepCleared) display.isCleared = 1;
-  // The generator's order: frequencies A to C, duties A and B, then D to F.
-  for (const int row : {0, 1, 2})
-    if (view.frequency[row]) display.setFrequency(row, *view.frequency[row]);
-  for (const int row : {0, 1})
-    if (view.duty[row]) display.setDuty(row, *view.duty[row]);
-  for (const int row : {3, 4, 5})
-    if (view.frequency[row]) display.setFrequency(row, *view.frequency[row]);
-  if (view.duty[5]) display.setDuty(5, *view.duty[5]);
+  // Each row's final text (frequency and duty together) goes to its label once.
+  for (int row = 0; row < 6; ++row) {
+    const std::optional<std::string>& frequency = view.frequency[row];
+    const std::optional<std::string>& duty = view.duty[row];
+    display.setRow(row, frequency ? &*frequency : nullptr, duty ? &*duty : nullptr);
+  }
 }
 
-RunScreen::RunScreen(StatusDisplay& display, DisplayControls& controls)
-    : display_(display), controls_(controls) {}
+RunScreen::RunScreen(StatusDisplay& display, DisplayControls& controls, const LineTable* lines)
+    : display_(display), controls_(controls), lines_(lines) {}
 
 void RunScreen::startRun(unsigned run, RunRecord::Steady::time_point at,
                          RunRecord::Wall::time_point wall) {
@@ -215,7 +324,7 @@ void RunScreen::startRun(unsigned run, RunRecord::Steady::time_point at,
 
 bool RunScreen::show(const RunSample& sample) {
   const bool taken = record_ && record_->add(sample);
-  view_ = runView(sample, view_);
+  view_ = runView(sample, view_, lines_);
   drawRunView(view_, display_, controls_);
   if (taken) controls_.recordSample(sample);
   return taken;

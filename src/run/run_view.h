@@ -1,11 +1,12 @@
 // What the views of a monitored run show: one set of rules from the samples
 // of the run's record to a plain RunView (the rows, the time line, the status
 // line, the progress, the generator's state for the status bar, the executing
-// line, the error page), and the drawing of a view into the run status
-// display; with them the hand-over of the poll cycle's samples to the thread
-// that draws. The window's page and vornctl's status lines both draw from it, so
-// the two cannot disagree; nothing is ever read back from a label.
-// No toolkit code here.
+// line, the error page), and the drawing of a view: the column rules of the
+// "Generator output" page make the final text of each label, which goes to
+// the window's DisplayControls. With them the hand-over of the poll cycle's
+// samples to the thread that draws. The window's page and vornctl's status
+// lines both draw from it, so the two cannot disagree; nothing is ever read
+// back from a label. No toolkit code here.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +17,74 @@
 #include <utility>
 #include <vector>
 
+#include "program/line_table.h"
 #include "run/generator_state.h"
 #include "run/outage.h"
 #include "run/poll_cycle.h"
 #include "run/run_progress.h"
 #include "run/run_record.h"
-#include "run/status_display.h"
+
+// The labels the display writes.
+enum class DisplayLabel { State, Error, Time, RowA, RowB, RowC, RowD, RowE, RowF };
+
+// What the display changes in the window. Positions are in characters of the
+// text the line table indexed.
+struct DisplayControls {
+  virtual ~DisplayControls() = default;
+  virtual void setLabel(DisplayLabel label, const std::string& text) = 0;
+  virtual void showPage(int index) = 0;
+  virtual void selectInEditor(long from, long to) = 0;
+  virtual void setEditorEditable(bool editable) = 0;
+  // Keyboard focus to the editor (as if from the keyboard) and the caret at position.
+  virtual void placeEditorCaret(long position) = 0;
+  // The generator's state in the status bar.
+  virtual void showGenerator(const GeneratorState&) {}
+  // How far the run has got.
+  virtual void showProgress(const RunProgress&) {}
+  // A sample the record of its monitored run took (the plot).
+  virtual void recordSample(const RunSample&) {}
+  // After a batch of changes: lay out what changed size, once.
+  virtual void finishChanges() {}
+};
+
+// The texts of the "Generator output" page (six channel rows, the time line,
+// the status line) and of the "Error messages" page, kept in fixed columns
+// and handed whole to their labels after each change, and the selection of
+// the executing line in the editor. It reaches the window through
+// DisplayControls only. Every text is single-byte (Latin-1).
+struct StatusDisplay {
+  StatusDisplay();
+
+  // Keeps the controls and writes the initial texts into the buffers; what
+  // the controls show does not change.
+  void attachControls(DisplayControls* controls);
+
+  void setFrequency(int row, const std::string& text);  // row 0 to 5: A to F
+  void setDuty(int row, const std::string& text);       // rows A, B and F only
+  // A row's frequency, then its duty, each when given, and its label set
+  // once with the text they make together.
+  void setRow(int row, const std::string* frequency, const std::string* duty);
+  void setTimes(const std::string& total, const std::string& remaining);
+  void setStatus(const std::string& text);  // the label is set only when the text changed
+  void setError(const std::string* text);   // none: a single blank
+  void clearAll();
+  void showLine(long from, long to);
+  void endRun(int editable);
+
+  std::string rowTexts[6];
+  std::string statusText;
+  std::string timeText;
+  std::string errorText;
+  std::uint32_t maxErrorLength = 0;
+  int isCleared = 0;
+  int lineShown = 0;
+
+ private:
+  DisplayControls* controls = nullptr;
+};
+
+// "%dh%dm%ds" of hours, minutes and seconds: 3725 gives "1h2m5s".
+std::string formatDuration(std::uint32_t seconds);
 
 struct RunView {
   // The monitored run it belongs to.
@@ -96,7 +159,9 @@ class DisplayQueue : public StatusSink {
 };
 
 // What every view of the run shows after sample, given the view of the
-// sample before it (a new run starts from nothing).
+// sample before it (a new run starts from nothing). lines: the index of the
+// program being run, where the executing line and a syntax error's line are
+// found; none (vornctl) selects nothing and places no caret.
 //
 // The rules: a reply shows its rows, times and running status (times are
 // written when they changed, "no estimate" on every cycle without them;
@@ -107,7 +172,7 @@ class DisplayQueue : public StatusSink {
 // failed poll shows its reason and no values. An outage is told on the error
 // page when the generator answers again and at the end of the run, unless a
 // syntax error stands there.
-RunView runView(const RunSample& sample, const RunView& before);
+RunView runView(const RunSample& sample, const RunView& before, const LineTable* lines = nullptr);
 
 // The time line's total and remaining time of a reply: "1h2m5s", or "no
 // estimate" for both when the generator gives none.
@@ -120,7 +185,8 @@ void drawRunView(const RunView& view, StatusDisplay& display, DisplayControls& c
 // the record of its run, then the display is drawn from the view it makes.
 class RunScreen {
  public:
-  RunScreen(StatusDisplay& display, DisplayControls& controls);
+  // lines: see runView.
+  RunScreen(StatusDisplay& display, DisplayControls& controls, const LineTable* lines = nullptr);
 
   // A monitored run starts: a record of its own, however alike the last one
   // looked.
@@ -139,6 +205,7 @@ class RunScreen {
  private:
   StatusDisplay& display_;
   DisplayControls& controls_;
+  const LineTable* lines_;
   std::optional<RunRecord> record_;
   RunView view_;
 };

@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-serPoller::serPoller(serDevice* serialDevice, StatusSink* statusSink)
-    : wxThread(wxTHREAD_JOINABLE), PollCycle(serialDevice, statusSink) {}
+serPoller::serPoller(serDevice* serialDevice, StatusSink* statusSink, GrsHitList* hits)
+    : wxThread(wxTHREAD_JOINABLE), PollCycle(serialDevice, statusSink, hits) {}
 
 serPoller::~serPoller() = default;
 

@@ -13,7 +13,7 @@
 
 class serPoller : public wxThread, public PollCycle {
  public:
-  serPoller(serDevice* serialDevice, StatusSink* statusSink);
+  serPoller(serDevice* serialDevice, StatusSink* statusSink, GrsHitList* hits = nullptr);
   ~serPoller() override;
 
   // Asks the body to end: wakes its sleep and ends any wait on the line at

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "run/status_display.h"
+#include "run/run_view.h"
 
 class wxStaticText;
 class wxNotebook;

@@ -18,7 +18,6 @@
 #include "app/command_ids.h"
 #include "app/program_editor.h"
 #include "gui_test.h"
-#include "program/line_table.h"
 #include "run/frequency_plot_ui.h"
 #include "run/ser_poller.h"
 #include "screen_pixels.h"
@@ -406,13 +405,13 @@ TEST_F(FrameTest, SimulationMarker) {
   EXPECT_EQ(field(3), "Simulated generator");
 }
 
-// Exit and the close box both stop the poller, free the line index and
-// destroy the window.
+// Exit and the close box both stop the poller and destroy the window (the
+// index of the program run goes with it).
 TEST_F(FrameTest, ExitAndCloseBoxTakeTheSamePath) {
   for (const bool closeBox : {false, true}) {
     SCOPED_TRACE(closeBox ? "close box" : "Exit");
     start();
-    ASSERT_NE(lineTable.lineStarts, nullptr);
+    ASSERT_NE(frame->generator().programLines().lineStarts, nullptr);
     MyFrame* gone = frame;
     frame = nullptr;
     if (closeBox) {
@@ -421,7 +420,6 @@ TEST_F(FrameTest, ExitAndCloseBoxTakeTheSamePath) {
       sendCommand(gone, ID_EXIT);
     }
     EXPECT_TRUE(WaitFor([gone] { return !isTopLevel(gone); }));
-    EXPECT_EQ(lineTable.lineStarts, nullptr);
   }
 }
 

@@ -205,10 +205,8 @@ TEST_F(RecoveryWindowTest, SaveAfterGrsHitsAsksForAName) {
   const std::string program = folder / "p.frq";
   putFile(program, "dwell 5\n1000\n");
   start({"-r", wxString::FromUTF8(program)});
-  clearHits();
-  addHit(makeGrsHit("1000.000", "50.0", "2000.000", "25.0"));
+  addHit(makeGrsHit("1000.000", "50.0", "2000.000", "25.0"), frame->generator().grsHits());
   sendCommand(frame, ID_GRS_HITS);
-  clearHits();
   EXPECT_EQ(frame->GetTitle(), "*Vorn");
   EXPECT_TRUE(frame->programFile().path().empty());
   prompter.cancelFiles();

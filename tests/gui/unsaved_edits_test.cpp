@@ -60,11 +60,6 @@ struct UnsavedEditsTest : MainWindowTest {
          [window](MyFrame* f) { return WaitFor([&] { return window(f); }); }, true},
     };
   }
-  void TearDown() override {
-    clearHits();
-    MainWindowTest::TearDown();
-  }
-
   // A window whose editor holds the file a.frq ("saved\n"), or a text that
   // never had a file, with "typed\n" typed over it.
   void editedWindow(bool withFile) {
@@ -74,7 +69,7 @@ struct UnsavedEditsTest : MainWindowTest {
     }
     frame->editor()->DiscardEdits();  // what an earlier case left is no concern here
     // A new window's poller starts with no hits.
-    addHit(makeGrsHit("1000.000", "50.0", "", ""));
+    addHit(makeGrsHit("1000.000", "50.0", "", ""), frame->generator().grsHits());
     if (withFile) {
       putFile(saved, "saved\n");
       prompter.answerFiles({saved});

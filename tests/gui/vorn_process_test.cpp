@@ -166,9 +166,20 @@ struct VornProcessTest : ::testing::Test {
     })) << "no window";
     if (!id) return 0;
     EXPECT_TRUE(xwindow::typeInto(id, "1500\n", display));
-    // The title marks the unsaved edit.
+    // The title marks the unsaved edit as soon as the first key is taken.
     EXPECT_TRUE(eventually([&] { return xwindow::byProcess(window.pid(), "*", display) != 0; }))
         << "the typed text did not reach the editor";
+    // The whole text: Select All offers it as the primary selection once
+    // every key typed before it was taken (a slow machine takes its time).
+    std::string shown;
+    const bool whole = eventually(
+        [&, tries = 0]() mutable {
+          if (tries++ % 50 == 0) xwindow::pressKey(id, "a", false, true, display);
+          shown = xwindow::selectionText("PRIMARY", display);
+          return shown == std::string("1500\n") + PROGRAM;
+        },
+        std::chrono::seconds(20));
+    EXPECT_TRUE(whole) << "the editor holds \"" << shown << "\"";
     return id;
   }
 

@@ -173,6 +173,42 @@ bool moveTo(unsigned long window, int x, int y, const std::string& display) {
   return true;
 }
 
+std::string selectionText(const std::string& selection, const std::string& display) {
+  const DisplayPtr d = open(display);
+  if (!d) return {};
+  Display* x = d.get();
+  // A window of our own to receive the text on.
+  const Window own = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+  const Atom which = XInternAtom(x, selection.c_str(), False);
+  const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+  const Atom into = XInternAtom(x, "VORN_TEST_SELECTION", False);
+  XConvertSelection(x, which, utf8, into, own, CurrentTime);
+  XFlush(x);
+  std::string text;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < end) {
+    XEvent event{};
+    if (!XCheckTypedWindowEvent(x, own, SelectionNotify, &event)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    if (event.xselection.property == None) break;  // nothing offered
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, own, into, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+      if (format == 8) text.assign(reinterpret_cast<const char*>(data), count);
+      XFree(data);
+    }
+    break;
+  }
+  XDestroyWindow(x, own);
+  return text;
+}
+
 bool requestClose(unsigned long window, const std::string& display) {
   const DisplayPtr d = open(display);
   if (!d) return false;

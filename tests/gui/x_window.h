@@ -33,6 +33,12 @@ bool moveTo(unsigned long window, int x, int y, const std::string& display = "")
 // display could be opened.
 bool requestClose(unsigned long window, const std::string& display = "");
 
+// The text a window offers as the selection named (PRIMARY, CLIPBOARD), as
+// UTF-8; empty when none is offered or no answer came within a second. The
+// owner answers on its event loop, so the text is what it held once it had
+// handled every key sent to it before.
+std::string selectionText(const std::string& selection, const std::string& display = "");
+
 // Gives the window the keyboard focus, then types text (letters, digits,
 // blanks and line feeds) with real key presses.
 bool typeInto(unsigned long window, const std::string& text, const std::string& display = "");

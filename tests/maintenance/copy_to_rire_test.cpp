@@ -13,7 +13,6 @@
 #include "../device/sim_line.h"
 #include "../gui/scripted_prompter.h"
 #include "../shared/temp_folder.h"
-#include "program/line_table.h"
 
 namespace {
 
@@ -68,11 +67,7 @@ std::string copying(std::size_t index, std::size_t count, const std::string& pat
 }
 
 struct CopyTest : ::testing::Test {
-  void SetUp() override {
-    ASSERT_TRUE(line.started) << line.sim.lastError();
-    ASSERT_TRUE(allocateLineTable());
-  }
-  void TearDown() override { freeLineTable(); }
+  void SetUp() override { ASSERT_TRUE(line.started) << line.sim.lastError(); }
 
   std::string file(const std::string& name, const std::string& bytes) {
     const std::string path = folder / name;

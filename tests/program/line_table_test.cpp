@@ -9,10 +9,11 @@
 namespace {
 
 struct LineTableTest : ::testing::Test {
-  void SetUp() override { ASSERT_TRUE(allocateLineTable()); }
-  void TearDown() override { freeLineTable(); }
+  void SetUp() override { ASSERT_TRUE(allocateLineTable(table)); }
+  void TearDown() override { freeLineTable(table); }
+  LineTable table;
   std::vector<std::uint32_t> starts() const {
-    return {lineTable.lineStarts, lineTable.lineStarts + lineTable.lineCount};
+    return {table.lineStarts, table.lineStarts + table.lineCount};
   }
 };
 
@@ -30,29 +31,29 @@ TEST_F(LineTableTest, Indexing) {
       {"\n\n", {0, 1, 2}},
   };
   for (const auto& c : cases) {
-    buildLineTable(c.text);
+    buildLineTable(table, c.text);
     EXPECT_EQ(starts(), c.starts) << '"' << c.text << '"';
     // The end mark follows the last line.
-    EXPECT_EQ(lineTable.lineStarts[lineTable.lineCount], std::string(c.text).size() + 1) << c.text;
+    EXPECT_EQ(table.lineStarts[table.lineCount], std::string(c.text).size() + 1) << c.text;
   }
 }
 
 TEST_F(LineTableTest, MissingTextOrBufferGivesNoLines) {
-  buildLineTable("a\nb");
-  buildLineTable(nullptr);
-  EXPECT_EQ(lineTable.lineCount, 0);
-  freeLineTable();
-  buildLineTable("a\nb");
-  EXPECT_EQ(lineTable.lineCount, 0);
-  EXPECT_EQ(editorLineStart(1), 0);
+  buildLineTable(table, "a\nb");
+  buildLineTable(table, nullptr);
+  EXPECT_EQ(table.lineCount, 0);
+  freeLineTable(table);
+  buildLineTable(table, "a\nb");
+  EXPECT_EQ(table.lineCount, 0);
+  EXPECT_EQ(editorLineStart(table, 1), 0);
 }
 
 TEST_F(LineTableTest, TextLongerThanTheTableStopsWithinIt) {
   const std::string text(70000, '\n');
-  buildLineTable(text.c_str());
-  EXPECT_EQ(lineTable.lineCount, LINE_TABLE_ENTRIES - 1);
-  EXPECT_EQ(lineTable.lineStarts[LINE_TABLE_ENTRIES - 2], LINE_TABLE_ENTRIES - 2u);
-  EXPECT_EQ(editorLineStart(70000), LINE_TABLE_ENTRIES - 2);
+  buildLineTable(table, text.c_str());
+  EXPECT_EQ(table.lineCount, LINE_TABLE_ENTRIES - 1);
+  EXPECT_EQ(table.lineStarts[LINE_TABLE_ENTRIES - 2], LINE_TABLE_ENTRIES - 2u);
+  EXPECT_EQ(editorLineStart(table, 70000), LINE_TABLE_ENTRIES - 2);
 }
 
 TEST_F(LineTableTest, EditorLineStartCountsEveryCharacterOnce) {
@@ -70,14 +71,14 @@ TEST_F(LineTableTest, EditorLineStartCountsEveryCharacterOnce) {
   for (const auto& c : cases) {
     const std::string text = oneBytePerCharacter(c.text);
     ASSERT_EQ(text.size(), c.text.size());
-    buildLineTable(text.c_str());
-    EXPECT_EQ(editorLineStart(c.line), c.position) << "line " << c.line;
+    buildLineTable(table, text.c_str());
+    EXPECT_EQ(editorLineStart(table, c.line), c.position) << "line " << c.line;
   }
   EXPECT_EQ(oneBytePerCharacter(L"\u00ff\u0100"), "\xFF?");
 }
 
 TEST_F(LineTableTest, LineSpans) {
-  buildLineTable("ab\ncd\r\nef");
+  buildLineTable(table, "ab\ncd\r\nef");
   struct Case {
     long line;
     bool found;
@@ -89,14 +90,14 @@ TEST_F(LineTableTest, LineSpans) {
       {0, false, 0, 0}, {4, false, 0, 0}, {65535, false, 0, 0},
   };
   for (const auto& c : cases) {
-    const LineSpan span = lineSpan(c.line);
+    const LineSpan span = lineSpan(table, c.line);
     EXPECT_EQ(span.found, c.found) << c.line;
     EXPECT_EQ(span.from, c.from) << c.line;
     EXPECT_EQ(span.to, c.to) << c.line;
   }
   const std::string longLast = "x\n" + std::string(800, 'y');
-  buildLineTable(longLast.c_str());
-  EXPECT_EQ(lineSpan(2).to, 2 + 500);
+  buildLineTable(table, longLast.c_str());
+  EXPECT_EQ(lineSpan(table, 2).to, 2 + 500);
 }
 
 }  // namespace

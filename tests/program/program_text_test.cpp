@@ -51,7 +51,8 @@ TEST(TextScans, AgreeWithTheRulesOnRandomTexts) {
                            '\n', '\n', '\r', ' ', '\xE9', '\xC9'};
   std::uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
-  ASSERT_TRUE(allocateLineTable());
+  LineTable table;
+  ASSERT_TRUE(allocateLineTable(table));
   for (int round = 0; round < 3000; ++round) {
     std::string text(next() % 70, ' ');
     for (char& c : text) c = alphabet[next() % sizeof alphabet];
@@ -78,24 +79,23 @@ TEST(TextScans, AgreeWithTheRulesOnRandomTexts) {
       const std::size_t start = i + 1 < text.size() && text[i + 1] == '\r' ? i + 2 : i + 1;
       starts.push_back(static_cast<std::uint32_t>(start));
     }
-    buildLineTable(text.c_str());
-    ASSERT_EQ(std::vector<std::uint32_t>(lineTable.lineStarts,
-                                         lineTable.lineStarts + lineTable.lineCount),
+    buildLineTable(table, text.c_str());
+    ASSERT_EQ(std::vector<std::uint32_t>(table.lineStarts, table.lineStarts + table.lineCount),
               starts)
         << round;
-    ASSERT_EQ(lineTable.lineStarts[lineTable.lineCount], text.size() + 1);
+    ASSERT_EQ(table.lineStarts[table.lineCount], text.size() + 1);
     // A line's span ends before its line feed, and before a "\r" right before it.
     std::size_t lineNumber = 1;
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] != '\n') continue;
       const long end = static_cast<long>(i) - (i > 0 && text[i - 1] == '\r' ? 1 : 0);
-      ASSERT_EQ(lineSpan(static_cast<long>(lineNumber)).to,
-                std::max(end, lineSpan(lineNumber).from))
+      ASSERT_EQ(lineSpan(table, static_cast<long>(lineNumber)).to,
+                std::max(end, lineSpan(table, lineNumber).from))
           << round << " line " << lineNumber << " of \"" << text << "\"";
       ++lineNumber;
     }
   }
-  freeLineTable();
+  freeLineTable(table);
 }
 
 TEST(LowerCaseText, OnlyAsciiLetters) {
@@ -105,34 +105,35 @@ TEST(LowerCaseText, OnlyAsciiLetters) {
 }
 
 struct PrepareTest : ::testing::Test {
-  void SetUp() override { ASSERT_TRUE(allocateLineTable()); }
-  void TearDown() override { freeLineTable(); }
+  void SetUp() override { ASSERT_TRUE(allocateLineTable(table)); }
+  void TearDown() override { freeLineTable(table); }
+  LineTable table;
   ScriptedPrompter prompter;
 };
 
 TEST_F(PrepareTest, PayloadFollowsTheHeaderRoom) {
   const std::string text = "# Demo\nFREQ 10 # hz\nDuty 50";
-  const PreparedProgram p = prepareProgramText(text.c_str(), text.size());
+  const PreparedProgram p = prepareProgramText(text.c_str(), text.size(), &table);
   ASSERT_EQ(p.outcome, PreparedProgram::Outcome::Send);
   const std::string payload(reinterpret_cast<const char*>(p.buffer.get()) + PROGRAM_HEADER_ROOM,
                             p.payloadLength);
   EXPECT_EQ(payload, std::string("\nfreq 10 \nduty 50") + '\0');
   // The table indexes the text with its comments, so line numbers match.
-  EXPECT_EQ(lineTable.lineCount, 3);
-  EXPECT_EQ(lineTable.lineStarts[1], 7u);
+  EXPECT_EQ(table.lineCount, 3);
+  EXPECT_EQ(table.lineStarts[1], 7u);
   EXPECT_TRUE(prompter.asked.empty());
 }
 
 TEST_F(PrepareTest, OnlyCommentsIsNothingToSendButStillIndexed) {
   const std::string text = "#x\n#y\n# nothing";
-  const PreparedProgram p = prepareProgramText(text.c_str(), text.size());
+  const PreparedProgram p = prepareProgramText(text.c_str(), text.size(), &table);
   EXPECT_EQ(p.outcome, PreparedProgram::Outcome::Send);  // "\n\n" is two bytes of text
   EXPECT_EQ(p.payloadLength, 3u);
   const std::string comment = "# nothing";
-  const PreparedProgram none = prepareProgramText(comment.c_str(), comment.size());
+  const PreparedProgram none = prepareProgramText(comment.c_str(), comment.size(), &table);
   EXPECT_EQ(none.outcome, PreparedProgram::Outcome::NothingToSend);
   EXPECT_FALSE(none.buffer);
-  EXPECT_EQ(lineTable.lineCount, 1);
+  EXPECT_EQ(table.lineCount, 1);
   EXPECT_TRUE(prompter.asked.empty());
 }
 

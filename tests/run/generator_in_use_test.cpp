@@ -7,29 +7,19 @@
 
 #include "../device/sim_line.h"
 #include "../gui/scripted_prompter.h"
-#include "program/line_table.h"
 #include "recording_controls.h"
 #include "run/run_program.h"
+#include "text_editor.h"
 
 namespace {
-
-struct TextEditor : RunEditor {
-  explicit TextEditor(std::string text) : content(std::move(text)) {}
-  void focus() override {}
-  std::string text() override { return content; }
-  void setEditable(bool) override {}
-  std::string content;
-};
 
 struct GeneratorInUseTest : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(line.started) << line.sim.lastError();
-    ASSERT_TRUE(allocateLineTable());
     generator.display().attachControls(&controls);
     generator.device().readTimeoutMs = 300;
     poller.beginPolling();
   }
-  void TearDown() override { freeLineTable(); }
   void cycle() {
     poller.runCycle();
     generator.showHandedOver();
@@ -55,7 +45,8 @@ TEST_F(GeneratorInUseTest, AMonitoredRunFromItsStartToStop) {
   EXPECT_EQ(poller.control7Request.load(), 0);
 
   TextEditor editor("dwell 30\ngrs\n1000\n");
-  ASSERT_EQ(runProgram(generator.device(), poller, editor, false), CommandOutcome::Done);
+  ASSERT_EQ(runProgram(generator.device(), poller, editor, &generator.programLines(), false),
+            CommandOutcome::Done);
   generator.startMonitoredRun();
   EXPECT_TRUE(generator.runGoing());
   cycle();
@@ -77,7 +68,8 @@ TEST_F(GeneratorInUseTest, AMonitoredRunFromItsStartToStop) {
   EXPECT_EQ(controls.states.back(), "Stopped");
   EXPECT_TRUE(controls.editable);
   // The record of the last run stays until the next one starts.
-  ASSERT_EQ(runProgram(generator.device(), poller, editor, false), CommandOutcome::Done);
+  ASSERT_EQ(runProgram(generator.device(), poller, editor, &generator.programLines(), false),
+            CommandOutcome::Done);
   EXPECT_TRUE(generator.monitoredRun()->closed());
   generator.startMonitoredRun();
   EXPECT_FALSE(generator.monitoredRun()->closed());

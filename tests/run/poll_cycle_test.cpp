@@ -18,18 +18,11 @@
 #include "run/grs_hits.h"
 #include "run/run_program.h"
 #include "run/run_view.h"
+#include "text_editor.h"
 
 namespace {
 
 using namespace simline;
-
-struct TextEditor : RunEditor {
-  explicit TextEditor(std::string text) : content(std::move(text)) {}
-  void focus() override {}
-  std::string text() override { return content; }
-  void setEditable(bool) override {}
-  std::string content;
-};
 
 std::string rowLabel(RecordingControls& c, int row) {
   return c.labels[DisplayLabel(int(DisplayLabel::RowA) + row)];
@@ -44,11 +37,10 @@ struct PollTest : ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(line.started) << line.sim.lastError();
-    ASSERT_TRUE(allocateLineTable());
+    ASSERT_TRUE(allocateLineTable(lines));
     display.attachControls(&controls);
     poller.beginPolling();
   }
-  void TearDown() override { freeLineTable(); }
 
   void cycle() {
     poller.runCycle();
@@ -57,7 +49,7 @@ struct PollTest : ::testing::Test {
   // Starts a monitored run of text and forgets its bytes and messages.
   void startRun(const std::string& text) {
     TextEditor editor(text);
-    runProgram(line.device, poller, editor, false);
+    runProgram(line.device, poller, editor, &lines, false);
     ASSERT_EQ(poller.isRunning.load(), 1);
     screen.startRun(poller.runNumber.load(), std::chrono::steady_clock::now(),
                     std::chrono::system_clock::now());
@@ -73,8 +65,12 @@ struct PollTest : ::testing::Test {
   StatusDisplay display;
   RecordingControls controls;
   DisplayQueue queue;
-  RunScreen screen{display, controls};
-  PollCycle poller{&line.device, &queue};
+  // The index of the program run and the GRS hits, as the generator in use
+  // keeps them.
+  LineTable lines;
+  GrsHitList hits;
+  RunScreen screen{display, controls, &lines};
+  PollCycle poller{&line.device, &queue, &hits};
 };
 
 TEST_F(PollTest, StopRequestSendsTheStopSequenceOnce) {
@@ -222,15 +218,15 @@ TEST_F(PollTest, EndOfTheProgramEndsTheRunOnePollLater) {
 TEST_F(PollTest, EveryMonitoredRunStartsWithoutALatchedGrsFlag) {
   startRun("dwell 30\ngrs\n100\n");
   cycle();
-  EXPECT_EQ(grsHitList.hitCount, 1);
+  EXPECT_EQ(hits.hitCount, 1);
   poller.stopRequest = 1;
   cycle();
   ASSERT_EQ(poller.isRunning.load(), 0);
   startRun("dwell 30\ngrs\n100\n");
-  EXPECT_EQ(grsHitList.hitCount, 0);  // the run cleared the hits
+  EXPECT_EQ(hits.hitCount, 0);  // the run cleared the hits
   cycle();
-  EXPECT_EQ(grsHitList.hitCount, 1);
-  EXPECT_STREQ(grsHitList.hits[0].freqA, "100.000");
+  EXPECT_EQ(hits.hitCount, 1);
+  EXPECT_STREQ(hits.hits[0].freqA, "100.000");
 }
 
 // Every poll of a monitored run is handed over as a sample of that run,
@@ -282,10 +278,10 @@ TEST_F(PollTest, GrsRisingEdgesBecomeHits) {
     cycle();  // a second changed-or-not reply while the flag stays
     poller.control7Request = 1;
   }
-  EXPECT_EQ(grsHitList.hitCount, 2);  // 100 twice is one hit
-  EXPECT_STREQ(grsHitList.hits[0].freqA, "100.000");
-  EXPECT_STREQ(grsHitList.hits[1].freqA, "300.000");
-  EXPECT_EQ(grsHitsText(), "duty 50.0\n100.000\n\nduty 50.0\n300.000\n\n");
+  EXPECT_EQ(hits.hitCount, 2);  // 100 twice is one hit
+  EXPECT_STREQ(hits.hits[0].freqA, "100.000");
+  EXPECT_STREQ(hits.hits[1].freqA, "300.000");
+  EXPECT_EQ(grsHitsText(hits), "duty 50.0\n100.000\n\nduty 50.0\n300.000\n\n");
 }
 
 // While polls fail the rows and times show nothing and the status line the

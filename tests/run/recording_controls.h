@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/status_display.h"
+#include "run/run_view.h"
 
 struct RecordingControls : DisplayControls {
   void setLabel(DisplayLabel label, const std::string& text) override {

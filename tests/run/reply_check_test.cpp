@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "run/reply_display.h"
+#include "run/status_reply.h"
 #include "sim/wire_records.h"
 
 namespace {

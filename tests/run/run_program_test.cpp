@@ -38,13 +38,12 @@ struct FakeEditor : RunEditor {
 struct RunTest : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(line.started) << line.sim.lastError();
-    ASSERT_TRUE(allocateLineTable());
+    ASSERT_TRUE(allocateLineTable(lines));
   }
-  void TearDown() override { freeLineTable(); }
 
   CommandOutcome run(FakeEditor& editor, bool standAlone = false,
                      const std::function<bool()>& mayStart = {}) {
-    return runProgram(line.device, poller, editor, standAlone, mayStart);
+    return runProgram(line.device, poller, editor, &lines, standAlone, mayStart);
   }
   void expectOnlyMessage(const std::string& text, const std::string& title = "Error") {
     ASSERT_EQ(prompter.asked.size(), 1u);
@@ -52,12 +51,14 @@ struct RunTest : ::testing::Test {
   }
 
   SimLine line;
-  PollCycle poller{&line.device, nullptr};
+  LineTable lines;
+  GrsHitList hits;
+  PollCycle poller{&line.device, nullptr, &hits};
   ScriptedPrompter prompter;
 };
 
 TEST_F(RunTest, MonitoredRunSendsStopInfoProgramAndStart) {
-  grsHitList.hitCount = 3;
+  hits.hitCount = 3;
   poller.control4Request = 1;
   poller.control7Request = 1;
   FakeEditor editor("# demo\nDWELL 1\n1000 # a\n");
@@ -69,11 +70,11 @@ TEST_F(RunTest, MonitoredRunSendsStopInfoProgramAndStart) {
   EXPECT_EQ(poller.isRunning.load(), 1);
   EXPECT_EQ(poller.replyLength.load(), 92);  // firmware version 18
   EXPECT_EQ(poller.control4Request.load() + poller.control7Request.load(), 0);
-  EXPECT_EQ(grsHitList.hitCount, 0);
+  EXPECT_EQ(hits.hitCount, 0);
   EXPECT_FALSE(editor.editable);
   EXPECT_GE(editor.focused, 1);
   EXPECT_EQ(line.device.isOpen, 0);
-  EXPECT_EQ(lineTable.lineCount, 4);  // indexed with its comments
+  EXPECT_EQ(lines.lineCount, 4);  // indexed with its comments
   EXPECT_TRUE(line.sim.monitoredRun());
 }
 
@@ -149,7 +150,7 @@ TEST_F(RunTest, ProgramLongerThanTheLineIndexIsSentWhole) {
   const std::vector<std::uint8_t> payload = line.sim.lastProgramBlockPayload();
   ASSERT_EQ(payload.size(), expected.size() + 1);
   EXPECT_EQ(std::string(payload.begin(), payload.end() - 1), expected);
-  EXPECT_EQ(lineTable.lineCount, 65535);  // indexed as far as the table holds
+  EXPECT_EQ(lines.lineCount, 65535);  // indexed as far as the table holds
   EXPECT_EQ(poller.isRunning.load(), 1);
 }
 

@@ -1,7 +1,8 @@
 // The rules of what a monitored run's views show, without a line or a
 // window: runs of samples (replies of each state, failed polls, outages, the
 // ends) drawn into a run status display, and what its labels, the status
-// bar's state, the progress and the editor show afterwards.
+// bar's state, the progress and the editor show afterwards; and the column
+// rules that make each label's text.
 #include "run/run_view.h"
 
 #include <gtest/gtest.h>
@@ -90,10 +91,14 @@ struct Drawn {
   StatusDisplay display;
   RecordingControls controls;
   RunView view;
+  const LineTable* lines;
 
-  Drawn() { display.attachControls(&controls); }
+  // lines: the index of the program run.
+  explicit Drawn(const LineTable* programLines = nullptr) : lines(programLines) {
+    display.attachControls(&controls);
+  }
   void show(const RunSample& sample) {
-    view = runView(sample, view);
+    view = runView(sample, view, lines);
     drawRunView(view, display, controls);
   }
   std::string label(DisplayLabel which) {
@@ -104,11 +109,11 @@ struct Drawn {
 
 struct RunViewTest : ::testing::Test {
   void SetUp() override {
-    ASSERT_TRUE(allocateLineTable());
+    ASSERT_TRUE(allocateLineTable(lines));
     // Line 2 runs from character 5 to its end at 9, line 3 from 10.
-    buildLineTable("1000\n2000\nbogus\n");
+    buildLineTable(lines, "1000\n2000\nbogus\n");
   }
-  void TearDown() override { freeLineTable(); }
+  LineTable lines;
 };
 
 TEST_F(RunViewTest, WhatEachViewShowsAfterARunOfSamples) {
@@ -201,7 +206,7 @@ TEST_F(RunViewTest, WhatEachViewShowsAfterARunOfSamples) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Drawn drawn;
+    Drawn drawn{&lines};
     for (const RunSample& sample : c.samples) drawn.show(sample);
     EXPECT_EQ(drawn.label(DisplayLabel::State), "Status          : " + c.status);
     // The status line vornctl prints is the window's.
@@ -219,7 +224,7 @@ TEST_F(RunViewTest, WhatEachViewShowsAfterARunOfSamples) {
 // The executing line is selected for a changed reply only; a fast changing
 // frequency or a line the program does not have selects nothing.
 TEST_F(RunViewTest, SelectedLine) {
-  Drawn drawn;
+  Drawn drawn{&lines};
   drawn.show(running());
   EXPECT_EQ(drawn.controls.selection, (std::pair<long, long>{5, 9}));
   RunSample same = running();
@@ -243,7 +248,7 @@ TEST_F(RunViewTest, SelectedLine) {
 // generator answers again and at the end, and a syntax error that stands
 // before the outage.
 TEST_F(RunViewTest, ErrorPage) {
-  Drawn error;
+  Drawn error{&lines};
   error.show(running());
   error.show(syntaxError());
   EXPECT_EQ(error.label(DisplayLabel::Error),
@@ -252,7 +257,7 @@ TEST_F(RunViewTest, ErrorPage) {
   EXPECT_EQ(error.controls.caret, 10);
   EXPECT_EQ(error.label(DisplayLabel::State), "Status          : Stopped");
 
-  Drawn unread;
+  Drawn unread{&lines};
   RunSample incomplete = syntaxError();
   incomplete.errorRecord = RunSample::ErrorRecord::Unread;
   incomplete.note.clear();
@@ -260,7 +265,7 @@ TEST_F(RunViewTest, ErrorPage) {
   EXPECT_EQ(unread.label(DisplayLabel::Error), "Syntax error");
   EXPECT_EQ(unread.controls.caret, -1);
 
-  Drawn outage;
+  Drawn outage{&lines};
   outage.show(running());
   outage.show(failed(true, "Cannot open device file"));
   outage.show(answeredAfterOutage());
@@ -275,7 +280,7 @@ TEST_F(RunViewTest, ErrorPage) {
 
   // A generator on the network that was not reached: its reason stands on
   // the error page until it answers again.
-  Drawn network;
+  Drawn network{&lines};
   RunSample unreached = failed(true, "Cannot connect");
   unreached.link.reason = "No answer from gen.example:4001";
   network.show(unreached);
@@ -287,7 +292,7 @@ TEST_F(RunViewTest, ErrorPage) {
 
 // Failures in a row blank the values once; paused replies clear them once.
 TEST_F(RunViewTest, ValuesAreClearedOnce) {
-  Drawn drawn;
+  Drawn drawn{&lines};
   drawn.show(running());
   drawn.show(failed(false, "USB: Could not read all bytes"));
   drawn.controls.log.clear();
@@ -303,7 +308,7 @@ TEST_F(RunViewTest, ValuesAreClearedOnce) {
 
 // Rows D to F keep what they showed when the reply has no extended fields.
 TEST_F(RunViewTest, RowsDToFOnlyFromExtendedReplies) {
-  Drawn drawn;
+  Drawn drawn{&lines};
   RunSample extended = running();
   extended.extendedRows = true;
   extended.rows[3].set("4.000", "");
@@ -323,7 +328,7 @@ TEST_F(RunViewTest, ScreenKeepsTheRecordOfItsRun) {
   StatusDisplay display;
   RecordingControls controls;
   display.attachControls(&controls);
-  RunScreen screen(display, controls);
+  RunScreen screen(display, controls, &lines);
   EXPECT_FALSE(screen.record().has_value());
   RunSample idleStop = stop(true);
   idleStop.stopOf = RunSample::StopOf::Nothing;
@@ -342,6 +347,136 @@ TEST_F(RunViewTest, ScreenKeepsTheRecordOfItsRun) {
   EXPECT_TRUE(screen.record()->closed());
   EXPECT_EQ(controls.samples.size(), 3u);  // the plot gets what the record took
   EXPECT_EQ(screen.view().statusShown, "Running  line 2");
+}
+
+}  // namespace
+
+namespace {
+
+// The column rules of the run status display: cuts, and which changes reach
+// the window.
+struct StatusDisplayTest : ::testing::Test {
+  void SetUp() override { display.attachControls(&controls); }
+  StatusDisplay display;
+  RecordingControls controls;
+};
+
+TEST_F(StatusDisplayTest, AttachingShowsNothing) {
+  EXPECT_TRUE(controls.log.empty());
+  EXPECT_EQ(display.maxErrorLength, 255u);
+  EXPECT_EQ(display.rowTexts[3], "D        ");
+}
+
+TEST_F(StatusDisplayTest, RowColumns) {
+  struct Case {
+    int row;
+    const char* frequency;
+    const char* duty;  // nullptr: no setDuty
+    const char* shown;
+  } cases[] = {
+      {0, "1000.000", "50.0", "A    1000.000        50.0"},
+      {2, "123456789012345", nullptr, "C    123456789012"},  // 12 characters for C to F
+      {1, "12345678901234567890", "7.5",
+       "B    1234567890123456"  // duty stands in columns 21 on
+       "7.5"},
+      {5, "", "100.0", "F                    100."},  // 4 characters of duty
+      {4, "55.000", "50.0", "E    55.000"},           // no duty for rows C, D and E
+  };
+  for (const auto& c : cases) {
+    display.setFrequency(c.row, c.frequency);
+    if (c.duty) display.setDuty(c.row, c.duty);
+    EXPECT_EQ(controls.labels[DisplayLabel(int(DisplayLabel::RowA) + c.row)], c.shown) << c.row;
+  }
+  // A 32-character cut for rows A and B, before any duty.
+  display.setFrequency(0, std::string(40, '9'));
+  EXPECT_EQ(controls.labels[DisplayLabel::RowA], "A    " + std::string(32, '9'));
+
+  // Frequency and duty together: the same text, set once.
+  for (const auto& c : cases) {
+    const std::string frequency = c.frequency;
+    const std::string duty = c.duty ? c.duty : "";
+    controls.log.clear();
+    display.setRow(c.row, &frequency, c.duty ? &duty : nullptr);
+    ASSERT_EQ(controls.log.size(), 1u) << c.row;
+    EXPECT_EQ(controls.labels[DisplayLabel(int(DisplayLabel::RowA) + c.row)], c.shown) << c.row;
+  }
+}
+
+TEST_F(StatusDisplayTest, TimesAndStatus) {
+  display.setTimes("1h2m5s", "0h30m0s");
+  EXPECT_EQ(controls.labels[DisplayLabel::Time],
+            "Time       total: 1h2m5s           remaining: 0h30m0s");
+  display.setTimes("1234567890123456", "abcdefghijklmnop");
+  EXPECT_EQ(controls.labels[DisplayLabel::Time],
+            "Time       total: 123456789012     remaining: abcdefghijkl");
+
+  controls.log.clear();
+  display.setStatus("Paused");
+  display.setStatus("Paused");
+  display.setStatus("Hold");
+  display.setStatus("Hol");
+  display.setStatus(std::string(70, 's'));
+  ASSERT_EQ(controls.log.size(), 4u);  // the repeated "Paused" is not set again
+  EXPECT_EQ(controls.labels[DisplayLabel::State], "Status          : " + std::string(60, 's'));
+}
+
+TEST_F(StatusDisplayTest, ErrorsCutAndBringTheirPageToTheFront) {
+  const std::string long300(300, 'e');
+  display.setError(&long300);
+  EXPECT_EQ(controls.labels[DisplayLabel::Error], std::string(255, 'e'));
+  EXPECT_EQ(controls.page, 1);
+  controls.page = 0;
+  display.setError(nullptr);
+  EXPECT_EQ(controls.labels[DisplayLabel::Error], " ");
+  EXPECT_EQ(controls.page, 0);
+}
+
+TEST_F(StatusDisplayTest, ClearAllWorksOnceUntilTheNextWrite) {
+  display.setFrequency(0, "1.000");
+  display.clearAll();
+  EXPECT_EQ(controls.labels[DisplayLabel::RowA], "A" + std::string(22, ' '));
+  EXPECT_EQ(controls.labels[DisplayLabel::RowF], "F" + std::string(22, ' '));
+  EXPECT_EQ(controls.labels[DisplayLabel::RowC], "C" + std::string(6, ' '));
+  EXPECT_EQ(controls.labels[DisplayLabel::Time],
+            "Time       total:" + std::string(18, ' ') + "remaining:   ");
+  EXPECT_EQ(controls.labels[DisplayLabel::Error], " ");
+  EXPECT_EQ(display.isCleared, 1);
+  const auto changes = controls.log.size();
+  display.clearAll();
+  EXPECT_EQ(controls.log.size(), changes);
+  display.setDuty(3, "1");  // a row without duty changes nothing at all
+  display.clearAll();
+  EXPECT_EQ(controls.log.size(), changes);
+  display.setStatus("x");
+  display.clearAll();
+  EXPECT_GT(controls.log.size(), changes + 1);
+}
+
+TEST_F(StatusDisplayTest, ShowLineTouchesTheEditorOnlyWhenNeeded) {
+  display.showLine(0, 0);  // nothing selected, nothing to select
+  EXPECT_TRUE(controls.log.empty());
+  display.showLine(4, 9);
+  display.showLine(0, 0);  // deselects once
+  display.showLine(0, 0);
+  EXPECT_EQ(controls.log, (std::vector<std::string>{"select 4 9", "select 0 0"}));
+  display.showLine(4, 9);
+  display.clearAll();  // forgets the selection
+  controls.log.clear();
+  display.showLine(0, 0);
+  EXPECT_TRUE(controls.log.empty());
+}
+
+TEST_F(StatusDisplayTest, EndRun) {
+  display.endRun(1);
+  display.endRun(0);
+  EXPECT_EQ(controls.log, (std::vector<std::string>{"select 0 0", "editable", "read-only"}));
+}
+
+TEST(FormatDuration, Values) {
+  EXPECT_EQ(formatDuration(3725), "1h2m5s");
+  EXPECT_EQ(formatDuration(0), "0h0m0s");
+  EXPECT_EQ(formatDuration(86399), "23h59m59s");
+  EXPECT_EQ(formatDuration(4294967295u), "1193046h28m15s");
 }
 
 }  // namespace
