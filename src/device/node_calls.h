@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "device/line_cancel.h"
 #include "device/transfer_loop.h"
 
 namespace nodecalls {
@@ -25,6 +26,10 @@ int openNode(const char* path);
 // (a folder)" and the like for what openNode refused, else the system's text.
 std::string openNodeFailureText(int error);
 
+// Why the node at path does not open now, as openNodeFailureText says it;
+// empty when it opens (it is closed again at once, nothing written to it).
+std::string openProblem(const char* path);
+
 // Whether an openNode failure with this errno is the user's lack of
 // permission (EACCES, EPERM): the node is there, but not for this user.
 bool deniedByPermission(int error);
@@ -36,28 +41,26 @@ using Transfer = transferloop::Transfer;
 // Reads up to count bytes into buffer. Stops when all arrived, after
 // maxCalls read calls, after silenceMs without a new byte (monotonic clock),
 // when a read fails, or when the line hangs up. Waiting costs no CPU: it
-// sleeps in poll(). A cancelFd of 0 or more ends the wait as soon as that
-// descriptor becomes readable (the application is closing).
+// sleeps in poll(). A cancel (when given) ends the wait as soon as it is
+// requested (the application is closing).
 Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long maxCalls,
-                  int cancelFd = -1);
+                  const LineCancel* cancel = nullptr);
 
 // Writes all count bytes. Stops on a failure, a hang-up, when the line has
-// taken no byte for silenceMs, or when cancelFd becomes readable.
-Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs, int cancelFd = -1);
+// taken no byte for silenceMs, or when cancel is requested.
+Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs,
+                   const LineCancel* cancel = nullptr);
 
 // Throws away whatever the line has received and not yet been read.
 void discardInput(int fd);
 
-// What waitFor returns when cancelFd became readable.
+// What waitFor returns when the cancel was requested.
 constexpr int WAIT_CANCELLED = -2;
 
-// poll() on fd for events, and on cancelFd (when 0 or more) for input.
+// poll() on fd for events, and on cancel (when given) for its request.
 // Returns fd's revents (0 on time-out), -1 on a failed poll (errno set),
 // or WAIT_CANCELLED.
-int waitFor(int fd, short events, int timeoutMs, int cancelFd);
-
-// Whether cancelFd (when 0 or more) is readable now: the waits are to end.
-bool cancelRequested(int cancelFd);
+int waitFor(int fd, short events, int timeoutMs, const LineCancel* cancel);
 
 // Milliseconds from now to deadline on the monotonic clock, rounded up so
 // that a wait never wakes a millisecond early; 0 once it has passed.

@@ -54,7 +54,7 @@ void closeLink(serDevice& device, int fd) {
   if (device.linkKind == LinkKind::Node || device.linkEnded != 0 || device.lineGone != 0) {
     nodecalls::closeNode(fd);
   } else {
-    netlink::closeConnection(fd, CONNECTION_CLOSE_MS, device.cancelFd);
+    netlink::closeConnection(fd, CONNECTION_CLOSE_MS, device.cancel);
   }
 }
 
@@ -166,7 +166,7 @@ void openConnection(serDevice& device, const LinkAddress& address) {
   int fd = device.lockFd;
   if (fd < 0) {
     const netlink::Opened opened =
-        netlink::open(address, device.telnet, device.connectTimeoutMs, device.cancelFd);
+        netlink::open(address, device.telnet, device.connectTimeoutMs, device.cancel);
     if (opened.fd < 0) {
       setLinkReason(device, name + ": " + opened.reason);
       if (opened.failure == netlink::OpenFailure::InUse) {
