@@ -69,6 +69,9 @@ void closeConnection(int fd, int boundMs, const LineCancel* cancel);
 // has ended meanwhile, or its telnet makes no sense any more.
 bool discardInput(int fd, telnet::Client* telnet);
 
+// Whether text is an IPv6 address in figures (without brackets).
+bool isIpv6Address(const std::string& text);
+
 // The name lookup that open() uses, for tests that need a slow one; null
 // restores getaddrinfo.
 using Resolver = int (*)(const char* host, const char* service, const addrinfo* hints,

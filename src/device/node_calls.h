@@ -1,11 +1,14 @@
-// The stateless wrapper of the four system calls on the generator's device
-// node: open, close, the bounded read loop and the write. It keeps no data;
-// every call reports what happened, including whether the adapter is gone.
+// The stateless wrapper of the system calls on the generator's device node:
+// open, set-up, close, the bounded read loop and the write, and the listing
+// of the device folder. It keeps no data; every call reports what happened,
+// including whether the adapter is gone. What the calls are is the
+// platform's back end.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "device/line_cancel.h"
 #include "device/transfer_loop.h"
@@ -35,6 +38,25 @@ std::string openProblem(const char* path);
 bool deniedByPermission(int error);
 
 void closeNode(int fd);
+
+// Whether the system makes a call-out twin ("cu." in place of "tty.") of
+// each serial node, the one to open: it waits for no carrier. Not Linux.
+bool hasCallOutNodes();
+
+// Whether anything is there under path (a link is followed).
+bool exists(const char* path);
+
+// Makes reads and writes on the open node block, and sets the line to
+// 230400 bit/s, 8 data bits, no parity, 1 stop bit, no flow control, raw.
+void setUpLine(int fd);
+
+// A second descriptor of the open node, closed on exec; -1 when none could
+// be made. It shares the node's lock and keeps it when fd is closed.
+int duplicate(int fd);
+
+// The entry names of a folder in the order the system lists them; opened
+// tells whether the folder could be read at all.
+std::vector<std::string> folderEntries(const std::string& folder, bool& opened);
 
 using Transfer = transferloop::Transfer;
 

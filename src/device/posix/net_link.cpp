@@ -16,6 +16,7 @@
 // the telnet layer takes is bounded in time, and in bytes where it can be.
 #include "device/net_link.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -403,6 +404,11 @@ Opened negotiate(int fd, telnet::Client& telnet, Clock::time_point deadline, int
 }
 
 }  // namespace
+
+bool isIpv6Address(const std::string& text) {
+  in6_addr parsed{};
+  return ::inet_pton(AF_INET6, text.c_str(), &parsed) == 1;
+}
 
 void useResolver(Resolver resolver) {
   resolverInUse = resolver;

@@ -5,6 +5,7 @@
 // spinning.
 #include "device/node_calls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -141,6 +142,44 @@ bool deniedByPermission(int error) {
 
 void closeNode(int fd) {
   ::close(fd);
+}
+
+bool hasCallOutNodes() {
+  return VORN_CALL_OUT_NODES != 0;
+}
+
+bool exists(const char* path) {
+  struct stat named {};
+  return ::stat(path, &named) == 0;
+}
+
+void setUpLine(int fd) {
+  ::fcntl(fd, F_SETFL, 0);
+  termios settings{};
+  ::tcgetattr(fd, &settings);
+  ::cfsetispeed(&settings, B230400);
+  ::cfsetospeed(&settings, B230400);
+  settings.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | INPCK | INLCR | ICRNL | IXON |
+                                             IXOFF | IXANY | IMAXBEL);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | CRTSCTS);
+  settings.c_cflag |= CS8 | CREAD | CLOCAL;
+  settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | ECHO | ECHOE);
+  ::tcsetattr(fd, TCSANOW, &settings);
+}
+
+int duplicate(int fd) {
+  return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+std::vector<std::string> folderEntries(const std::string& folder, bool& opened) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  opened = dir != nullptr;
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  return names;
 }
 
 Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long maxCalls,
