@@ -9,10 +9,12 @@
 #   sim                    the simulated generator: none of the above
 #
 # A folder may include its own files and those of the folders below it,
-# never one beside it or above it. A path with ".." in an include is refused
-# too: it could reach any folder. Usage: layers_test.sh SOURCE_ROOT (the
-# folder that holds src/ and sim/). Ends with status 1, naming each include
-# that breaks the order.
+# never one beside it or above it. A subfolder (a platform's back end, such
+# as device/posix) belongs to its folder's layer, and only that layer
+# includes from it. A path with ".." in an include is refused too: it could
+# reach any folder. Usage: layers_test.sh SOURCE_ROOT (the folder that holds
+# src/ and sim/). Ends with status 1, naming each include that breaks the
+# order.
 root=${1:?usage: layers_test.sh SOURCE_ROOT}
 cd "$root" || exit 1
 
@@ -57,6 +59,13 @@ grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' src sim \
       if (n == 0) next  # a file of the same folder, or a system header
       top = substr(target, 1, n - 1)
       if (!(top in may)) next  # not a folder of the project (wx/, sys/ ...)
+      # A subfolder is a platform back end of its layer (device/posix):
+      # only its own layer reaches into it.
+      if (substr(target, n + 1) ~ /\// && from != top) {
+        print from " may not include a back end of " top ": " $0
+        bad = 1
+        next
+      }
       if ((" " may[from] " ") !~ (" " top " ")) {
         print from " may not include " top ": " $0
         bad = 1

@@ -2,7 +2,6 @@
 // delete-autorun, prepare-firmware, upgrade and paths.
 #include "cli/commands.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -148,12 +147,8 @@ std::string nodeProblem(const char* address) {
   std::string reason;
   if (address[0] == '\0' || !parseLinkAddress(address, link, reason) || link.kind != LinkKind::Node)
     return {};
-  const int fd = nodecalls::openNode(link.path.c_str());
-  if (fd >= 0) {
-    nodecalls::closeNode(fd);
-    return {};
-  }
-  return link.path + ": " + nodecalls::openNodeFailureText(errno);
+  const std::string problem = nodecalls::openProblem(link.path.c_str());
+  return problem.empty() ? problem : link.path + ": " + problem;
 }
 
 int withLinkReason(const serDevice& device, int code) {

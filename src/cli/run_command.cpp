@@ -14,7 +14,6 @@
 // up at the bound, the last poll's wait included, and not a poll later. The
 // replies are judged by the poll cycle, as in the window.
 #include <signal.h>
-#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <initializer_list>
 #include <string>
 
 #include "cli/commands.h"
@@ -42,12 +42,12 @@ namespace {
 
 constexpr long POLL_PERIOD_MS = 250;
 
+constexpr std::initializer_list<int> STOP_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
+
 sigset_t stopSignals() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
+  for (const int signal : STOP_SIGNALS) sigaddset(&set, signal);
   return set;
 }
 
@@ -63,42 +63,28 @@ bool waitForStopSignal(long ms) {
   }
 }
 
-// A descriptor that is readable while a stop signal is pending: the
-// device's cancel descriptor for the run, so that a signal ends every wait
-// on the line at once. The signal itself stays pending until
-// waitForStopSignal takes it.
-class StopSignalWatch {
- public:
-  StopSignalWatch() {
-    const sigset_t set = stopSignals();
-    fd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-  }
-  ~StopSignalWatch() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  StopSignalWatch(const StopSignalWatch&) = delete;
-  StopSignalWatch& operator=(const StopSignalWatch&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
+// Requested while a stop signal is pending: the device's cancel for the
+// run, so that a signal ends every wait on the line at once. The signal
+// itself stays pending until waitForStopSignal takes it.
+LineCancel stopSignalWatch() {
+  return LineCancel::whileSignalPending(STOP_SIGNALS);
+}
 
 // The program file in place of the window's editor. While the program goes
 // out (the window locks its editor meanwhile), a stop signal lets the block
 // through whole and its answer come, and acts when the run is about to
 // start; before and after, it ends every wait on the line at once.
 struct FileEditor : RunEditor {
-  FileEditor(std::string program, serDevice& device, int stopSignalFd)
-      : program_(std::move(program)), device_(device), stopSignalFd_(stopSignalFd) {}
+  FileEditor(std::string program, serDevice& device, const LineCancel& stopSignal)
+      : program_(std::move(program)), device_(device), stopSignal_(stopSignal) {}
   void focus() override {}
   std::string text() override { return program_; }
-  void setEditable(bool editable) override { device_.cancelFd = editable ? stopSignalFd_ : -1; }
+  void setEditable(bool editable) override { device_.cancel = editable ? &stopSignal_ : nullptr; }
 
  private:
   std::string program_;
   serDevice& device_;
-  const int stopSignalFd_;
+  const LineCancel& stopSignal_;
 };
 
 // Loads the program as the window's Open does: UTF-8 or Latin-1, refused
@@ -133,7 +119,7 @@ bool loadProgram(const std::string& path, std::string& utf8) {
 int stopByUser(serDevice& device, PollCycle& poller) {
   // The stop goes out within its own bounds; a second signal does not cut
   // it short (as the window's close sends its stop).
-  device.cancelFd = -1;
+  device.cancel = nullptr;
   setErrorText(device, "");
   poller.stopRequest = 1;
   poller.runCycle();
@@ -156,7 +142,7 @@ int giveUp(serDevice& device, PollCycle& poller, const TerminalStatusSink& sink,
   console().message(
       std::string(gone ? "No generator found" : "No valid answer from the generator") + " for " +
       seconds + " s: the run is given up.");
-  device.cancelFd = -1;
+  device.cancel = nullptr;
   setErrorText(device, "");
   poller.stopRequest = 1;
   poller.runCycle();
@@ -186,13 +172,13 @@ int runCommand(const Context& context) {
   TerminalPrompter prompter(context.options.yes, {}, context.interactive);
   PrompterScope scope(prompter);
 
-  const StopSignalWatch stopSignal;
+  const LineCancel stopSignal = stopSignalWatch();
   TerminalStatusSink sink(context.options.json, context.options.file);
   PollCycle poller(&device, &sink);
   // In place of the poll cycle's own: nothing here asks it to cancel.
-  device.cancelFd = stopSignal.fd();
+  device.cancel = &stopSignal;
   poller.beginPolling();
-  FileEditor editor(program, device, stopSignal.fd());
+  FileEditor editor(program, device, stopSignal);
   // A stop signal that came while the program was being sent keeps it from
   // starting at all.
   bool stopAsked = false;
@@ -202,7 +188,7 @@ int runCommand(const Context& context) {
   };
   const CommandOutcome started =
       runProgram(device, poller, editor, nullptr, context.options.standAlone, mayStart);
-  device.cancelFd = stopSignal.fd();
+  device.cancel = &stopSignal;
   if (stopAsked) {
     console().message("Stopped by the user: the program was sent, not started.");
     return EXIT_STOPPED_BY_USER;

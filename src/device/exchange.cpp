@@ -32,11 +32,10 @@ LinkResult readBounded(serDevice& device, void* buffer, std::size_t count, int s
   if (device.isOpen == 0) return LinkResult::Ok;
   nodecalls::Transfer read;
   if (device.linkKind == LinkKind::Node) {
-    read =
-        nodecalls::readNode(device.fd, buffer, count, silenceMs, MAX_READ_CALLS, device.cancelFd);
+    read = nodecalls::readNode(device.fd, buffer, count, silenceMs, MAX_READ_CALLS, device.cancel);
   } else if (device.linkEnded == 0) {
     read = netlink::read(device.fd, telnetOf(device), buffer, count, silenceMs, MAX_READ_CALLS,
-                         device.cancelFd);
+                         device.cancel);
     if (read.lineGone) device.linkEnded = 1;
   } else {
     read.failed = read.lineGone = true;
@@ -53,7 +52,7 @@ LinkResult readBounded(serDevice& device, void* buffer, std::size_t count, int s
 // when the waits are being cancelled: that open would end at once too).
 bool ensureOpen(serDevice& device) {
   if (device.isOpen == 0) openPort(device);
-  if (device.isOpen == 0 && !nodecalls::cancelRequested(device.cancelFd)) {
+  if (device.isOpen == 0 && !(device.cancel && device.cancel->requested())) {
     pauseMs(500);
     openPort(device);
   }
@@ -71,10 +70,10 @@ LinkResult writeBytes(serDevice& device, const void* bytes, std::size_t count) {
   if (device.isOpen == 0) return LinkResult::Ok;
   nodecalls::Transfer written;
   if (device.linkKind == LinkKind::Node) {
-    written = nodecalls::writeNode(device.fd, bytes, count, device.writeTimeoutMs, device.cancelFd);
+    written = nodecalls::writeNode(device.fd, bytes, count, device.writeTimeoutMs, device.cancel);
   } else if (device.linkEnded == 0) {
     written = netlink::write(device.fd, device.linkKind == LinkKind::Rfc2217, bytes, count,
-                             device.writeTimeoutMs, device.cancelFd);
+                             device.writeTimeoutMs, device.cancel);
     if (written.lineGone) device.linkEnded = 1;
   } else {
     written.failed = written.lineGone = true;  // the server has closed the connection

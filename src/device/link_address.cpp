@@ -1,9 +1,9 @@
 // Parsing and writing the generator's address.
 #include "device/link_address.h"
 
-#include <arpa/inet.h>
-
 #include <cctype>
+
+#include "device/net_link.h"
 
 namespace {
 
@@ -52,8 +52,7 @@ bool isIpv6Address(const std::string& host) {
         return false;
     }
   }
-  in6_addr parsed{};
-  return ::inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
+  return netlink::isIpv6Address(address);
 }
 
 bool isPort(const std::string& text, int& port) {

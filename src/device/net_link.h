@@ -2,8 +2,8 @@
 // resolution and connection within a bound, the Telnet COM port negotiation
 // that sets the line, and the reads and writes of the exchange on the
 // connection. Every wait is in poll() against a deadline on the monotonic
-// clock and ends at once when the cancel descriptor becomes readable, as the
-// device node's do. No toolkit code here.
+// clock and ends at once when the line's cancel is requested, as the device
+// node's do. No toolkit code here.
 #pragma once
 
 #include <netdb.h>
@@ -37,7 +37,8 @@ struct Opened {
 // telnet; all within boundMs, whatever the server sends (a server that
 // sends more than 64 KB, or a subnegotiation without end, while the line is
 // set fails at once). The descriptor is non-blocking.
-Opened open(const LinkAddress& address, telnet::Client& telnet, int boundMs, int cancelFd);
+Opened open(const LinkAddress& address, telnet::Client& telnet, int boundMs,
+            const LineCancel* cancel);
 
 // Whether a kept connection is still up: no end or error has been seen on it.
 bool isUp(int fd);
@@ -49,24 +50,27 @@ bool isUp(int fd);
 // trickle in. The end of the connection or its reset counts as a line that
 // is gone; so does a telnet subnegotiation without end.
 nodecalls::Transfer read(int fd, telnet::Client* telnet, void* buffer, std::size_t count,
-                         int silenceMs, long maxCalls, int cancelFd);
+                         int silenceMs, long maxCalls, const LineCancel* cancel);
 
 // Writes all count data bytes (0xFF doubled on a telnet connection), as
 // nodecalls::writeNode does.
 nodecalls::Transfer write(int fd, bool telnet, const void* bytes, std::size_t count, int silenceMs,
-                          int cancelFd);
+                          const LineCancel* cancel);
 
 // Ends a connection so that the server takes every byte sent on it first:
 // this side stops sending, what still comes is read and dropped until the
-// server closes too (at most boundMs, or until cancelFd becomes readable),
+// server closes too (at most boundMs, or until cancel is requested),
 // then the descriptor is closed. (Closed with unread data waiting, a
 // connection is reset, and a server may drop what it had not read yet.)
-void closeConnection(int fd, int boundMs, int cancelFd);
+void closeConnection(int fd, int boundMs, const LineCancel* cancel);
 
 // Throws away the data that has arrived and not been read, still taking
 // the server's negotiation (for 100 ms at most). True when the connection
 // has ended meanwhile, or its telnet makes no sense any more.
 bool discardInput(int fd, telnet::Client* telnet);
+
+// Whether text is an IPv6 address in figures (without brackets).
+bool isIpv6Address(const std::string& text);
 
 // The name lookup that open() uses, for tests that need a slow one; null
 // restores getaddrinfo.

@@ -2,8 +2,6 @@
 // the list of attached generators.
 #include "device/port_scan.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +15,11 @@ namespace {
 
 constexpr std::string_view NODE_PREFIX = "tty.usbserial-";
 const char GENERATOR_PREFIX[] = "tty.usbserial-QZ";
+// The call-out twin of a tty.usbserial- node, where the system makes one
+// (never on Linux): opening it waits for no carrier. Looked for only where
+// there is no serial/by-id folder.
+constexpr std::string_view CALL_OUT_PREFIX = "cu.usbserial-";
+const char CALL_OUT_GENERATOR_PREFIX[] = "cu.usbserial-QZ";
 const char BY_ID_FOLDER[] = "serial/by-id";
 constexpr std::size_t MIN_NODE_NAME = 18;  // the prefix and at least two more characters
 constexpr std::size_t MIN_SERIAL = 4;      // "QZ" and at least two more characters
@@ -26,20 +29,16 @@ bool isGeneratorNodeName(const char* name) {
          std::strncmp(name, GENERATOR_PREFIX, sizeof GENERATOR_PREFIX - 1) == 0;
 }
 
+// The same length rule as a tty.usbserial- name: at least two characters
+// after "QZ".
+bool isCallOutNodeName(const std::string& name) {
+  return name.size() >= CALL_OUT_PREFIX.size() + MIN_SERIAL &&
+         name.compare(0, sizeof CALL_OUT_GENERATOR_PREFIX - 1, CALL_OUT_GENERATOR_PREFIX) == 0;
+}
+
 bool isGeneratorSerial(const std::string& serial) {
   return serial.size() >= MIN_SERIAL && serial.compare(0, 2, "QZ") == 0 &&
          isPlainSerial(serial.c_str());
-}
-
-// Entry names of a folder in the order the directory returns them.
-std::vector<std::string> folderEntries(const std::string& folder, bool& opened) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  opened = dir != nullptr;
-  if (!dir) return names;
-  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
-  ::closedir(dir);
-  return names;
 }
 
 struct Candidate {
@@ -48,15 +47,26 @@ struct Candidate {
 };
 
 // Matching nodes named tty.usbserial-QZ..., then the serial/by-id links of
-// generator adapters, each list in directory order.
+// generator adapters, each list in directory order. On a system with
+// call-out nodes and no serial/by-id folder, cu.usbserial-QZ... nodes come
+// first of all.
 std::vector<Candidate> findCandidates(bool& folderOpened) {
   std::vector<Candidate> found;
   const std::string folder = deviceFolder();
-  for (const std::string& name : folderEntries(folder, folderOpened)) {
+  const std::vector<std::string> names = nodecalls::folderEntries(folder, folderOpened);
+  bool byIdOpened = false;
+  const std::vector<std::string> byId =
+      nodecalls::folderEntries(folder + "/" + BY_ID_FOLDER, byIdOpened);
+  if (nodecalls::hasCallOutNodes() && !byIdOpened &&
+      !nodecalls::exists((folder + "/" + BY_ID_FOLDER).c_str())) {
+    for (const std::string& name : names) {
+      if (isCallOutNodeName(name)) found.push_back({name, name.substr(CALL_OUT_PREFIX.size())});
+    }
+  }
+  for (const std::string& name : names) {
     if (isGeneratorNodeName(name.c_str())) found.push_back({name, name.substr(NODE_PREFIX.size())});
   }
-  bool byIdOpened = false;
-  for (const std::string& name : folderEntries(folder + "/" + BY_ID_FOLDER, byIdOpened)) {
+  for (const std::string& name : byId) {
     const std::string serial = serialFromByIdName(name);
     if (isGeneratorSerial(serial))
       found.push_back({std::string(BY_ID_FOLDER) + "/" + name, serial});

@@ -1,6 +1,8 @@
 // Where the generator's adapters are looked for: the device folder, the
 // names its nodes carry ("tty.usbserial-QZ..." or a serial/by-id link whose
-// USB serial number begins with "QZ"), and the list of attached generators.
+// USB serial number begins with "QZ"; on a system with call-out nodes and
+// no serial/by-id folder, "cu.usbserial-QZ..." before all), and the list of
+// attached generators.
 #pragma once
 
 #include <string>

@@ -3,10 +3,6 @@
 // sequence, closing it, and the chosen serial number.
 #include "device/ser_device.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <termios.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,25 +20,11 @@ namespace {
 // Room for a serial/by-id entry name and its folder.
 constexpr std::size_t NODE_NAME_ROOM = 512;
 
-void configureLine(int fd) {
-  termios settings{};
-  ::tcgetattr(fd, &settings);
-  ::cfsetispeed(&settings, B230400);
-  ::cfsetospeed(&settings, B230400);
-  settings.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | INPCK | INLCR | ICRNL | IXON |
-                                             IXOFF | IXANY | IMAXBEL);
-  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | CRTSCTS);
-  settings.c_cflag |= CS8 | CREAD | CLOCAL;
-  settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | ECHO | ECHOE);
-  ::tcsetattr(fd, TCSANOW, &settings);
-}
-
 // A copy of the descriptor shares its lock, and keeps it when the
 // descriptor itself is closed.
 void keepLock(serDevice& device, int fd) {
   if (device.lockFd >= 0) nodecalls::closeNode(device.lockFd);
-  device.lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  device.lockFd = nodecalls::duplicate(fd);
 }
 
 // How long closing a connection waits for the server to close its side.
@@ -54,7 +36,7 @@ void closeLink(serDevice& device, int fd) {
   if (device.linkKind == LinkKind::Node || device.linkEnded != 0 || device.lineGone != 0) {
     nodecalls::closeNode(fd);
   } else {
-    netlink::closeConnection(fd, CONNECTION_CLOSE_MS, device.cancelFd);
+    netlink::closeConnection(fd, CONNECTION_CLOSE_MS, device.cancel);
   }
 }
 
@@ -148,8 +130,7 @@ void openNodeAt(serDevice& device, const std::string& path) {
   // Found again under another device while a run holds its lock: the
   // lock moves with it (the old one belongs to an adapter that is gone).
   if (!ownLock && device.lockFd >= 0) keepLock(device, fd);
-  ::fcntl(fd, F_SETFL, 0);  // reads and writes block from here on
-  configureLine(fd);
+  nodecalls::setUpLine(fd);
   device.isOpen = 1;
   writeBytes(device, WAKE_UP_SEQUENCE, sizeof WAKE_UP_SEQUENCE);
 }
@@ -166,7 +147,7 @@ void openConnection(serDevice& device, const LinkAddress& address) {
   int fd = device.lockFd;
   if (fd < 0) {
     const netlink::Opened opened =
-        netlink::open(address, device.telnet, device.connectTimeoutMs, device.cancelFd);
+        netlink::open(address, device.telnet, device.connectTimeoutMs, device.cancel);
     if (opened.fd < 0) {
       setLinkReason(device, name + ": " + opened.reason);
       if (opened.failure == netlink::OpenFailure::InUse) {
@@ -212,8 +193,7 @@ void openPort(serDevice& device) {
       return;
     }
     if (address.kind == LinkKind::Node) {
-      struct stat named {};
-      if (::stat(address.path.c_str(), &named) != 0) {
+      if (!nodecalls::exists(address.path.c_str())) {
         setErrorText(device, "Cannot open device file");
         return;
       }

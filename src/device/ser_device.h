@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "device/line_cancel.h"
 #include "device/link_address.h"
 #include "device/link_result.h"
 #include "device/telnet_client.h"
@@ -27,9 +28,9 @@ struct serDevice {
   // 1 when the last openPort found no node or could not open it: the
   // generator is missing, which a caller tells apart from a silent one.
   int openFailed = 0;
-  // A descriptor that, once readable, ends every wait of a read or write at
-  // once as a failure (the application is closing); -1 for none.
-  int cancelFd = -1;
+  // Once requested, ends every wait of a read or write at once as a
+  // failure (the application is closing); null for none. Not owned.
+  const LineCancel* cancel = nullptr;
   // 1 when only the generator serialNumber names may be opened (a serial
   // number given for one command); 0 lets the first generator found stand
   // in for a chosen one that is not attached.

@@ -1,7 +1,7 @@
 // The one loop that moves the bytes of an exchange over the generator's
 // line, a device node or a network connection alike: the silence bound on
 // the monotonic clock (renewed by every byte that counts), an overall bound,
-// the cancel descriptor, interrupted calls, and a line that hangs up. What a
+// the line's cancel, interrupted calls, and a line that hangs up. What a
 // single read or write call is (read(), recv() with telnet decoding, send()
 // with escaping) is the caller's step. No toolkit code here.
 #pragma once
@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+
+#include "device/line_cancel.h"
 
 namespace transferloop {
 
@@ -20,7 +22,7 @@ struct Transfer {
   std::size_t count = 0;   // bytes moved
   bool failed = false;     // a call failed, or the deadline passed before all bytes moved
   bool lineGone = false;   // hang-up, EIO or end of file: the adapter is unplugged
-  bool cancelled = false;  // cancelFd became readable while waiting
+  bool cancelled = false;  // the cancel was requested while waiting
 };
 
 // What one call of the step did.
@@ -60,11 +62,13 @@ struct Bounds {
 // A read: waits until the descriptor is readable, then steps. Silence for
 // the whole bound ends it as a short read (not failed); a hang-up without
 // data, a failed step or a failed wait ends it as failed.
-Transfer read(int fd, std::size_t count, const Bounds& bounds, int cancelFd, const StepCall& step);
+Transfer read(int fd, std::size_t count, const Bounds& bounds, const LineCancel* cancel,
+              const StepCall& step);
 
 // A write: steps first, and waits for the descriptor to take more only when
 // the step is blocked. A line that took nothing for the silence bound ends
 // it as failed.
-Transfer write(int fd, std::size_t count, const Bounds& bounds, int cancelFd, const StepCall& step);
+Transfer write(int fd, std::size_t count, const Bounds& bounds, const LineCancel* cancel,
+               const StepCall& step);
 
 }  // namespace transferloop

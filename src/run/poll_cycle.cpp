@@ -1,9 +1,6 @@
 // The poll cycle: requests first, then one status poll and what it shows.
 #include "run/poll_cycle.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -44,13 +41,11 @@ void decodeReply(const StatusReply& reply, RunSample& sample) {
 
 PollCycle::PollCycle(serDevice* serialDevice, StatusSink* statusSink, GrsHitList* hits)
     : device(serialDevice), display(statusSink), grsHits(hits) {
-  cancelFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (device) device->cancelFd = cancelFd;
+  if (device) device->cancel = &cancel;
 }
 
 PollCycle::~PollCycle() {
-  if (device && device->cancelFd == cancelFd) device->cancelFd = -1;
-  if (cancelFd >= 0) ::close(cancelFd);
+  if (device && device->cancel == &cancel) device->cancel = nullptr;
 }
 
 void PollCycle::beginPolling() {
@@ -322,19 +317,11 @@ void PollCycle::fetchSyntaxError(RunSample& sample) {
 
 void PollCycle::cancelWaits() {
   quitting = true;
-  if (cancelFd >= 0) {
-    const std::uint64_t one = 1;
-    const ssize_t written = ::write(cancelFd, &one, sizeof one);
-    (void)written;  // a counter already set cancels as well
-  }
+  cancel.request();
 }
 
 void PollCycle::finishOnQuit() {
-  if (cancelFd >= 0) {
-    std::uint64_t count = 0;
-    const ssize_t got = ::read(cancelFd, &count, sizeof count);
-    (void)got;  // nothing to clear when it was never set
-  }
+  cancel.clear();
   if (stopRequest.load() != 1) return;
   std::lock_guard<std::timed_mutex> lock(deviceMutex);
   const int writeBound = device->writeTimeoutMs;

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 
+#include "device/line_cancel.h"
 #include "device/records.h"
 #include "device/ser_device.h"
 #include "run/grs_hits.h"
@@ -163,7 +164,7 @@ class PollCycle {
   void handOver(RunSample& sample);
 
   std::timed_mutex deviceMutex;
-  int cancelFd = -1;
+  LineCancel cancel;
   std::atomic<bool> quitting{false};
   unsigned char current[STATUS_REPLY_LONG] = {};
   unsigned char previous[STATUS_REPLY_LONG] = {};

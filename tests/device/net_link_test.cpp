@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -292,22 +291,20 @@ TEST_F(NetworkFailure, EachEndsWithItsTextAndReasonWithinTheBound) {
                "rfc2217://lab-pc: the port is missing (as in rfc2217://lab-pc:2000)");
 }
 
-TEST_F(NetworkFailure, TheCancelDescriptorEndsAConnectionAttemptAtOnce) {
+TEST_F(NetworkFailure, TheCancelEndsAConnectionAttemptAtOnce) {
   const QuietListener full(0);
   device.connectTimeoutMs = 3000;
-  const int cancel = ::eventfd(0, EFD_CLOEXEC);
-  device.cancelFd = cancel;
-  std::thread closer([cancel] {
+  LineCancel cancel;
+  device.cancel = &cancel;
+  std::thread closer([&cancel] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::uint64_t one = 1;
-    EXPECT_EQ(::write(cancel, &one, sizeof one), 8);
+    cancel.request();
   });
   const long took = open("tcp://127.0.0.1:" + std::to_string(full.port()));
   closer.join();
   EXPECT_LT(took, timebound::ms(600));
   EXPECT_EQ(device.isOpen, 0);
-  ::close(cancel);
-  device.cancelFd = -1;
+  device.cancel = nullptr;
 }
 
 std::atomic<int> slowLookups{0};
@@ -409,18 +406,18 @@ TEST_P(HostileServer, EveryReadAndTheCloseEndWithinTheirBounds) {
   LinkAddress address;
   std::string why;
   ASSERT_TRUE(parseLinkAddress(server.address("tcp").c_str(), address, why)) << why;
-  opened = netlink::open(address, telnet, 500, -1);
+  opened = netlink::open(address, telnet, 500, nullptr);
   ASSERT_GE(opened.fd, 0) << opened.reason;
   // The client speaks first, as the exchange does (a server that closes
   // mid-reply answers it).
   const unsigned char attention = 0x02;
-  ASSERT_FALSE(netlink::write(opened.fd, true, &attention, 1, 200, -1).failed);
+  ASSERT_FALSE(netlink::write(opened.fd, true, &attention, 1, 200, nullptr).failed);
 
   const long before = peakKb();
   unsigned char reply[62];
   const auto start = Clock::now();
   const nodecalls::Transfer read =
-      netlink::read(opened.fd, &telnet, reply, sizeof reply, 200, 100000, -1);
+      netlink::read(opened.fd, &telnet, reply, sizeof reply, 200, 100000, nullptr);
   const long took = msSince(start);
   EXPECT_FALSE(read.cancelled);
   switch (GetParam()) {
@@ -459,7 +456,7 @@ TEST_P(HostileServer, EveryReadAndTheCloseEndWithinTheirBounds) {
   netlink::discardInput(opened.fd, &telnet);
   EXPECT_LT(msSince(discarding), timebound::ms(300));
   const auto closing = Clock::now();
-  netlink::closeConnection(opened.fd, 300, -1);
+  netlink::closeConnection(opened.fd, 300, nullptr);
   EXPECT_LT(msSince(closing), timebound::ms(600));
 }
 
@@ -471,18 +468,17 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HostileServer,
 
 // The window's close (and a signal to vornctl) cancels a line set-up that a
 // trickle of bytes would otherwise keep busy until its bound.
-TEST(HostileServerCancel, TheCancelDescriptorEndsANegotiationAtOnce) {
+TEST(HostileServerCancel, TheCancelEndsANegotiationAtOnce) {
   const hostiletest::Server server(Mode::Slow);
   serDevice device;
   initDevice(device);
   device.connectTimeoutMs = 5000;
-  const int cancel = ::eventfd(0, EFD_CLOEXEC);
-  device.cancelFd = cancel;
+  LineCancel cancel;
+  device.cancel = &cancel;
   setAddress(device, server.address().c_str());
-  std::thread closer([cancel] {
+  std::thread closer([&cancel] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::uint64_t one = 1;
-    EXPECT_EQ(::write(cancel, &one, sizeof one), 8);
+    cancel.request();
   });
   const auto start = Clock::now();
   openPort(device);
@@ -492,8 +488,7 @@ TEST(HostileServerCancel, TheCancelDescriptorEndsANegotiationAtOnce) {
   EXPECT_LT(took, 200 + timebound::ms(100));
   EXPECT_EQ(device.isOpen, 0);
   EXPECT_GT(server.clients(), 0);
-  ::close(cancel);
-  device.cancelFd = -1;
+  device.cancel = nullptr;
 }
 
 // The window's close while the poller opens a server that sets no line: the

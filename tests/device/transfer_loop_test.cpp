@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,12 +46,10 @@ struct Pair {
       near = fds[0];
       far = fds[1];
     }
-    cancel = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   }
   ~Pair() {
     closeFar();
     if (near >= 0) ::close(near);
-    if (cancel >= 0) ::close(cancel);
   }
   void send(std::size_t count) {
     const std::vector<unsigned char> bytes(count, 0x5A);
@@ -62,13 +59,10 @@ struct Pair {
     if (far >= 0) ::close(far);
     far = -1;
   }
-  void raiseCancel() {
-    const std::uint64_t one = 1;
-    ASSERT_EQ(::write(cancel, &one, sizeof one), static_cast<ssize_t>(sizeof one));
-  }
+  void raiseCancel() { cancel.request(); }
   int near = -1;
   int far = -1;
-  int cancel = -1;
+  LineCancel cancel;
 };
 
 // A step as the node's: one read() of what is missing.
@@ -173,7 +167,7 @@ TEST(TransferLoop, ReadTable) {
     if (c.overallMs > 0) bounds.overall = start + std::chrono::milliseconds(c.overallMs);
     std::thread peer([&] { c.peer(pair); });
     const Transfer got =
-        transferloop::read(pair.near, c.count, bounds, pair.cancel, readStep(pair.near, into));
+        transferloop::read(pair.near, c.count, bounds, &pair.cancel, readStep(pair.near, into));
     const long elapsed = msSince(start);
     peer.join();
     if (c.got == ALL) {
@@ -205,7 +199,8 @@ TEST(TransferLoop, InterruptedWaitsKeepTheBound) {
       pair.send(8);
     });
     const Interrupter interrupter;
-    const Transfer got = transferloop::read(pair.near, 8, bounds, -1, readStep(pair.near, into));
+    const Transfer got =
+        transferloop::read(pair.near, 8, bounds, nullptr, readStep(pair.near, into));
     peer.join();
     EXPECT_GT(interrupter.sent(), 5);
     EXPECT_EQ(got.count, 8u);
@@ -214,7 +209,8 @@ TEST(TransferLoop, InterruptedWaitsKeepTheBound) {
   {
     const Interrupter interrupter;
     const auto start = Clock::now();
-    const Transfer got = transferloop::read(pair.near, 8, bounds, -1, readStep(pair.near, into));
+    const Transfer got =
+        transferloop::read(pair.near, 8, bounds, nullptr, readStep(pair.near, into));
     const long elapsed = msSince(start);
     EXPECT_EQ(got.count, 0u);
     EXPECT_FALSE(got.failed);
@@ -248,10 +244,11 @@ TEST(TransferLoop, WhatTheStepReports) {
   });
   unsigned char sink[64];
   const auto start = Clock::now();
-  Transfer got = transferloop::read(pair.near, 4, bounds, -1, [&](std::size_t, Clock::time_point) {
-    const ssize_t n = ::read(pair.near, sink, sizeof sink);
-    return n > 0 ? Step::moved(0) : Step::again();
-  });
+  Transfer got =
+      transferloop::read(pair.near, 4, bounds, nullptr, [&](std::size_t, Clock::time_point) {
+        const ssize_t n = ::read(pair.near, sink, sizeof sink);
+        return n > 0 ? Step::moved(0) : Step::again();
+      });
   const long elapsed = msSince(start);
   EXPECT_EQ(got.count, 0u);
   EXPECT_FALSE(got.failed);
@@ -260,7 +257,7 @@ TEST(TransferLoop, WhatTheStepReports) {
 
   bounds.maxCalls = 3;
   int calls = 0;
-  got = transferloop::read(pair.near, 4, bounds, -1, [&](std::size_t, Clock::time_point) {
+  got = transferloop::read(pair.near, 4, bounds, nullptr, [&](std::size_t, Clock::time_point) {
     ++calls;
     return Step::again();
   });
@@ -271,7 +268,7 @@ TEST(TransferLoop, WhatTheStepReports) {
 
   // Bytes of the call that ended the line still count.
   pair.send(1);
-  got = transferloop::read(pair.near, 4, bounds, -1, [&](std::size_t, Clock::time_point) {
+  got = transferloop::read(pair.near, 4, bounds, nullptr, [&](std::size_t, Clock::time_point) {
     return Step{Step::Kind::Gone, 2};
   });
   EXPECT_EQ(got.count, 2u);
@@ -337,7 +334,7 @@ TEST(TransferLoop, WriteTable) {
     {
       std::unique_ptr<Interrupter> interrupter;
       if (c.interrupted) interrupter = std::make_unique<Interrupter>();
-      got = transferloop::write(pair.near, block.size(), bounds, pair.cancel,
+      got = transferloop::write(pair.near, block.size(), bounds, &pair.cancel,
                                 writeStep(pair.near, block));
     }
     const long elapsed = msSince(start);

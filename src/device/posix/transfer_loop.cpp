@@ -47,7 +47,8 @@ bool ended(Transfer& result, const Step& step) {
 
 }  // namespace
 
-Transfer read(int fd, std::size_t count, const Bounds& bounds, int cancelFd, const StepCall& step) {
+Transfer read(int fd, std::size_t count, const Bounds& bounds, const LineCancel* cancel,
+              const StepCall& step) {
   Transfer result;
   auto deadline = renewed(bounds.silenceMs);
   long calls = 0;
@@ -59,7 +60,7 @@ Transfer read(int fd, std::size_t count, const Bounds& bounds, int cancelFd, con
     const int left = nodecalls::millisecondsLeft(limit);
     const bool sliced = bounds.sliceMs > 0;
     const int ready =
-        nodecalls::waitFor(fd, POLLIN, sliced ? std::min(left, bounds.sliceMs) : left, cancelFd);
+        nodecalls::waitFor(fd, POLLIN, sliced ? std::min(left, bounds.sliceMs) : left, cancel);
     if (ready == nodecalls::WAIT_CANCELLED) {
       result.failed = true;
       result.cancelled = true;
@@ -90,7 +91,7 @@ Transfer read(int fd, std::size_t count, const Bounds& bounds, int cancelFd, con
   return result;
 }
 
-Transfer write(int fd, std::size_t count, const Bounds& bounds, int cancelFd,
+Transfer write(int fd, std::size_t count, const Bounds& bounds, const LineCancel* cancel,
                const StepCall& step) {
   Transfer result;
   auto deadline = renewed(bounds.silenceMs);
@@ -112,7 +113,7 @@ Transfer write(int fd, std::size_t count, const Bounds& bounds, int cancelFd,
         ready = 0;
         break;
       }
-      ready = nodecalls::waitFor(fd, POLLOUT, nodecalls::millisecondsLeft(limit), cancelFd);
+      ready = nodecalls::waitFor(fd, POLLOUT, nodecalls::millisecondsLeft(limit), cancel);
     } while (ready == -1 && errno == EINTR);
     if (ready == nodecalls::WAIT_CANCELLED) {
       result.failed = true;

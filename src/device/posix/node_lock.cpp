@@ -11,7 +11,9 @@
 #include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
+#if __has_include(<sys/sysmacros.h>)
+#include <sys/sysmacros.h>  // major, minor (elsewhere in sys/types.h)
+#endif
 
 #include <cerrno>
 #include <cstdio>

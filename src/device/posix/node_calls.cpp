@@ -5,6 +5,7 @@
 // spinning.
 #include "device/node_calls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -17,6 +18,8 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+
+#include "device/posix/native_cancel.h"
 
 namespace nodecalls {
 
@@ -74,13 +77,8 @@ int millisecondsLeft(Clock::time_point deadline) {
   return static_cast<int>(std::min<decltype(ms)>(ms, std::numeric_limits<int>::max()));
 }
 
-bool cancelRequested(int cancelFd) {
-  if (cancelFd < 0) return false;
-  pollfd entry{cancelFd, POLLIN, 0};
-  return ::poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN) != 0;
-}
-
-int waitFor(int fd, short events, int timeoutMs, int cancelFd) {
+int waitFor(int fd, short events, int timeoutMs, const LineCancel* cancel) {
+  const int cancelFd = posixline::cancelDescriptor(cancel);
   pollfd entries[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
   const nfds_t watched = cancelFd >= 0 ? 2 : 1;
   const int ready = ::poll(entries, watched, timeoutMs);
@@ -131,6 +129,13 @@ std::string openNodeFailureText(int error) {
   }
 }
 
+std::string openProblem(const char* path) {
+  const int fd = openNode(path);
+  if (fd < 0) return openNodeFailureText(errno);
+  closeNode(fd);
+  return {};
+}
+
 bool deniedByPermission(int error) {
   return error == EACCES || error == EPERM;
 }
@@ -139,8 +144,46 @@ void closeNode(int fd) {
   ::close(fd);
 }
 
+bool hasCallOutNodes() {
+  return VORN_CALL_OUT_NODES != 0;
+}
+
+bool exists(const char* path) {
+  struct stat named {};
+  return ::stat(path, &named) == 0;
+}
+
+void setUpLine(int fd) {
+  ::fcntl(fd, F_SETFL, 0);
+  termios settings{};
+  ::tcgetattr(fd, &settings);
+  ::cfsetispeed(&settings, B230400);
+  ::cfsetospeed(&settings, B230400);
+  settings.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | INPCK | INLCR | ICRNL | IXON |
+                                             IXOFF | IXANY | IMAXBEL);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | CRTSCTS);
+  settings.c_cflag |= CS8 | CREAD | CLOCAL;
+  settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | ECHO | ECHOE);
+  ::tcsetattr(fd, TCSANOW, &settings);
+}
+
+int duplicate(int fd) {
+  return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+std::vector<std::string> folderEntries(const std::string& folder, bool& opened) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  opened = dir != nullptr;
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  return names;
+}
+
 Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long maxCalls,
-                  int cancelFd) {
+                  const LineCancel* cancel) {
   auto* out = static_cast<unsigned char*>(buffer);
   transferloop::Bounds bounds;
   bounds.silenceMs = silenceMs;
@@ -154,7 +197,7 @@ Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long m
   }
   const NonBlocking nonBlocking(fd, watchCount);
   return transferloop::read(
-      fd, count, bounds, cancelFd, [&](std::size_t done, transferloop::Clock::time_point) {
+      fd, count, bounds, cancel, [&](std::size_t done, transferloop::Clock::time_point) {
         using transferloop::Step;
         const ssize_t got = ::read(fd, out + done, count - done);
         if (got > 0) return Step::moved(static_cast<std::size_t>(got));
@@ -164,7 +207,8 @@ Transfer readNode(int fd, void* buffer, std::size_t count, int silenceMs, long m
       });
 }
 
-Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs, int cancelFd) {
+Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs,
+                   const LineCancel* cancel) {
   const auto* in = static_cast<const unsigned char*>(bytes);
   // The first write offers everything at once; a real adapter takes the whole
   // block. The loop and its deadline are for a line that stops taking bytes
@@ -173,7 +217,7 @@ Transfer writeNode(int fd, const void* bytes, std::size_t count, int silenceMs, 
   const NonBlocking nonBlocking(fd, true);
   transferloop::Bounds bounds;
   bounds.silenceMs = silenceMs;
-  return transferloop::write(fd, count, bounds, cancelFd,
+  return transferloop::write(fd, count, bounds, cancel,
                              [&](std::size_t done, transferloop::Clock::time_point) {
                                using transferloop::Step;
                                const ssize_t put = ::write(fd, in + done, count - done);

@@ -16,14 +16,17 @@
 // the telnet layer takes is bounded in time, and in bytes where it can be.
 #include "device/net_link.h"
 
-#include <linux/sockios.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#if __has_include(<linux/sockios.h>)
+#include <linux/sockios.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -35,7 +38,18 @@
 #include <thread>
 #include <vector>
 
+#include "device/posix/native_cancel.h"
 #include "device/transfer_loop.h"
+
+// Where the system lacks a flag of Linux, the portable way stands in: a
+// socket option against SIGPIPE, fcntl for the descriptor's flags, and
+// no end of the connection seen before it is read.
+#ifndef MSG_NOSIGNAL
+#define MSG_NOSIGNAL 0
+#endif
+#ifndef POLLRDHUP
+#define POLLRDHUP 0
+#endif
 
 namespace netlink {
 
@@ -63,8 +77,9 @@ int stepBound(Clock::time_point deadline) {
   return std::max(1, nodecalls::millisecondsLeft(deadline));
 }
 
-// Whether cancelFd (when 0 or more) becomes readable within ms.
-bool cancelledWithin(int cancelFd, int ms) {
+// Whether cancel (when given) is requested within ms.
+bool cancelledWithin(const LineCancel* cancel, int ms) {
+  const int cancelFd = posixline::cancelDescriptor(cancel);
   if (cancelFd < 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return false;
@@ -83,14 +98,11 @@ struct Endpoint {
 
 // What the lookup thread and the waiting caller share.
 struct Lookup {
-  Lookup() : wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-  ~Lookup() {
-    if (wake >= 0) ::close(wake);
-  }
+  Lookup() = default;
   Lookup(const Lookup&) = delete;
   Lookup& operator=(const Lookup&) = delete;
 
-  const int wake;
+  LineCancel wake;  // requested once the lookup is done
   std::mutex mutex;
   bool done = false;
   int error = 0;
@@ -130,15 +142,13 @@ void lookUp(const std::shared_ptr<Lookup>& lookup, const std::string& host,
     lookup->done = true;
   }
   if (list) ::freeaddrinfo(list);
-  const std::uint64_t one = 1;
-  const ssize_t written = ::write(lookup->wake, &one, sizeof one);
-  (void)written;
+  lookup->wake.request();
 }
 
 // The endpoints of host and port, found before deadline; empty with the
 // reason when there are none.
 std::vector<Endpoint> resolve(const LinkAddress& address, Clock::time_point deadline, int boundMs,
-                              int cancelFd, std::string& reason) {
+                              const LineCancel* cancel, std::string& reason) {
   const std::string service = std::to_string(address.port);
   // An address in figures is taken as it is, on this thread.
   const addrinfo numeric = streamHints(AI_NUMERICHOST | AI_NUMERICSERV);
@@ -151,7 +161,7 @@ std::vector<Endpoint> resolve(const LinkAddress& address, Clock::time_point dead
   Resolver resolver = resolverInUse.load();
   if (!resolver) resolver = ::getaddrinfo;
   auto lookup = std::make_shared<Lookup>();
-  if (lookup->wake < 0) {
+  if (!lookup->wake.usable()) {
     reason = "the name " + address.host + " cannot be looked up: " + std::strerror(errno);
     return {};
   }
@@ -162,8 +172,8 @@ std::vector<Endpoint> resolve(const LinkAddress& address, Clock::time_point dead
     return {};
   }
   for (;;) {
-    const int ready =
-        nodecalls::waitFor(lookup->wake, POLLIN, nodecalls::millisecondsLeft(deadline), cancelFd);
+    const int ready = nodecalls::waitFor(posixline::cancelDescriptor(&lookup->wake), POLLIN,
+                                         nodecalls::millisecondsLeft(deadline), cancel);
     if (ready == nodecalls::WAIT_CANCELLED) {
       reason = "cancelled";
       return {};
@@ -209,17 +219,55 @@ void tune(int fd) {
   const int on = 1;
   // Each command goes out at once, not held back to fill a segment.
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+#ifdef TCP_USER_TIMEOUT
   const unsigned int limit = UNACKNOWLEDGED_LIMIT_MS;
   ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &limit, sizeof limit);
+#endif
+#ifdef SO_NOSIGPIPE
+  // A send on a connection the server has closed fails instead of ending
+  // the program (where send() has no flag for it).
+  ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+#endif
+}
+
+// A stream socket that does not block and is closed on exec.
+int streamSocket(int family) {
+#if defined(SOCK_NONBLOCK) && defined(SOCK_CLOEXEC)
+  return ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+#else
+  const int fd = ::socket(family, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 ||
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+#endif
+}
+
+// Bytes sent on the connection and not yet acknowledged by the server;
+// false where the system cannot tell.
+bool unacknowledgedBytes(int fd, int& count) {
+#if defined(SIOCOUTQ)
+  return ::ioctl(fd, SIOCOUTQ, &count) == 0;
+#elif defined(SO_NWRITE)
+  socklen_t length = sizeof count;
+  return ::getsockopt(fd, SOL_SOCKET, SO_NWRITE, &count, &length) == 0;
+#else
+  (void)fd;
+  (void)count;
+  return false;
+#endif
 }
 
 // Connects to the first endpoint that takes the connection before deadline.
 int connectTo(const std::vector<Endpoint>& endpoints, Clock::time_point deadline, int boundMs,
-              int cancelFd, std::string& reason) {
+              const LineCancel* cancel, std::string& reason) {
   int lastError = 0;
   for (const Endpoint& endpoint : endpoints) {
-    const int fd =
-        ::socket(endpoint.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int fd = streamSocket(endpoint.address.ss_family);
     if (fd < 0) {
       lastError = errno;
       continue;
@@ -230,7 +278,7 @@ int connectTo(const std::vector<Endpoint>& endpoints, Clock::time_point deadline
       if (error == EINPROGRESS || error == EINTR) {
         int ready = 0;
         do {
-          ready = nodecalls::waitFor(fd, POLLOUT, nodecalls::millisecondsLeft(deadline), cancelFd);
+          ready = nodecalls::waitFor(fd, POLLOUT, nodecalls::millisecondsLeft(deadline), cancel);
         } while (ready == -1 && errno == EINTR && Clock::now() < deadline);
         if (ready < 0 && ready != nodecalls::WAIT_CANCELLED) ready = 0;  // the deadline passed
         if (ready == nodecalls::WAIT_CANCELLED) {
@@ -258,8 +306,9 @@ int connectTo(const std::vector<Endpoint>& endpoints, Clock::time_point deadline
   return -1;
 }
 
-bool sendAll(int fd, const std::vector<unsigned char>& bytes, int silenceMs, int cancelFd) {
-  return !write(fd, false, bytes.data(), bytes.size(), silenceMs, cancelFd).failed;
+bool sendAll(int fd, const std::vector<unsigned char>& bytes, int silenceMs,
+             const LineCancel* cancel) {
+  return !write(fd, false, bytes.data(), bytes.size(), silenceMs, cancel).failed;
 }
 
 // The telnet opening and the line settings, until the server has answered
@@ -267,7 +316,7 @@ bool sendAll(int fd, const std::vector<unsigned char>& bytes, int silenceMs, int
 // anything this program sent on this connection: it is dropped. The
 // deadline holds whatever comes, and so does a bound on the bytes taken.
 Opened negotiate(int fd, telnet::Client& telnet, Clock::time_point deadline, int boundMs,
-                 int cancelFd) {
+                 const LineCancel* cancel) {
   Opened opened;
   const auto timeUp = [&opened, boundMs] {
     opened.failure = OpenFailure::LineNotSet;
@@ -276,7 +325,7 @@ Opened negotiate(int fd, telnet::Client& telnet, Clock::time_point deadline, int
     return opened;
   };
   // A failure shows in what is read.
-  sendAll(fd, telnet.opening(), stepBound(deadline), cancelFd);
+  sendAll(fd, telnet.opening(), stepBound(deadline), cancel);
   bool settingsSent = false;
   std::size_t taken = 0;
   std::string notice;  // the first data bytes: a server's refusal is text
@@ -303,13 +352,12 @@ Opened negotiate(int fd, telnet::Client& telnet, Clock::time_point deadline, int
       return opened;
     }
     if (telnet.comPortAgreed() && !settingsSent) {
-      sendAll(fd, telnet::Client::lineSettings(), stepBound(deadline), cancelFd);
+      sendAll(fd, telnet::Client::lineSettings(), stepBound(deadline), cancel);
       settingsSent = true;
     }
     if (settingsSent && telnet.lineAnswered()) break;
     if (Clock::now() >= deadline) return timeUp();
-    const int ready =
-        nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(deadline), cancelFd);
+    const int ready = nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(deadline), cancel);
     if (ready == nodecalls::WAIT_CANCELLED) {
       opened.failure = OpenFailure::NoConnection;
       opened.reason = "cancelled";
@@ -335,7 +383,7 @@ Opened negotiate(int fd, telnet::Client& telnet, Clock::time_point deadline, int
     if (notice.size() < 64) notice.append(reinterpret_cast<const char*>(data), count);
     // A refusal that fails to go out is no reason to stop reading: the
     // server's notice of why it closes may still be on its way.
-    if (!replies.empty()) sendAll(fd, replies, stepBound(deadline), cancelFd);
+    if (!replies.empty()) sendAll(fd, replies, stepBound(deadline), cancel);
   }
   if (!telnet.lineAnswered()) {
     opened.failure = OpenFailure::NoConnection;
@@ -357,27 +405,33 @@ Opened negotiate(int fd, telnet::Client& telnet, Clock::time_point deadline, int
 
 }  // namespace
 
+bool isIpv6Address(const std::string& text) {
+  in6_addr parsed{};
+  return ::inet_pton(AF_INET6, text.c_str(), &parsed) == 1;
+}
+
 void useResolver(Resolver resolver) {
   resolverInUse = resolver;
 }
 
-Opened open(const LinkAddress& address, telnet::Client& telnet, int boundMs, int cancelFd) {
+Opened open(const LinkAddress& address, telnet::Client& telnet, int boundMs,
+            const LineCancel* cancel) {
   Opened opened;
   const auto deadline = Clock::now() + std::chrono::milliseconds(boundMs);
   const std::vector<Endpoint> endpoints =
-      resolve(address, deadline, boundMs, cancelFd, opened.reason);
+      resolve(address, deadline, boundMs, cancel, opened.reason);
   if (endpoints.empty()) {
     opened.failure = OpenFailure::NoConnection;
     return opened;
   }
-  const int fd = connectTo(endpoints, deadline, boundMs, cancelFd, opened.reason);
+  const int fd = connectTo(endpoints, deadline, boundMs, cancel, opened.reason);
   if (fd < 0) {
     opened.failure = OpenFailure::NoConnection;
     return opened;
   }
   telnet = telnet::Client{};
   if (address.kind == LinkKind::Rfc2217) {
-    Opened negotiated = negotiate(fd, telnet, deadline, boundMs, cancelFd);
+    Opened negotiated = negotiate(fd, telnet, deadline, boundMs, cancel);
     if (negotiated.failure != OpenFailure::None) {
       ::close(fd);
       return negotiated;
@@ -394,7 +448,7 @@ bool isUp(int fd) {
 }
 
 nodecalls::Transfer read(int fd, telnet::Client* telnet, void* buffer, std::size_t count,
-                         int silenceMs, long maxCalls, int cancelFd) {
+                         int silenceMs, long maxCalls, const LineCancel* cancel) {
   auto* out = static_cast<unsigned char*>(buffer);
   transferloop::Bounds bounds;
   bounds.silenceMs = silenceMs;
@@ -408,7 +462,7 @@ nodecalls::Transfer read(int fd, telnet::Client* telnet, void* buffer, std::size
   std::vector<unsigned char> replies;
   unsigned char raw[4096];
   return transferloop::read(
-      fd, count, bounds, cancelFd, [&](std::size_t done, Clock::time_point limit) {
+      fd, count, bounds, cancel, [&](std::size_t done, Clock::time_point limit) {
         using transferloop::Step;
         // Never more than is missing: on a telnet connection fewer data bytes
         // come out than went in, so nothing read is left over for later.
@@ -423,7 +477,7 @@ nodecalls::Transfer read(int fd, telnet::Client* telnet, void* buffer, std::size
         if (telnet) {
           replies.clear();
           data = telnet->receive(raw, data, out + done, replies);
-          if (!replies.empty()) sendAll(fd, replies, stepBound(limit), cancelFd);
+          if (!replies.empty()) sendAll(fd, replies, stepBound(limit), cancel);
           // Nothing more on this connection can be read.
           if (telnet->subnegotiationOverrun()) return Step{Step::Kind::Gone, data};
         } else {
@@ -435,7 +489,7 @@ nodecalls::Transfer read(int fd, telnet::Client* telnet, void* buffer, std::size
 }
 
 nodecalls::Transfer write(int fd, bool telnet, const void* bytes, std::size_t count, int silenceMs,
-                          int cancelFd) {
+                          const LineCancel* cancel) {
   const auto* in = static_cast<const unsigned char*>(bytes);
   std::vector<unsigned char> escaped;
   if (telnet && std::memchr(in, telnet::IAC, count) != nullptr) {
@@ -447,7 +501,7 @@ nodecalls::Transfer write(int fd, bool telnet, const void* bytes, std::size_t co
   transferloop::Bounds bounds;
   bounds.silenceMs = silenceMs;
   nodecalls::Transfer result =
-      transferloop::write(fd, total, bounds, cancelFd, [&](std::size_t done, Clock::time_point) {
+      transferloop::write(fd, total, bounds, cancel, [&](std::size_t done, Clock::time_point) {
         using transferloop::Step;
         const ssize_t put = ::send(fd, in + done, total - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (put >= 0) return Step::moved(static_cast<std::size_t>(put));
@@ -460,7 +514,7 @@ nodecalls::Transfer write(int fd, bool telnet, const void* bytes, std::size_t co
   return result;
 }
 
-void closeConnection(int fd, int boundMs, int cancelFd) {
+void closeConnection(int fd, int boundMs, const LineCancel* cancel) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(boundMs);
   unsigned char drained[4096];
   // The end of the connection is not the end of the bytes: a server that
@@ -472,20 +526,19 @@ void closeConnection(int fd, int boundMs, int cancelFd) {
   bool cancelled = false;
   for (;;) {
     int unsent = 0;
-    if (::ioctl(fd, SIOCOUTQ, &unsent) != 0 || unsent == 0) break;
+    if (!unacknowledgedBytes(fd, unsent) || unsent == 0) break;
     if (Clock::now() >= deadline) break;
-    if (cancelledWithin(cancelFd, 2)) {
+    if (cancelledWithin(cancel, 2)) {
       cancelled = true;
       break;
     }
   }
   // Reads and drops until the server is quiet, closes, or the time is up,
   // whatever it keeps sending. False when the wait is to end at once.
-  const auto drain = [fd, cancelFd, &drained](Clock::time_point until) {
+  const auto drain = [fd, cancel, &drained](Clock::time_point until) {
     for (;;) {
       if (Clock::now() >= until) return true;
-      const int ready =
-          nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(until), cancelFd);
+      const int ready = nodecalls::waitFor(fd, POLLIN, nodecalls::millisecondsLeft(until), cancel);
       if (ready == nodecalls::WAIT_CANCELLED) return false;
       if (ready == -1 && errno == EINTR) continue;
       if (ready <= 0) return true;  // quiet, or the poll failed
@@ -514,7 +567,7 @@ bool discardInput(int fd, telnet::Client* telnet) {
       telnet->receive(raw, static_cast<std::size_t>(got), data, replies);
       // A connection whose telnet makes no sense any more is as good as ended.
       if (telnet->subnegotiationOverrun()) return true;
-      if (!replies.empty()) sendAll(fd, replies, stepBound(deadline), -1);
+      if (!replies.empty()) sendAll(fd, replies, stepBound(deadline), nullptr);
     }
   }
   return false;
