@@ -3,6 +3,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/settings.h>
 
 #include <algorithm>
@@ -311,12 +312,22 @@ void FrequencyPlot::drawTrace(wxDC& dc, const PlotArea& area, const PlotScale& s
   // Which line is which, in the rows' colours.
   const wxRect legend = legendRect();
   if (!legend.Intersects(box)) return;
-  dc.SetFont(GetFont());
+  // Through the graphics context where there is one: the device context
+  // would measure each text again after drawing it, which costs more than
+  // the drawing.
+  wxGraphicsContext* const context = dc.GetGraphicsContext();
+  if (!context) dc.SetFont(GetFont());
   int x = legend.GetRight() + 1;
   for (int row = 1; row >= 0; --row) {
     x -= metrics_.nameWidth[row] + 6;
-    dc.SetTextForeground(colours_[row]);
-    dc.DrawText(row == 0 ? "A" : "B", x, legend.y);
+    const wxString name = row == 0 ? "A" : "B";
+    if (context) {
+      context->SetFont(GetFont(), colours_[row]);
+      context->DrawText(name, x, legend.y);
+    } else {
+      dc.SetTextForeground(colours_[row]);
+      dc.DrawText(name, x, legend.y);
+    }
   }
 }
 
