@@ -9,7 +9,8 @@
 #   sim                    the simulated generator: none of the above
 #
 # A folder may include its own files and those of the folders below it,
-# never one beside it or above it. A path with ".." in an include is refused
+# never one beside it or above it. The platform's own files (common/posix/)
+# are included by common alone: the layers above see only its seams. A path with ".." in an include is refused
 # too: it could reach any folder. Usage: layers_test.sh SOURCE_ROOT (the
 # folder that holds src/ and sim/). Ends with status 1, naming each include
 # that breaks the order.
@@ -50,6 +51,11 @@ grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' src sim \
       ++checked
       if (target ~ /\.\./) {
         print "include with \"..\" (not allowed): " $0
+        bad = 1
+        next
+      }
+      if (target ~ /^common\/posix\// && from != "common") {
+        print from " may not include the platform files of common: " $0
         bad = 1
         next
       }
