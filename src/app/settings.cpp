@@ -6,16 +6,15 @@
 // file that cannot be written gives way to the per-user file.
 #include "app/settings.h"
 
-#include <sys/stat.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/sstream.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
+#include "common/file_system.h"
 #include "common/prompts.h"
 #include "common/settings_text.h"
 #include "common/text_file.h"
@@ -66,14 +65,15 @@ Written writeChanges(const std::string& name,
                      const std::vector<std::pair<wxString, wxString>>& changes,
                      std::string& error) {
   std::string bytes;
-  struct stat st {};
-  if (::stat(name.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return Written::Skipped;
+  const FileFacts facts = fileFacts(name);
+  if (facts.kind == FileKind::Unknown) {
+    error = facts.error;
+    return Written::Failed;
+  }
+  if (facts.kind != FileKind::Missing) {
+    if (facts.kind != FileKind::Regular) return Written::Skipped;
     // The whole file: what lies past the bound of reading is kept too.
     if (!readFileBytes(name, bytes, error)) return Written::Failed;
-  } else if (errno != ENOENT) {
-    error = std::strerror(errno);
-    return Written::Failed;
   }
   for (const auto& change : changes) {
     const std::string line = entryLine(change.first, change.second);

@@ -1,4 +1,5 @@
-// Signals and a lost display, turned into the main window's orderly end.
+// The requests to end from outside (signals, the desktop's end of the
+// session) and a lost display, turned into the main window's orderly end.
 #include "app/termination.h"
 
 #include <wx/app.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/my_frame.h"
+#include "common/stop_signals.h"
 
 // Last: its names (Time, Status, None...) clash with the application's.
 #include <X11/Xlib.h>
@@ -25,6 +27,13 @@ void onSignal(int signal) {
   }
 }
 
+// The desktop ends the session (log-out, shut-down) where the toolkit tells
+// it: the same end as the system's request to end the process, in place of
+// the toolkit's own (which would close the window as if the user had).
+void onEndSession(wxCloseEvent&) {
+  onSignal(SIGTERM);
+}
+
 // Called by the display library when the connection to the display broke; it
 // ends the process when this returns, so this never does.
 int onDisplayLost(Display*) {
@@ -36,9 +45,10 @@ int onDisplayLost(Display*) {
 
 void installTermination(MyFrame* frame) {
   target = frame;
-  std::signal(SIGXFSZ, SIG_IGN);
+  ignoreFileSizeLimitSignal();
   if (wxTheApp) {
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) wxTheApp->SetSignalHandler(signal, onSignal);
+    for (const int signal : endRequestSignals()) wxTheApp->SetSignalHandler(signal, onSignal);
+    wxTheApp->Bind(wxEVT_END_SESSION, onEndSession);
   }
   // Set after the toolkit opened the display, over its own handler (which
   // ends the process at once).

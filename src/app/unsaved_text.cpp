@@ -3,14 +3,15 @@
 // lost display) or a command fails unexpectedly, and offered back at the next
 // start, each kept text in turn, together with the backups of saves that were
 // cut short.
-#include <unistd.h>
 #include <wx/filename.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/my_frame.h"
 #include "app/program_editor.h"
+#include "common/file_system.h"
 #include "common/prompts.h"
 #include "common/recovery.h"
 #include "run/ser_poller.h"
@@ -28,7 +29,7 @@ bool MyFrame::keepUnsavedText() {
     return false;
   }
   // The newer text of this window is kept now: its older copy goes.
-  if (!keptTextFile.empty()) ::unlink(keptTextFile.c_str());
+  if (!keptTextFile.empty()) removeFile(keptTextFile);
   keptTextFile = kept.file;
   return true;
 }
@@ -88,7 +89,7 @@ void MyFrame::endOnSignal(int signal) {
   // Whatever question or wait is open: the window ends here, as a process
   // ended by the signal would, after the stop and with its text kept.
   std::fflush(nullptr);
-  ::_exit(128 + signal);
+  std::_Exit(128 + signal);
 }
 
 void MyFrame::endOnLostDisplay() {
@@ -98,5 +99,5 @@ void MyFrame::endOnLostDisplay() {
   // its exchange (a firmware transfer) would do harm.
   if (!commandHoldsDevice()) stopPoller();
   std::fflush(nullptr);
-  ::_exit(1);
+  std::_Exit(1);
 }

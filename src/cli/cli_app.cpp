@@ -1,8 +1,6 @@
 // Parsing vornctl's command line and running the chosen subcommand.
 #include "cli/cli_app.h"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include "cli/exit_codes.h"
 #include "cli/generator_access.h"
 #include "common/app_paths.h"
+#include "common/stop_signals.h"
 #include "device/link_address.h"
 #include "device/port_scan.h"
 
@@ -196,14 +195,15 @@ int runCli(int argc, char** argv) {
 
   const char* path = std::getenv("PATH");
   context.appDir = findAppDir(argc > 0 ? argv[0] : "", path ? path : "");
-  context.interactive = ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1;
+  context.interactive = standardInputIsTerminal() && standardErrorIsTerminal();
   // With --json standard error carries JSON only: no progress texts.
-  context.progress = ::isatty(STDERR_FILENO) == 1 && !options.json;
+  context.progress = standardErrorIsTerminal() && !options.json;
   Console console(options.json);
   const ConsoleScope consoleScope(console);
 
-  // Before any thread starts, so that every thread leaves them to the run.
-  if (run->parsed()) blockStopSignals();
+  // The stop requests a monitored run answers with Stop: held before any
+  // thread starts, so that every thread leaves them to the run.
+  if (run->parsed()) holdStopSignals();
   std::unique_ptr<SimulatedGenerator> simulated;
   if (options.simulate) {
     simulated = std::make_unique<SimulatedGenerator>();

@@ -58,9 +58,4 @@ int prepareFirmwareCommand(const Context& context);
 int upgradeCommand(const Context& context);
 int pathsCommand(const Context& context);
 
-// The signals a monitored run answers with Stop (SIGINT, SIGTERM, SIGHUP):
-// blocked in every thread, so that the run takes them when it is ready.
-// Called before any thread starts.
-void blockStopSignals();
-
 }  // namespace cli

@@ -1,18 +1,16 @@
 // The choice of generator, the settings' serial number and --simulate.
 #include "cli/generator_access.h"
 
-#include <ftw.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "common/app_paths.h"
+#include "common/file_system.h"
+#include "common/process_environment.h"
 #include "common/settings_text.h"
+#include "common/stop_signals.h"
 #include "device/generator_choice.h"
 #include "device/port_scan.h"
 #include "sim/generator.h"
@@ -20,23 +18,20 @@
 namespace cli {
 namespace {
 
-// The folder and link of the simulated generator, for a signal that ends
-// the program before the destructor can remove them.
+// The folder and link of the simulated generator, for a stop request that
+// ends the program before the destructor can remove them.
 char simFolder[256];
 char simLink[512];
 
-extern "C" void removeSimulatedLink(int signalNumber) {
-  if (simLink[0] != '\0') ::unlink(simLink);
-  if (simFolder[0] != '\0') ::rmdir(simFolder);
-  ::signal(signalNumber, SIG_DFL);
-  ::raise(signalNumber);
+void removeSimulatedLink() {
+  if (simLink[0] != '\0') removeFileNow(simLink);
+  if (simFolder[0] != '\0') removeEmptyFolderNow(simFolder);
 }
 
 void removeTree(const std::string& folder) {
-  nftw(
-      folder.c_str(),
-      [](const char* entry, const struct stat*, int, FTW*) { return ::remove(entry); }, 16,
-      FTW_DEPTH | FTW_PHYS);
+  // Links in it are removed, never followed.
+  std::error_code ignored;
+  std::filesystem::remove_all(nativePath(folder), ignored);
 }
 
 }  // namespace
@@ -57,20 +52,15 @@ SimulatedGenerator::~SimulatedGenerator() {
   if (!folder_.empty()) removeTree(folder_);
   simLink[0] = '\0';
   simFolder[0] = '\0';
-  ::unsetenv("VORN_DEVICE_DIR");
+  clearEnvironmentValue("VORN_DEVICE_DIR");
 }
 
 bool SimulatedGenerator::start(const std::string& serial, std::string& error) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vornctl-sim-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (!::mkdtemp(name.data())) {
-    error =
-        "Cannot make a folder for the simulated generator: " + std::string(std::strerror(errno));
+  folder_ = makeTemporaryFolder("vornctl-sim-", error);
+  if (folder_.empty()) {
+    error = "Cannot make a folder for the simulated generator: " + error;
     return false;
   }
-  folder_ = name.data();
   vornsim::Config config;
   if (!serial.empty()) config.serial = serial;
   config.recordReceived = false;
@@ -81,13 +71,9 @@ bool SimulatedGenerator::start(const std::string& serial, std::string& error) {
   }
   std::snprintf(simFolder, sizeof simFolder, "%s", folder_.c_str());
   std::snprintf(simLink, sizeof simLink, "%s", generator_->linkPath().c_str());
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction action {};
-    ::sigaction(signalNumber, nullptr, &action);
-    // A signal the command handles itself (run) keeps its handling.
-    if (action.sa_handler == SIG_DFL) ::signal(signalNumber, removeSimulatedLink);
-  }
-  ::setenv("VORN_DEVICE_DIR", folder_.c_str(), 1);
+  // A stop request the command handles itself (run) keeps its handling.
+  stopAction_ = std::make_unique<StopSignalAction>(removeSimulatedLink, true);
+  setEnvironmentValue("VORN_DEVICE_DIR", folder_);
   return true;
 }
 

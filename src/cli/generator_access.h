@@ -10,6 +10,8 @@
 
 #include "device/ser_device.h"
 
+class StopSignalAction;
+
 namespace vornsim {
 class Generator;
 }
@@ -40,6 +42,7 @@ class SimulatedGenerator {
  private:
   std::string folder_;
   std::unique_ptr<vornsim::Generator> generator_;
+  std::unique_ptr<StopSignalAction> stopAction_;
 };
 
 struct GeneratorChoice {

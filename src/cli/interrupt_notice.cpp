@@ -1,21 +1,17 @@
 // The notice of an interrupted command, written from the signal handler.
 #include "cli/interrupt_notice.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
+#include "common/stop_signals.h"
 
 namespace cli {
 namespace {
-
-constexpr int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int SIGNAL_COUNT = sizeof SIGNALS / sizeof SIGNALS[0];
 
 // Two buffers: the handler reads the one that current names while the other
 // is written, so that it never sees half a text.
@@ -24,22 +20,13 @@ char texts[2][TEXT_ROOM];
 std::size_t lengths[2];
 volatile std::sig_atomic_t current = 0;
 const Console* shownOn = nullptr;
-struct sigaction previous[SIGNAL_COUNT];
 
-extern "C" void tellInterrupted(int signalNumber) {
+// Runs where the stop request's signal handler runs.
+void tellInterrupted() {
   const int index = current;
   std::atomic_signal_fence(std::memory_order_acquire);
-  if (shownOn && shownOn->progressLineOpen()) {
-    const ssize_t ignored = ::write(STDERR_FILENO, "\n", 1);
-    (void)ignored;
-  }
-  const ssize_t ignored = ::write(STDERR_FILENO, texts[index], lengths[index]);
-  (void)ignored;
-  for (int i = 0; i < SIGNAL_COUNT; ++i) {
-    if (SIGNALS[i] == signalNumber) ::sigaction(signalNumber, &previous[i], nullptr);
-  }
-  // Taken once this handler returns, by the earlier handling.
-  ::raise(signalNumber);
+  if (shownOn && shownOn->progressLineOpen()) writeStandardError("\n", 1);
+  writeStandardError(texts[index], lengths[index]);
 }
 
 }  // namespace
@@ -47,14 +34,11 @@ extern "C" void tellInterrupted(int signalNumber) {
 InterruptNotice::InterruptNotice(Console& console, const std::string& text) : console_(console) {
   setText(text);
   shownOn = &console_;
-  struct sigaction action {};
-  action.sa_handler = tellInterrupted;
-  sigemptyset(&action.sa_mask);
-  for (int i = 0; i < SIGNAL_COUNT; ++i) ::sigaction(SIGNALS[i], &action, &previous[i]);
+  action_ = std::make_unique<StopSignalAction>(tellInterrupted);
 }
 
 InterruptNotice::~InterruptNotice() {
-  for (int i = 0; i < SIGNAL_COUNT; ++i) ::sigaction(SIGNALS[i], &previous[i], nullptr);
+  action_.reset();
   shownOn = nullptr;
 }
 

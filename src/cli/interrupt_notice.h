@@ -1,13 +1,16 @@
 // Ctrl-C during a command that must not be interrupted (a firmware upgrade,
-// a copy into the generator's flash memory): while a notice lives, SIGINT,
-// SIGTERM and SIGHUP first tell on standard error that the command did not
-// complete, then end the program as they would have without the notice (the
-// signal's earlier handling, the default one included).
+// a copy into the generator's flash memory): while a notice lives, a stop
+// request (SIGINT, SIGTERM, SIGHUP) first tells on standard error that the
+// command did not complete, then ends the program as it would have without
+// the notice (the earlier handling, the default one included).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "cli/console.h"
+
+class StopSignalAction;
 
 namespace cli {
 
@@ -24,6 +27,7 @@ class InterruptNotice {
 
  private:
   Console& console_;
+  std::unique_ptr<StopSignalAction> action_;
 };
 
 }  // namespace cli

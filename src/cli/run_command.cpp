@@ -13,17 +13,11 @@
 // monitoring before the first): no poll waits past it, so the run is given
 // up at the bound, the last poll's wait included, and not a poll later. The
 // replies are judged by the poll cycle, as in the window.
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <initializer_list>
 #include <string>
 
 #include "cli/commands.h"
@@ -32,6 +26,8 @@
 #include "cli/json_output.h"
 #include "cli/run_monitor.h"
 #include "cli/terminal_prompter.h"
+#include "common/file_system.h"
+#include "common/stop_signals.h"
 #include "common/text_file.h"
 #include "program/program_text.h"
 #include "run/poll_cycle.h"
@@ -42,32 +38,11 @@ namespace {
 
 constexpr long POLL_PERIOD_MS = 250;
 
-constexpr std::initializer_list<int> STOP_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
-
-sigset_t stopSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal : STOP_SIGNALS) sigaddset(&set, signal);
-  return set;
-}
-
-// Waits up to ms for a stop signal; true when one came (it is taken).
-bool waitForStopSignal(long ms) {
-  const sigset_t set = stopSignals();
-  timespec timeout{ms / 1000, (ms % 1000) * 1000000L};
-  for (;;) {
-    const int got = sigtimedwait(&set, nullptr, &timeout);
-    if (got > 0) return true;
-    if (got < 0 && errno == EINTR) continue;
-    return false;
-  }
-}
-
-// Requested while a stop signal is pending: the device's cancel for the
-// run, so that a signal ends every wait on the line at once. The signal
-// itself stays pending until waitForStopSignal takes it.
+// Requested while a stop request is pending: the device's cancel for the
+// run, so that a stop ends every wait on the line at once. The request
+// itself stays pending until the watch takes it.
 LineCancel stopSignalWatch() {
-  return LineCancel::whileSignalPending(STOP_SIGNALS);
+  return LineCancel::whileSignalPending(endRequestSignals());
 }
 
 // The program file in place of the window's editor. While the program goes
@@ -91,9 +66,9 @@ struct FileEditor : RunEditor {
 // when the editor could not hold it whole (a zero byte).
 bool loadProgram(const std::string& path, std::string& utf8) {
   // Too large a file is refused before it is read.
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-    const std::string tooLarge = programSizeProblem(static_cast<std::uint64_t>(status.st_size));
+  const FileFacts facts = fileFacts(path);
+  if (facts.kind == FileKind::Regular) {
+    const std::string tooLarge = programSizeProblem(facts.size);
     if (!tooLarge.empty()) {
       console().message(path + ": " + tooLarge);
       return false;
@@ -157,13 +132,6 @@ int giveUp(serDevice& device, PollCycle& poller, const TerminalStatusSink& sink,
 
 }  // namespace
 
-void blockStopSignals() {
-  const sigset_t set = stopSignals();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  // A reader of the status lines that goes away shows as a failed write.
-  ::signal(SIGPIPE, SIG_IGN);
-}
-
 int runCommand(const Context& context) {
   std::string program;
   if (!loadProgram(context.options.file, program)) return EXIT_FAILED;
@@ -172,6 +140,7 @@ int runCommand(const Context& context) {
   TerminalPrompter prompter(context.options.yes, {}, context.interactive);
   PrompterScope scope(prompter);
 
+  StopSignalWatch stopWatch;
   const LineCancel stopSignal = stopSignalWatch();
   TerminalStatusSink sink(context.options.json, context.options.file);
   PollCycle poller(&device, &sink);
@@ -182,8 +151,8 @@ int runCommand(const Context& context) {
   // A stop signal that came while the program was being sent keeps it from
   // starting at all.
   bool stopAsked = false;
-  const auto mayStart = [&stopAsked] {
-    stopAsked = waitForStopSignal(0);
+  const auto mayStart = [&stopAsked, &stopWatch] {
+    stopAsked = stopWatch.wait(0);
     return !stopAsked;
   };
   const CommandOutcome started =
@@ -195,7 +164,7 @@ int runCommand(const Context& context) {
   }
   // A stop signal that cut a wait short before the program went out (the
   // opening, the first queries) ended the command: nothing was started.
-  if (started != CommandOutcome::Done && waitForStopSignal(0)) {
+  if (started != CommandOutcome::Done && stopWatch.wait(0)) {
     console().message("Stopped by the user: the program was not started.");
     return EXIT_STOPPED_BY_USER;
   }
@@ -227,7 +196,7 @@ int runCommand(const Context& context) {
         unanswered ? std::min<long long>(POLL_PERIOD_MS, msLeft(deadline)) : POLL_PERIOD_MS;
     // Nobody reads the status any more (a pipe's reader ended): nobody
     // watches the run either, so it is stopped as by Ctrl-C.
-    if (waitForStopSignal(pause) || sink.outputLost()) return stopByUser(device, poller);
+    if (stopWatch.wait(pause) || sink.outputLost()) return stopByUser(device, poller);
     const long long left = msLeft(deadline);
     if (unanswered && left <= 0) return giveUp(device, poller, sink, context.options.runTimeout);
     // The last poll before the bound waits no longer than the bound.

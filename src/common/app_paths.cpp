@@ -1,25 +1,16 @@
 // The application folder, data file look-up and the settings file locations.
 #include "common/app_paths.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
+
+#include "common/file_system.h"
 
 namespace {
 
 bool isFile(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-// Only a regular file (or a link to one) is data: a named pipe would block its
-// reader, a device node would be read as if it were the file.
-bool isRegularFile(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (path.empty()) return false;
+  const FileKind kind = fileFacts(path).kind;
+  return kind == FileKind::Regular || kind == FileKind::Other;
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
@@ -29,16 +20,6 @@ std::string joined(const std::string& folder, const std::string& name) {
 }
 
 }  // namespace
-
-std::string userConfigFolder() {
-  const char* home = std::getenv("HOME");
-  if (home) return *home ? home : "/";
-  const char* name = std::getenv("USER");
-  if (!name) name = std::getenv("LOGNAME");
-  const passwd* entry = name ? ::getpwnam(name) : nullptr;
-  if (!entry) entry = ::getpwuid(::getuid());
-  return entry && entry->pw_dir && *entry->pw_dir ? entry->pw_dir : "/";
-}
 
 std::string pathOnly(const std::string& path) {
   const auto last = path.find_last_of("/\\");
@@ -79,6 +60,8 @@ std::vector<std::string> dataFileCandidates(const std::string& relative,
 }
 
 std::string findDataFile(const std::string& relative, const std::string& appDir) {
+  // Only a regular file (or a link to one) is data: a named pipe would block
+  // its reader, a device node would be read as if it were the file.
   for (const std::string& candidate : dataFileCandidates(relative, appDir)) {
     if (isRegularFile(candidate)) return candidate;
   }
@@ -98,19 +81,6 @@ std::string oldPrimarySettingsFile(const std::string& appDir, const std::string&
   const std::string name = appDir + "\\vorn.cfg";
   if (name[0] == '/') return name;
   return joined(userConfigDir, name);
-}
-
-bool canWriteFile(const std::string& path) {
-  struct stat st {};
-  // What is there and is no regular file (a named pipe, a device) is never
-  // written: it is not replaced by a file either.
-  if (::stat(path.c_str(), &st) == 0)
-    return S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
-  // Only the slash separates folders here: "/opt/tool\\vorn.cfg" lies in /opt.
-  const auto slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 std::string chooseSettingsFile(const std::string& appDir, const std::string& userConfigDir,

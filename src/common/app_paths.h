@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// userConfigFolder: where the per-user settings file lies.
+#include "common/app_folders.h"
+
 // The folder part of a path: everything before the last slash or backslash
 // (empty when there is none).
 std::string pathOnly(const std::string& path);
@@ -26,11 +29,6 @@ std::vector<std::string> dataFileCandidates(const std::string& relative, const s
 // The first of dataFileCandidates that names a regular file (or a link to
 // one); empty if none. A named pipe, a device node or a folder is passed by.
 std::string findDataFile(const std::string& relative, const std::string& appDir);
-
-// The per-user settings folder: the home folder ($HOME, else the user's entry
-// in the password database, else "/"), where the toolkit keeps a program's
-// per-user settings too.
-std::string userConfigFolder();
 
 // The settings files. The primary one is vorn.cfg in the application folder;
 // with an empty appDir it is the per-user one.

@@ -1,11 +1,11 @@
 // Where the help book is looked for.
 #include "common/help_book.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+
+#include "common/file_system.h"
 
 // Set by the build: the book's folder relative to the installed program's,
 // and the source tree's book.
@@ -45,8 +45,7 @@ std::vector<std::string> helpBookPlaces(const std::string& appDir) {
 
 std::string findHelpBook(const std::vector<std::string>& places) {
   for (const std::string& place : places) {
-    struct stat st {};
-    if (::stat(place.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return place;
+    if (isRegularFile(place)) return place;
   }
   return {};
 }

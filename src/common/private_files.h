@@ -13,9 +13,6 @@
 // error when the folder cannot be had.
 bool makePrivateFolder(const std::string& folder, std::string& error);
 
-// Writes every byte to fd, going on after an interrupted call.
-bool writeAllBytes(int fd, const std::string& bytes);
-
 enum class NewFile { Written, NameTaken, Failed };
 
 // Writes bytes into a new file "folder/name" of mode 0600: first under a

@@ -1,16 +1,14 @@
 // The recovery file of unsaved text and the notes of saves cut short.
 #include "common/recovery.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 
+#include "common/file_system.h"
 #include "common/private_files.h"
+#include "common/process_environment.h"
 #include "common/time_text.h"
 
 namespace {
@@ -29,10 +27,11 @@ bool readOwnFile(const std::string& path, std::string& text, long long* modified
   rules.maxBytes = static_cast<std::size_t>(-1) / 2;
   rules.followLink = false;
   std::string bytes, error;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !readFileBytes(path, bytes, error, rules)) return false;
-  if (modifiedNs)
-    *modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  const FileFacts facts = fileFacts(path, false);
+  if (facts.kind == FileKind::Missing || facts.kind == FileKind::Unknown ||
+      !readFileBytes(path, bytes, error, rules))
+    return false;
+  if (modifiedNs) *modifiedNs = facts.modifiedNs;
   text = decodeText(bytes).utf8;
   return true;
 }
@@ -44,26 +43,13 @@ std::string fileText(const std::string& path) {
 }
 
 bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  const FileKind kind = fileFacts(path, false).kind;
+  return kind != FileKind::Missing && kind != FileKind::Unknown;
 }
 
 // A value kept on one line: line breaks in it would end the header.
 bool oneLine(const std::string& value) {
   return value.find('\n') == std::string::npos && value.find('\r') == std::string::npos;
-}
-
-// The names in folder that begin with prefix.
-std::vector<std::string> namesIn(const std::string& folder, const std::string& prefix) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
-  }
-  ::closedir(dir);
-  return names;
 }
 
 bool parseRecoveryFile(const std::string& bytes, RecoveredText& found) {
@@ -88,14 +74,6 @@ bool parseRecoveryFile(const std::string& bytes, RecoveredText& found) {
 
 }  // namespace
 
-std::string stateFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') return std::string(state) + "/vorn";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.local/state/vorn";
-  return {};
-}
-
 std::string oldRecoveryFile(const std::string& folder) {
   return folder + "/" + RECOVERY_NAME;
 }
@@ -119,7 +97,7 @@ bool keepRecoveredText(const std::string& folder, RecoveredText& text, std::stri
   static std::atomic<unsigned> count{0};
   const std::string stem = std::string(RECOVERY_NAME) + "-" +
                            timeText(now, "%Y%m%d-%H%M%S", TimeZone::Local) + "-" +
-                           std::to_string(::getpid()) + "-";
+                           std::to_string(processNumber()) + "-";
   for (int tries = 0; tries < 100; ++tries) {
     const std::string name = stem + std::to_string(++count);
     switch (writeNewPrivateFile(folder, name, bytes, error)) {
@@ -143,7 +121,7 @@ std::vector<RecoveredText> findRecoveredTexts(const std::string& folder) {
   };
   std::vector<Found> found;
   if (folder.empty()) return {};
-  for (const std::string& name : namesIn(folder, RECOVERY_NAME)) {
+  for (const std::string& name : namesInFolder(folder, RECOVERY_NAME)) {
     // The old name, or one of the new ones ("unsaved-text-..."), nothing else.
     if (name.size() > sizeof RECOVERY_NAME - 1 && name[sizeof RECOVERY_NAME - 1] != '-') continue;
     Found one;
@@ -162,13 +140,13 @@ std::vector<RecoveredText> findRecoveredTexts(const std::string& folder) {
 }
 
 void dropRecoveredText(const RecoveredText& text) {
-  if (!text.file.empty()) ::unlink(text.file.c_str());
+  if (!text.file.empty()) removeFile(text.file.c_str());
 }
 
 std::vector<InterruptedSave> findInterruptedSaves(const std::string& folder) {
   std::vector<InterruptedSave> saves;
   if (folder.empty()) return saves;
-  for (const std::string& name : namesIn(folder, "save-")) {
+  for (const std::string& name : namesInFolder(folder, "save-")) {
     const std::string note = folder + "/" + name;
     const std::string text = fileText(note);
     const std::size_t first = text.find('\n');
@@ -181,7 +159,7 @@ std::vector<InterruptedSave> findInterruptedSaves(const std::string& folder) {
     }
     // A note being written right now by another window is still empty.
     if (save.backup.empty() || !exists(save.backup)) {
-      if (!text.empty()) ::unlink(note.c_str());
+      if (!text.empty()) removeFile(note.c_str());
       continue;
     }
     saves.push_back(save);
@@ -190,7 +168,7 @@ std::vector<InterruptedSave> findInterruptedSaves(const std::string& folder) {
 }
 
 void dropInterruptedSave(const InterruptedSave& save) {
-  ::unlink(save.note.c_str());
+  removeFile(save.note.c_str());
 }
 
 bool restoreInterruptedSave(const InterruptedSave& save, std::string& error) {
@@ -204,6 +182,6 @@ bool restoreInterruptedSave(const InterruptedSave& save, std::string& error) {
     return false;
   }
   if (!writeFileBytes(save.target, bytes, error)) return false;
-  ::unlink(save.backup.c_str());
+  removeFile(save.backup.c_str());
   return true;
 }

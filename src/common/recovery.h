@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
+// stateFolder: where this state lives.
+#include "common/app_folders.h"
 #include "common/text_file.h"
-
-// The per-user folder of this state: $XDG_STATE_HOME/vorn, else
-// $HOME/.local/state/vorn; empty when neither variable is set.
-std::string stateFolder();
 
 struct RecoveredText {
   std::string text;                            // the editor's text, UTF-8

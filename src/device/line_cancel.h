@@ -5,8 +5,8 @@
 // What it is made of belongs to the platform's back end. No toolkit code.
 #pragma once
 
-#include <initializer_list>
 #include <memory>
+#include <vector>
 
 class LineCancel {
  public:
@@ -15,7 +15,7 @@ class LineCancel {
   // A cancel that is requested while one of these signals is pending (the
   // caller keeps them blocked, and takes them when it deals with them):
   // a stop signal ends a wait on the line without a handler of its own.
-  static LineCancel whileSignalPending(std::initializer_list<int> signals);
+  static LineCancel whileSignalPending(const std::vector<int>& signals);
 
   ~LineCancel();
   LineCancel(LineCancel&& other) noexcept;

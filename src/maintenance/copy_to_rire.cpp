@@ -3,12 +3,7 @@
 // update at the end of every copy that got past the first file's name.
 #include "maintenance/copy_to_rire.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/file_system.h"
 #include "common/prompts.h"
 #include "device/exchange.h"
 #include "maintenance/flash_name.h"
@@ -53,59 +49,11 @@ void error(const std::string& text) {
   prompts::inform(text, "Error");
 }
 
-// A chosen file's descriptor, closed when it goes.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() { close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int fd() const { return fd_; }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
-// Opens a chosen file for reading: a regular file only. A folder, a device or
-// a pipe is not opened at all (opening a pipe or a device could block or act
-// on it); -1 then, as for a file that cannot be opened.
-int openRegularFile(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-  // Not blocking, in case the name has been given to a pipe since.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return -1;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // The file's length in bytes; 0 when it cannot be told.
-std::size_t fileLength(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || info.st_size <= 0) return 0;
-  return static_cast<std::size_t>(info.st_size);
-}
-
-// Reads up to length bytes (fewer when the file ends sooner) into buffer and
-// sets got. False when a read fails: part of a file must not be stored as if
-// it were the whole.
-bool readFile(int fd, char* buffer, std::size_t length, std::size_t& got) {
-  got = 0;
-  while (got < length) {
-    const ssize_t count = ::read(fd, buffer + got, length - got);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return false;
-    if (count == 0) break;
-    got += static_cast<std::size_t>(count);
-  }
-  return true;
+std::size_t fileLength(const RegularFile& file) {
+  std::uint64_t bytes = 0;
+  std::string ignored;
+  return file.size(bytes, ignored) ? static_cast<std::size_t>(bytes) : 0;
 }
 
 void refuseName(const FlashName& name) {
@@ -246,12 +194,15 @@ class Copy {
       firstNameRefused_ = i == 0;
       return notStored(file, nameRefusal(name), CommandOutcome::Failed);
     }
-    FileHandle handle(openRegularFile(path));
-    if (handle.fd() < 0) {
+    // A regular file only: a folder, a device or a pipe is not opened at all
+    // (opening a pipe or a device could block or act on it).
+    RegularFile handle;
+    std::string ignored;
+    if (!handle.open(path, ignored)) {
       prompts::inform("Cannot open " + bareName, "Error", prompts::Icon::Error);
       return notStored(file, "it cannot be opened", CommandOutcome::Failed);
     }
-    const std::size_t length = fileLength(handle.fd());
+    const std::size_t length = fileLength(handle);
     if (length == 0) {
       handle.close();
       skip(file, SKIPPING, "empty");
@@ -276,7 +227,9 @@ class Copy {
                        CommandOutcome::Failed);
     }
     std::size_t got = 0;
-    const bool read = readFile(handle.fd(), buffer.get(), length, got);
+    // False when a read fails: part of a file must not be stored as if it
+    // were the whole.
+    const bool read = handle.read(buffer.get(), length, got, ignored);
     handle.close();
     if (!read) {
       prompts::inform("Cannot open " + bareName, "Error", prompts::Icon::Error);
@@ -424,9 +377,9 @@ CommandOutcome copyToRire(serDevice& device, MaintenanceWindow& window,
 }
 
 std::string copySizeProblem(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  const auto bytes = static_cast<std::uint64_t>(info.st_size);
+  const FileFacts facts = fileFacts(path);
+  if (facts.kind != FileKind::Regular) return {};
+  const std::uint64_t bytes = facts.size;
   if (bytes <= MAX_PROGRAM_BYTES) return {};
   return bareFileName(path) + " is too large to copy: " + std::to_string(bytes) +
          " bytes, and at most " + std::to_string(MAX_PROGRAM_BYTES) + " (" +

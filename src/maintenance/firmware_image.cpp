@@ -2,26 +2,16 @@
 // from the raw firmware.
 #include "maintenance/firmware_image.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <new>
 
 #include "common/app_paths.h"
+#include "common/file_system.h"
 #include "common/prompts.h"
 #include "common/text_file.h"
 #include "device/crc16.h"
 
 namespace {
-
-bool isRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string tooLargeText(std::uint64_t size, std::uint64_t maxSize) {
   return "too large for a firmware image (" + std::to_string(size) + " bytes; at most " +
@@ -66,56 +56,31 @@ std::string notFoundText(const std::string& name, const std::vector<std::string>
 }
 
 std::string firmwareSizeProblem(const std::string& path, std::uint64_t maxSize) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  return size > maxSize ? tooLargeText(size, maxSize) : std::string();
+  const FileFacts facts = fileFacts(path);
+  if (facts.kind != FileKind::Regular) return {};
+  return facts.size > maxSize ? tooLargeText(facts.size, maxSize) : std::string();
 }
 
-int openFirmwareFile(const std::string& path, std::uint64_t maxSize, std::uint64_t& size,
-                     std::string& error) {
+bool openFirmwareFile(const std::string& path, std::uint64_t maxSize, RegularFile& file,
+                      std::uint64_t& size, std::string& error) {
   size = 0;
   // Not blocking: opening a named pipe for reading would wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return -1;
+  if (!file.open(path, error) || !file.size(size, error)) {
+    file.close();
+    return false;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    error = std::strerror(errno);
-    ::close(fd);
-    return -1;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = "not a regular file";
-    ::close(fd);
-    return -1;
-  }
-  size = static_cast<std::uint64_t>(st.st_size);
   // Told before any buffer is asked for: a sparse file can claim any size.
   if (size > maxSize) {
     error = tooLargeText(size, maxSize);
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool readFirmwareBytes(int fd, unsigned char* bytes, std::size_t size, std::size_t& got,
-                       std::string& error) {
-  got = 0;
-  while (got < size) {
-    const ssize_t count = ::read(fd, bytes + got, size - got);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    if (count == 0) break;
-    got += static_cast<std::size_t>(count);
+    file.close();
+    return false;
   }
   return true;
+}
+
+bool readFirmwareBytes(RegularFile& file, unsigned char* bytes, std::size_t size, std::size_t& got,
+                       std::string& error) {
+  return file.read(reinterpret_cast<char*>(bytes), size, got, error);
 }
 
 std::string makeFirmwareImage(const std::string& raw) {
@@ -141,21 +106,20 @@ PrepareOutcome writeFirmwareImage(const std::string& rawPath, const std::string&
   outcome.rawPath = rawPath;
   outcome.imagePath = imagePath;
   std::uint64_t size = 0;
-  const int fd = openFirmwareFile(rawPath, MAX_FIRMWARE_BODY, size, outcome.error);
-  if (fd < 0) return outcome;
+  RegularFile file;
+  if (!openFirmwareFile(rawPath, MAX_FIRMWARE_BODY, file, size, outcome.error)) return outcome;
   // The image is built in place: two bytes of checksum, then the raw bytes.
   std::string image;
   try {
     image.resize(static_cast<std::size_t>(size) + 2);
   } catch (const std::bad_alloc&) {
-    ::close(fd);
     outcome.error = "not enough memory for its " + std::to_string(size) + " bytes";
     return outcome;
   }
   std::size_t got = 0;
-  const bool read = readFirmwareBytes(fd, reinterpret_cast<unsigned char*>(&image[2]),
+  const bool read = readFirmwareBytes(file, reinterpret_cast<unsigned char*>(&image[2]),
                                       static_cast<std::size_t>(size), got, outcome.error);
-  ::close(fd);
+  file.close();
   if (!read) return outcome;
   // A file that shrank while it was read gives the image of what was read.
   image.resize(got + 2);

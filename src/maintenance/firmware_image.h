@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/file_system.h"
+
 constexpr const char* RAW_FIRMWARE_FILE = "firmware/vorn.b";
 constexpr const char* FIRMWARE_IMAGE_FILE = "firmware/vorn.bin";
 constexpr const char* RAW_FIRMWARE_NAME = "vorn.b";
@@ -50,9 +52,10 @@ std::string notFoundText(const std::string& name, const std::vector<std::string>
 
 // Opens path for reading without blocking: a named pipe or a device node is
 // refused, not waited on or read. The file must hold at most maxSize bytes;
-// size receives its length. -1 with a reason in error when it cannot be used.
-int openFirmwareFile(const std::string& path, std::uint64_t maxSize, std::uint64_t& size,
-                     std::string& error);
+// size receives its length. False with a reason in error when it cannot be
+// used.
+bool openFirmwareFile(const std::string& path, std::uint64_t maxSize, RegularFile& file,
+                      std::uint64_t& size, std::string& error);
 
 // Why the regular file at path cannot be firmware of at most maxSize bytes
 // ("too large for a firmware image (N bytes; at most M)"), judged from its
@@ -62,7 +65,7 @@ std::string firmwareSizeProblem(const std::string& path, std::uint64_t maxSize);
 
 // Reads up to size bytes into bytes; got receives how many came (fewer when
 // the file ended sooner). False with a reason in error when a read fails.
-bool readFirmwareBytes(int fd, unsigned char* bytes, std::size_t size, std::size_t& got,
+bool readFirmwareBytes(RegularFile& file, unsigned char* bytes, std::size_t size, std::size_t& got,
                        std::string& error);
 
 // The image of raw: its checksum, low byte first, then raw byte for byte.

@@ -2,12 +2,7 @@
 // judgement of the generator's reply.
 #include "maintenance/firmware_upgrade.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -88,18 +83,17 @@ struct ImageBuffer {
 // body the frame cannot announce is refused before any buffer is asked for.
 bool readImage(const std::string& path, ImageBuffer& image, std::string& error) {
   std::uint64_t size = 0;
-  const int fd = openFirmwareFile(path, MAX_FIRMWARE_IMAGE, size, error);
-  if (fd < 0) return false;
+  RegularFile file;
+  if (!openFirmwareFile(path, MAX_FIRMWARE_IMAGE, file, size, error)) return false;
   constexpr std::size_t at = FIRMWARE_HEADER_SIZE - 2;
   image.bytes.reset(new (std::nothrow) unsigned char[size + FIRMWARE_HEADER_SIZE]);
   if (!image.bytes) {
-    ::close(fd);
     error = "not enough memory for its " + std::to_string(size) + " bytes";
     return false;
   }
   std::size_t done = 0;
-  const bool read = readFirmwareBytes(fd, image.bytes.get() + at, size, done, error);
-  ::close(fd);
+  const bool read = readFirmwareBytes(file, image.bytes.get() + at, size, done, error);
+  file.close();
   // A file that shrank while it was read holds what was read.
   image.fileSize = done;
   return read;

@@ -84,7 +84,7 @@ LineCancel::LineCancel() : native_(std::make_unique<Native>()) {
 
 LineCancel::LineCancel(std::unique_ptr<Native> native) : native_(std::move(native)) {}
 
-LineCancel LineCancel::whileSignalPending(std::initializer_list<int> signals) {
+LineCancel LineCancel::whileSignalPending(const std::vector<int>& signals) {
   auto native = std::make_unique<Native>();
   native->signalWatch = true;
   sigemptyset(&native->signals);

@@ -1,4 +1,4 @@
-// The private folder and the files made new in it.
+// The private folder and the files made new in it, on a POSIX system.
 #include "common/private_files.h"
 
 #include <fcntl.h>
@@ -8,20 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
-bool writeAllBytes(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
+#include "common/posix/posix_files.h"
 
 namespace {
 
@@ -29,8 +17,10 @@ namespace {
 // without replacing is not known to every file system: a hard link does the
 // same where it is not.
 int nameWithoutReplacing(const std::string& temp, const std::string& final) {
+#if VORN_HAVE_RENAMEAT2
   if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
   if (::link(temp.c_str(), final.c_str()) != 0) return errno;
   ::unlink(temp.c_str());
   return 0;
@@ -78,10 +68,8 @@ NewFile writeNewPrivateFile(const std::string& folder, const std::string& name,
                             const std::string& bytes, std::string& error) {
   // mkstemp makes the file exclusively (a link at its name is never
   // followed), with mode 0600.
-  std::string pattern = folder + "/." + name + "-XXXXXX";
-  std::vector<char> temp(pattern.begin(), pattern.end());
-  temp.push_back('\0');
-  const int fd = ::mkstemp(temp.data());
+  std::string temp;
+  const int fd = makeTemporary(folder + "/." + name + "-XXXXXX", temp);
   if (fd < 0) {
     error = std::strerror(errno);
     return NewFile::Failed;
@@ -92,9 +80,9 @@ NewFile writeNewPrivateFile(const std::string& folder, const std::string& name,
     ok = false;
     why = errno;
   }
-  if (ok) why = nameWithoutReplacing(temp.data(), folder + "/" + name);
+  if (ok) why = nameWithoutReplacing(temp.c_str(), folder + "/" + name);
   if (!ok || why != 0) {
-    ::unlink(temp.data());
+    ::unlink(temp.c_str());
     if (ok && why == EEXIST) return NewFile::NameTaken;
     error = std::strerror(why);
     return NewFile::Failed;
