@@ -77,6 +77,11 @@ bool NetPort::accept() {
   while (listener_ >= 0) {
     const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) break;
+    // A served client that has closed its end already is let go first: the
+    // next one is not turned away because its end was not read yet.
+    char peek = 0;
+    if (connection_ >= 0 && ::recv(connection_, &peek, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+      dropConnection();
     if (connection_ < 0) {
       const int on = 1;
       // Each reply goes out at once, as from a line that is not held back.
