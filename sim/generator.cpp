@@ -1,11 +1,13 @@
-// The simulated generator's line: its I/O thread reads the pseudo-terminal,
-// frames the commands, has the generator's state answer them and writes the
-// replies, with the delays, cuts and hang-ups that faults ask for.
+// The simulated generator's line: its I/O thread reads the pseudo-terminal
+// (or the network connection, through Telnet when asked), frames the
+// commands, has the generator's state answer them and writes the replies,
+// with the delays, cuts and hang-ups that faults ask for.
 #include "sim/generator.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "sim/command_parser.h"
 #include "sim/fault_queue.h"
 #include "sim/generator_state.h"
+#include "sim/net_port.h"
 #include "sim/pty_port.h"
 
 namespace vornsim {
@@ -50,6 +53,12 @@ struct Generator::Impl {
   mutable std::condition_variable cv;
   Config config;
   PtyPort port;
+  // Served on the network instead of the pty: one client at a time, and
+  // for rfc2217 its Telnet, which is reset for each new client.
+  bool network = false;
+  NetMode netMode = NetMode::Tcp;
+  NetPort net;
+  TelnetServer telnet;
   std::string linkPath;
   std::string lastError;
   std::thread thread;
@@ -59,6 +68,7 @@ struct Generator::Impl {
   int wake[2] = {-1, -1};
 
   std::vector<uint8_t> received;
+  std::vector<uint8_t> receivedRaw;  // on the network: the connection's bytes as they came
   Clock::time_point lastReceived{};
   // Paced line: when each direction has carried every byte given to it so far,
   // and whether more received bytes were already waiting by then (so the
@@ -74,6 +84,34 @@ struct Generator::Impl {
   GeneratorState state;
 
   explicit Impl(Config c) : config(std::move(c)), parser(config.frameTimeoutMs), state(config) {}
+
+  // The line, whichever it is; called with mu held.
+  int lineFd() const { return network ? net.connection() : port.master(); }
+  bool lineOpen() const { return network ? net.isOpen() : port.isOpen(); }
+  int unreadByPeer() const { return network ? net.unreadByPeer() : port.unreadByPeer(); }
+  void holdPeerWrites(bool hold) {
+    if (network) {
+      net.holdPeerWrites(hold);
+    } else {
+      port.holdPeerWrites(hold);
+    }
+  }
+  void closeLine() {
+    if (network) {
+      net.close();
+    } else {
+      port.close();
+    }
+  }
+  bool telnetOn() const { return network && netMode == NetMode::Rfc2217; }
+
+  // The client has gone (or a new one came): a half-received frame and the
+  // attention are forgotten, a held line moves again; the program runs on.
+  void forgetClient() {
+    stalled = false;
+    parser.reset();
+    state.attention = false;
+  }
 
   void wakeThread() {
     if (wake[1] >= 0) {
@@ -109,29 +147,45 @@ struct Generator::Impl {
   bool writeAll(const uint8_t* data, size_t count) {
     int fd;
     bool paced;
+    bool socket;
+    bool escaped;
     {
       std::lock_guard<std::mutex> lock(mu);
-      fd = port.master();
+      fd = lineFd();
       paced = config.pacedLine;
+      socket = network;
+      escaped = telnetOn();
     }
+    // The line's bytes; on a Telnet connection with 0xFF doubled (the line's
+    // pace counts the line's bytes, not the doubled ones).
+    std::vector<uint8_t> doubled;
+    const auto put = [&](const uint8_t* bytes, size_t n) {
+      if (!escaped) return writeRaw(fd, socket, bytes, n);
+      doubled.clear();
+      TelnetServer::escape(bytes, n, doubled);
+      return writeRaw(fd, socket, doubled.data(), doubled.size());
+    };
     if (paced) {
       // Each piece shows up on the other side once the line has carried it.
       while (count > 0) {
         size_t piece = std::min(count, kPacedChunk);
         if (!pauseUntil(lineTime(outLineFree, piece))) return false;
-        if (!writeRaw(fd, data, piece)) return false;
+        if (!put(data, piece)) return false;
         data += piece;
         count -= piece;
       }
       return true;
     }
-    return writeRaw(fd, data, count);
+    return put(data, count);
   }
 
-  bool writeRaw(int fd, const uint8_t* data, size_t count) {
+  // socket: fd is a connection (a send to a client that has gone must not
+  // raise SIGPIPE in a test's process).
+  bool writeRaw(int fd, bool socket, const uint8_t* data, size_t count) {
     auto deadline = Clock::now() + std::chrono::milliseconds(kWriteDeadlineMs);
     while (count > 0 && fd >= 0) {
-      ssize_t n = ::write(fd, data, count);
+      ssize_t n =
+          socket ? ::send(fd, data, count, MSG_NOSIGNAL | MSG_DONTWAIT) : ::write(fd, data, count);
       if (n > 0) {
         data += n;
         count -= static_cast<size_t>(n);
@@ -157,7 +211,7 @@ struct Generator::Impl {
       {
         std::lock_guard<std::mutex> lock(mu);
         if (stopping.load() || unplugRequest) return;
-        int unread = port.unreadByPeer();
+        int unread = unreadByPeer();
         if (unread > 0) arrived = true;
         if (unread == 0 && (arrived || Clock::now() >= arrivalDeadline)) return;
       }
@@ -168,10 +222,8 @@ struct Generator::Impl {
 
   void doUnplug() {
     // Called with mu held.
-    stalled = false;
-    port.close();
-    parser.reset();
-    state.attention = false;
+    closeLine();
+    forgetClient();
   }
 
   void send(std::vector<Outgoing>& out) {
@@ -181,7 +233,7 @@ struct Generator::Impl {
         // In place before the answer goes out: whatever the computer writes
         // once it has read the answer meets a line that takes nothing.
         std::lock_guard<std::mutex> lock(mu);
-        port.holdPeerWrites(true);
+        holdPeerWrites(true);
         stalled = true;
         stalledUntil = Clock::now() + std::chrono::milliseconds(o.stallAfterMs);
       }
@@ -203,12 +255,84 @@ struct Generator::Impl {
     }
   }
 
+  // A client came to the listener: a taken one starts afresh, and a Telnet
+  // one gets the server's offers.
+  void takeClients() {
+    std::vector<uint8_t> offers;
+    int fd;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      if (!net.accept()) return;
+      forgetClient();
+      telnet.reset();
+      if (telnetOn()) offers = telnet.opening();
+      fd = net.connection();
+    }
+    writeRaw(fd, true, offers.data(), offers.size());
+  }
+
+  // Reads what the line has and has the generator answer it. A network
+  // client that has gone is let go: its connection is closed.
+  void readLine(int fd, bool socket, std::vector<uint8_t>& buffer,
+                std::vector<CommandEvent>& events, std::vector<Outgoing>& out) {
+    bool paced;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      paced = config.pacedLine;
+    }
+    const size_t wanted = paced ? kPacedChunk : buffer.size();
+    ssize_t n = socket ? ::recv(fd, buffer.data(), wanted, MSG_DONTWAIT)
+                       : ::read(fd, buffer.data(), wanted);
+    if (socket && (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))) {
+      std::lock_guard<std::mutex> lock(mu);
+      net.dropConnection();
+      forgetClient();
+      return;
+    }
+    if (n <= 0) return;
+    const uint8_t* data = buffer.data();
+    size_t count = static_cast<size_t>(n);
+    std::vector<uint8_t> decoded;
+    std::vector<uint8_t> answers;
+    if (socket) {
+      std::lock_guard<std::mutex> lock(mu);
+      if (config.recordReceived) receivedRaw.insert(receivedRaw.end(), data, data + count);
+      if (telnetOn()) {
+        telnet.receive(data, count, decoded, answers);
+        data = decoded.data();
+        count = decoded.size();
+      }
+    }
+    // The negotiation's answers are the server's, not the line's: at once.
+    if (!answers.empty()) writeRaw(fd, true, answers.data(), answers.size());
+    if (count == 0) return;
+    // A paced line hands the bytes over once it has carried them.
+    if (paced) {
+      Clock::time_point carried = lineTime(inLineFree, count, inBacklog);
+      int waiting = 0;
+      inBacklog = ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
+      if (!pauseUntil(carried)) return;
+    } else {
+      inBacklog = false;
+    }
+    auto now = Clock::now();
+    std::lock_guard<std::mutex> lock(mu);
+    if (config.recordReceived) received.insert(received.end(), data, data + count);
+    lastReceived = now;
+    parser.feed(data, count, now, events);
+    for (const CommandEvent& e : events) state.handle(e, config, now, faults, out);
+    cv.notify_all();
+  }
+
   void loop() {
     std::vector<uint8_t> buffer(1 << 16);
     std::vector<CommandEvent> events;
     std::vector<Outgoing> out;
     for (;;) {
       int fd;
+      int listener = -1;
+      bool socket;
+      bool held = false;
       {
         std::lock_guard<std::mutex> lock(mu);
         if (stopping.load()) return;
@@ -218,13 +342,31 @@ struct Generator::Impl {
           cv.notify_all();
         }
         if (stalled && Clock::now() >= stalledUntil) {
-          port.holdPeerWrites(false);
+          holdPeerWrites(false);
           stalled = false;
         }
-        fd = port.master();
+        fd = lineFd();
+        socket = network;
+        if (network) {
+          listener = net.listener();
+          held = net.peerWritesHeld();
+          net.tendRefused();
+        }
       }
-      pollfd fds[2] = {{wake[0], POLLIN, 0}, {fd, POLLIN, 0}};
-      int ready = ::poll(fds, fd >= 0 ? 2 : 1, kPollSliceMs);
+      pollfd fds[3] = {{wake[0], POLLIN, 0}};
+      nfds_t count = 1;
+      nfds_t lineAt = 0;
+      nfds_t listenerAt = 0;
+      if (fd >= 0) {
+        // A held connection is not read: its bytes wait in it.
+        fds[count] = {fd, static_cast<short>(held ? 0 : POLLIN), 0};
+        lineAt = count++;
+      }
+      if (listener >= 0) {
+        fds[count] = {listener, POLLIN, 0};
+        listenerAt = count++;
+      }
+      int ready = ::poll(fds, count, kPollSliceMs);
       if (ready > 0 && (fds[0].revents & POLLIN)) {
         uint8_t drain[64];
         while (::read(wake[0], drain, sizeof drain) > 0) {
@@ -232,37 +374,21 @@ struct Generator::Impl {
       }
       events.clear();
       out.clear();
-      if (fd >= 0 && ready > 0 && (fds[1].revents & POLLIN)) {
-        bool paced;
-        {
+      if (lineAt > 0 && ready > 0 && (fds[lineAt].revents & POLLIN)) {
+        readLine(fd, socket, buffer, events, out);
+      } else if (lineAt > 0 && ready > 0 && (fds[lineAt].revents & (POLLHUP | POLLERR))) {
+        if (socket) {
           std::lock_guard<std::mutex> lock(mu);
-          paced = config.pacedLine;
-        }
-        ssize_t n = ::read(fd, buffer.data(), paced ? kPacedChunk : buffer.size());
-        // A paced line hands the bytes over once it has carried them.
-        if (n > 0 && paced) {
-          Clock::time_point carried = lineTime(inLineFree, static_cast<size_t>(n), inBacklog);
-          int waiting = 0;
-          inBacklog = ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
-          if (!pauseUntil(carried)) continue;
+          net.dropConnection();
+          forgetClient();
         } else {
-          inBacklog = false;
+          // Not expected while the port holds its own slave open; do not spin.
+          pause(kPollSliceMs);
         }
-        if (n > 0) {
-          auto now = Clock::now();
-          std::lock_guard<std::mutex> lock(mu);
-          if (config.recordReceived) {
-            received.insert(received.end(), buffer.begin(), buffer.begin() + n);
-          }
-          lastReceived = now;
-          parser.feed(buffer.data(), static_cast<size_t>(n), now, events);
-          for (const CommandEvent& e : events) state.handle(e, config, now, faults, out);
-          cv.notify_all();
-        }
-      } else if (fd >= 0 && ready > 0 && (fds[1].revents & (POLLHUP | POLLERR))) {
-        // Not expected while the port holds its own slave open; do not spin.
-        pause(kPollSliceMs);
       }
+      // The connection's end is seen before a new client is taken, so that
+      // a client that comes just after the last one left is served.
+      if (listenerAt > 0 && ready > 0 && (fds[listenerAt].revents & POLLIN)) takeClients();
       {
         std::lock_guard<std::mutex> lock(mu);
         auto now = Clock::now();
@@ -289,19 +415,44 @@ bool Generator::start(const std::string& folder) {
     m.lastError = "already started";
     return false;
   }
+  m.network = false;
   m.linkPath = folder + "/tty.usbserial-" + m.config.serial;
   if (!m.port.open(m.linkPath)) {
     m.lastError = m.port.error();
     return false;
   }
+  return startThread();
+}
+
+bool Generator::startNetwork(NetMode mode, int port) {
+  Impl& m = *impl_;
+  std::lock_guard<std::mutex> lock(m.mu);
+  if (m.started) {
+    m.lastError = "already started";
+    return false;
+  }
+  m.network = true;
+  m.netMode = mode;
+  m.linkPath.clear();
+  if (!m.net.open(port)) {
+    m.lastError = m.net.error();
+    return false;
+  }
+  return startThread();
+}
+
+bool Generator::startThread() {
+  // Called with mu held, the line open.
+  Impl& m = *impl_;
   if (::pipe2(m.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
     m.lastError = "pipe2 failed";
-    m.port.close();
+    m.closeLine();
     return false;
   }
   m.stopping = false;
   m.lastReceived = Clock::now();
   m.parser.reset();
+  m.telnet.reset();
   m.started = true;
   m.thread = std::thread([&m] { m.loop(); });
   return true;
@@ -318,7 +469,7 @@ void Generator::stop() {
   m.wakeThread();
   if (m.thread.joinable()) m.thread.join();
   std::lock_guard<std::mutex> lock(m.mu);
-  m.port.close();
+  m.closeLine();
   for (int& fd : m.wake) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -331,6 +482,13 @@ std::string Generator::linkPath() const {
   return impl_->linkPath;
 }
 
+std::string Generator::address() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  if (!impl_->network) return {};
+  return std::string(impl_->netMode == NetMode::Rfc2217 ? "rfc2217" : "tcp") +
+         "://127.0.0.1:" + std::to_string(impl_->net.port());
+}
+
 std::string Generator::lastError() const {
   std::lock_guard<std::mutex> lock(impl_->mu);
   return impl_->lastError;
@@ -341,9 +499,15 @@ std::vector<uint8_t> Generator::received() const {
   return impl_->received;
 }
 
+std::vector<uint8_t> Generator::receivedOnConnection() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->receivedRaw;
+}
+
 void Generator::clearReceived() {
   std::lock_guard<std::mutex> lock(impl_->mu);
   impl_->received.clear();
+  impl_->receivedRaw.clear();
 }
 
 bool Generator::waitReceived(size_t count, int timeoutMs) const {
@@ -397,7 +561,12 @@ bool Generator::replug() {
   Impl& m = *impl_;
   {
     std::lock_guard<std::mutex> lock(m.mu);
-    if (m.linkPath.empty() || !m.port.open(m.linkPath)) {
+    if (m.network) {
+      if (m.net.port() == 0 || !m.net.open(m.net.port())) {
+        m.lastError = m.net.port() == 0 ? "never started" : m.net.error();
+        return false;
+      }
+    } else if (m.linkPath.empty() || !m.port.open(m.linkPath)) {
       m.lastError = m.linkPath.empty() ? "never started" : m.port.error();
       return false;
     }
@@ -410,7 +579,7 @@ bool Generator::replug() {
 
 bool Generator::plugged() const {
   std::lock_guard<std::mutex> lock(impl_->mu);
-  return impl_->port.isOpen();
+  return impl_->lineOpen();
 }
 
 std::vector<Generator::FlashFile> Generator::flashFiles() const {
@@ -471,6 +640,11 @@ void Generator::setSyntaxErrorText(const std::string& text) {
 void Generator::clearStatusScript() {
   std::lock_guard<std::mutex> lock(impl_->mu);
   impl_->state.script.clear();
+}
+
+ComPortLine Generator::comPortLine() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->telnet.line();
 }
 
 void Generator::setConfig(const Config& config) {

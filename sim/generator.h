@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/run_status.h"
+#include "sim/telnet_server.h"
 
 namespace vornsim {
 
@@ -70,6 +71,10 @@ struct Fault {
   uint8_t byte = 0x00;  // WrongAttention and one-byte GarbledReply: the byte sent instead
 };
 
+// How the generator is served on the network: raw bytes, or Telnet with the
+// COM port option (0xFF doubled both ways, the line set by the client).
+enum class NetMode { Tcp, Rfc2217 };
+
 class Generator {
  public:
   explicit Generator(Config config = {});
@@ -79,21 +84,30 @@ class Generator {
 
   bool start(const std::string& folder);  // opens a raw pty, links folder/tty.usbserial-<serial>,
                                           // starts its thread
+  // Serves the generator on 127.0.0.1:port instead of a pseudo-terminal
+  // (port 0: a free one), one client at a time; sim/README.md tells how.
+  bool startNetwork(NetMode mode, int port);
   void stop();
-  std::string linkPath() const;
+  std::string linkPath() const;   // empty when served on the network
+  std::string address() const;    // "tcp://127.0.0.1:P" or "rfc2217://..."; empty on a pty
   std::string lastError() const;  // why start() or replug() failed
 
   std::vector<uint8_t> received()
       const;  // every byte received, in order, since start/clearReceived
-  void clearReceived();
+  // On the network: every byte as it came over the connections, Telnet's
+  // negotiation and doubled 0xFF included (received() has the data alone).
+  std::vector<uint8_t> receivedOnConnection() const;
+  void clearReceived();  // both records
   bool waitReceived(size_t count,
                     int timeoutMs) const;           // until at least count bytes have been received
   bool waitIdle(int quietMs, int timeoutMs) const;  // until no byte arrived for quietMs
 
   void addFault(const Fault& fault);
   void clearFaults();
-  void unplug();  // closes the master and removes the link: the slave side sees a hang-up
-  bool replug();  // a new pty and link under the same name
+  // Closes the master and removes the link: the slave side sees a hang-up.
+  // On the network: the connection ends and nothing listens any more.
+  void unplug();
+  bool replug();  // a new pty and link under the same name; on the network, the same port again
   bool plugged() const;
 
   struct FlashFile {
@@ -108,6 +122,9 @@ class Generator {
   bool programRunning() const;  // a started program is running (monitored or stand-alone)
   bool monitoredRun() const;    // the running program was started with 0x0B
   uint8_t stateFlags() const;   // the running program's, scripted replies aside
+
+  // The line as the last Telnet client set it with the COM port option.
+  ComPortLine comPortLine() const;
 
   void setConfig(const Config& config);  // e.g. switch firmware version between tests
   Config config() const;
@@ -130,6 +147,7 @@ class Generator {
   void clearStatusScript();  // 01 and 03 answer from the program again
 
  private:
+  bool startThread();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

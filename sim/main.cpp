@@ -1,6 +1,7 @@
 // vorn-sim: a simulated generator on a pseudo-terminal, linked as
-// tty.usbserial-<serial> in a folder, until SIGINT, SIGTERM or SIGHUP; the
-// link goes with it. Faults given on the command line make it misbehave.
+// tty.usbserial-<serial> in a folder, or served on the loopback interface as
+// a network port, until SIGINT, SIGTERM or SIGHUP; the link goes with it.
+// Faults given on the command line make it misbehave.
 #include <signal.h>
 #include <time.h>
 
@@ -13,21 +14,30 @@
 
 #include "sim/fault_option.h"
 #include "sim/generator.h"
+#include "sim/listen_option.h"
 
 namespace {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: vorn-sim --dir FOLDER [--serial QZ...] [--firmware-version N] [--model N] "
-               "[--time-scale X] [--marker-in-short-reply] [--paced-line]\n"
+               "usage: vorn-sim {--dir FOLDER | --listen ADDRESS} [--serial QZ...] "
+               "[--firmware-version N] [--model N]\n"
+               "                [--time-scale X] [--marker-in-short-reply] [--paced-line]\n"
                "                [--fault KIND[,...]]... [--replug-after MS]\n"
+               "  --dir FOLDER             the line is a pseudo-terminal, linked as\n"
+               "                           FOLDER/tty.usbserial-<serial>\n"
+               "  --listen ADDRESS         the line is a network port instead, one client at a\n"
+               "                           time: tcp://127.0.0.1:PORT (raw bytes) or\n"
+               "                           rfc2217://127.0.0.1:PORT (Telnet with the COM port\n"
+               "                           option); PORT 0 takes a free one. Loopback only.\n"
                "  --marker-in-short-reply  with firmware version 17 or less, the 62-byte status\n"
                "                           reply still carries the marker 1382 at offset 58\n"
                "  --paced-line             bytes move at 230400 bit/s (ten bits a byte), not at\n"
                "                           memory speed\n"
                "%s"
-               "It prints the link path and runs until SIGINT, SIGTERM or SIGHUP; the link\n"
-               "is removed when it ends.\n",
+               "It prints the link path (or the address with its port) and runs until SIGINT,\n"
+               "SIGTERM or SIGHUP; the link is removed when it ends. An unplug fault removes\n"
+               "the link, or ends the connection and stops listening, until --replug-after.\n",
                vornsim::faultOptionHelp());
 }
 
@@ -45,6 +55,8 @@ int main(int argc, char** argv) {
   // A demo runs for hours: the byte log is for tests only.
   config.recordReceived = false;
   std::string folder;
+  bool listen = false;
+  vornsim::ListenAddress address;
   std::vector<vornsim::Fault> faults;
   long replugAfterMs = -1;
   for (int i = 1; i < argc; ++i) {
@@ -69,6 +81,13 @@ int main(int argc, char** argv) {
     unsigned long number = 0;
     if (arg == "--dir") {
       folder = value;
+    } else if (arg == "--listen") {
+      std::string error;
+      if (!vornsim::parseListenOption(value, address, error)) {
+        std::fprintf(stderr, "vorn-sim: --listen %s: %s\n", value, error.c_str());
+        return 2;
+      }
+      listen = true;
     } else if (arg == "--serial") {
       config.serial = value;
     } else if (arg == "--firmware-version" && parseUnsigned(value, 255, number)) {
@@ -93,7 +112,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (folder.empty()) {
+  // One line at a time: a pty and a port at once would mix two clients'
+  // bytes into one command stream.
+  if (folder.empty() == !listen) {
     usage();
     return 2;
   }
@@ -111,11 +132,11 @@ int main(int argc, char** argv) {
 
   vornsim::Generator generator(config);
   for (const vornsim::Fault& fault : faults) generator.addFault(fault);
-  if (!generator.start(folder)) {
+  if (!(listen ? generator.startNetwork(address.mode, address.port) : generator.start(folder))) {
     std::fprintf(stderr, "vorn-sim: %s\n", generator.lastError().c_str());
     return 1;
   }
-  std::printf("%s\n", generator.linkPath().c_str());
+  std::printf("%s\n", listen ? generator.address().c_str() : generator.linkPath().c_str());
   std::fflush(stdout);
   if (replugAfterMs < 0) {
     int signal = 0;

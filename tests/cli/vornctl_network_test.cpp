@@ -5,9 +5,11 @@
 // firmware image arrives whole, and a server that refuses, a name that does
 // not resolve and a wrong address each end as they should; a server that
 // floods or trickles ends each command within its bound, and a stop signal
-// ends a run's wait on it at once.
+// ends a run's wait on it at once. Then vornctl against the simulated
+// generator's own network port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -116,6 +118,37 @@ INSTANTIATE_TEST_SUITE_P(Ser2net, VornctlNetworkTest,
                          [](const ::testing::TestParamInfo<ser2nettest::Mode>& mode) {
                            return mode.param == ser2nettest::Mode::Rfc2217 ? "Rfc2217" : "Raw";
                          });
+
+// vornctl against the simulated generator's own network port, with no
+// serial port server in between (as on a computer without a pseudo-terminal):
+// the device information over RFC 2217, with the same bytes as through a node.
+struct VornctlSimPortTest : vornctltest::Fixture<> {
+  VornctlSimPortTest() : Fixture(generatorConfig()) {}
+
+  void SetUp() override {
+    Fixture::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(served.startNetwork(vornsim::NetMode::Rfc2217, 0)) << served.lastError();
+  }
+
+  vornsim::Generator served{generatorConfig()};
+};
+
+TEST_F(VornctlSimPortTest, ReadsTheDeviceInformation) {
+  const Result result = vornctltest::run(
+      program, {"--port", served.address(), "info", "--json"}, "",
+      {"HOME=" + folder.path(), "TMPDIR=" + folder.path(), "VORN_DEVICE_DIR=" + folder.path()});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(nlohmann::json::parse(result.out)["serial"], 0xFFFF);
+  const auto& cases = commandwire::cases();
+  const auto info = std::find_if(cases.begin(), cases.end(), [](const commandwire::Case& c) {
+    return std::string(c.command) == "info";
+  });
+  ASSERT_NE(info, cases.end());
+  served.waitIdle(60, 2000);
+  EXPECT_EQ(served.received(), info->expected);
+  EXPECT_TRUE(sim.received().empty());  // the generator on the node was not asked
+}
 
 struct VornctlAddressTest : ::testing::Test {
   void SetUp() override {

@@ -1,5 +1,6 @@
 // The vorn-sim program itself: faults given on its command line reach the
-// wire, and its link goes when a signal ends it.
+// wire, and its link goes when a signal ends it; served on the network, it
+// listens on loopback only and serves one client at a time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "net_client.h"
 #include "pty_client.h"
 
 extern char** environ;
@@ -22,6 +25,7 @@ extern char** environ;
 namespace {
 
 using simtest::Bytes;
+using simtest::NetClient;
 using simtest::PtyClient;
 
 bool exists(const std::string& path) {
@@ -38,8 +42,8 @@ bool waitUntil(bool wanted, const std::string& path, int timeoutMs) {
   return true;
 }
 
-// vorn-sim started in a fresh folder with extra arguments; killed and
-// reaped if a test leaves it running.
+// vorn-sim started in a fresh folder with extra arguments (given --listen,
+// it is not given the folder); killed and reaped if a test leaves it running.
 class SimProcess {
  public:
   // readerGone: nobody reads what it prints (the pipe's reading end is
@@ -47,7 +51,9 @@ class SimProcess {
   explicit SimProcess(std::vector<std::string> extra, bool readerGone = false) {
     char name[] = "/tmp/vorn-sim-process-XXXXXX";
     folder = ::mkdtemp(name);
-    std::vector<std::string> args = {VORN_SIM_PATH, "--dir", folder, "--serial", "QZ7"};
+    std::vector<std::string> args = {VORN_SIM_PATH, "--serial", "QZ7"};
+    if (std::find(extra.begin(), extra.end(), "--listen") == extra.end())
+      args.insert(args.end(), {"--dir", folder});
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -69,7 +75,7 @@ class SimProcess {
       link = folder + "/tty.usbserial-QZ7";
       return;
     }
-    // The first line it prints is the link path.
+    // The first line it prints is the link path (or the address).
     char c = 0;
     pollfd p{out[0], POLLIN, 0};
     while (pid > 0 && ::poll(&p, 1, 3000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') link += c;
@@ -86,6 +92,10 @@ class SimProcess {
   // Sends signal and returns the exit status (-1 when it did not end in 3 s).
   int endWith(int signal) {
     ::kill(pid, signal);
+    return exitStatus();
+  }
+  // The exit status once it has ended (-1 when it did not end in 3 s).
+  int exitStatus() {
     for (int i = 0; i < 300; ++i) {
       int status = 0;
       if (::waitpid(pid, &status, WNOHANG) == pid) {
@@ -157,6 +167,44 @@ TEST(SimProcess, BadFaultIsRefusedBeforeAnythingIsLinked) {
   ASSERT_EQ(::waitpid(sim.pid, &status, 0), sim.pid);
   sim.pid = -1;
   EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+TEST(SimProcess, ListensOnLoopbackOnly) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"--listen", "tcp://0.0.0.0:0"},
+      {"--listen", "rfc2217://192.168.1.20:4000"},
+      {"--listen", "telnet://127.0.0.1:0"},
+      {"--listen", "tcp://127.0.0.1:70000"},
+      {"--listen", "tcp://127.0.0.1"},
+      {"--listen", "tcp://127.0.0.1:0", "--dir", "/"},  // one line at a time
+  };
+  for (const auto& args : refused) {
+    SCOPED_TRACE(args[1]);
+    SimProcess sim(args);
+    EXPECT_TRUE(sim.link.empty()) << sim.link;
+    EXPECT_EQ(sim.exitStatus(), 2);
+  }
+  SimProcess sim({"--listen", "rfc2217://localhost:0"});
+  EXPECT_EQ(sim.link.rfind("rfc2217://127.0.0.1:", 0), 0u) << sim.link;
+  EXPECT_EQ(sim.endWith(SIGTERM), 0);
+}
+
+TEST(SimProcess, ServesOneClientAtATime) {
+  SimProcess sim({"--listen", "tcp://127.0.0.1:0"});
+  ASSERT_EQ(sim.link.rfind("tcp://127.0.0.1:", 0), 0u) << sim.link;
+  const int port = std::stoi(sim.link.substr(sim.link.rfind(':') + 1));
+  NetClient first(port);
+  ASSERT_TRUE(first.connected());
+  first.write({0x08});
+  EXPECT_EQ(first.read(1), Bytes{0x4C});
+  // A second client is told so and let go; the first is still served.
+  NetClient second(port);
+  const Bytes notice = second.read(64);
+  EXPECT_EQ(std::string(notice.begin(), notice.end()), "Port already in use\r\n");
+  EXPECT_TRUE(second.ended());
+  first.write({0x08});
+  EXPECT_EQ(first.read(1), Bytes{0x4C});
+  EXPECT_EQ(sim.endWith(SIGTERM), 0);
 }
 
 }  // namespace
