@@ -108,6 +108,50 @@ wxFont fixedFont(int points) {
 
 }  // namespace
 
+namespace {
+
+// The divider between the editor and the pages. A poll repaints a strip of
+// the plot, and the toolkit draws every window above it within that strip,
+// the divider among them: it draws its sash only where the sash is to be
+// repainted.
+class Divider : public wxSplitterWindow {
+ public:
+  Divider(wxWindow* parent)
+      : wxSplitterWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                         wxSP_LIVE_UPDATE | wxSP_NOBORDER, "splitter") {
+    Bind(wxEVT_PAINT, &Divider::onPaint, this);
+  }
+
+ private:
+  void onPaint(wxPaintEvent& event) {
+    const wxSize size = GetClientSize();
+    const int at = GetSashPosition(), width = GetSashSize();
+    const wxRect sash = GetSplitMode() == wxSPLIT_HORIZONTAL ? wxRect(0, at, size.x, width)
+                                                             : wxRect(at, 0, width, size.y);
+    if (IsSplit() && GetUpdateRegion().Contains(sash) == wxOutRegion) {
+      wxPaintDC dc(this);  // the region is painted (nothing of the divider's own shows there)
+      return;
+    }
+    event.Skip();  // the splitter's own painting
+  }
+};
+
+// A window that the toolkit paints with its background colour, and whose
+// children cover the rest, needs no erase step: without it no drawing context
+// is made for every repaint of a child. Its font and colours are its own from
+// now on, so that a drawing context made for it (the divider's) looks up no
+// defaults.
+void paintWithoutErase(wxWindow* window) {
+  window->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+}
+void keepOwnAttributes(wxWindow* window) {
+  window->SetOwnFont(window->GetFont());
+  window->SetOwnForegroundColour(window->GetForegroundColour());
+  window->SetOwnBackgroundColour(window->GetBackgroundColour());
+}
+
+}  // namespace
+
 MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, long style,
                  const std::vector<wxString>& args)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, style, "frame") {
@@ -119,8 +163,9 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
   helpPlaces = ::helpBookPlaces(appDir.utf8_string());
 
   // The editor above, the notebook below, and a divider between them.
-  splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                  wxSP_LIVE_UPDATE | wxSP_NOBORDER, "splitter");
+  splitter = new Divider(this);
+  paintWithoutErase(this);
+  keepOwnAttributes(splitter);
   buildPages();
 
   auto settings = std::make_unique<Settings>(appDir);
@@ -130,6 +175,7 @@ MyFrame::MyFrame(const wxString& title, const wxPoint& pos, const wxSize& size, 
 
   auto* editorPane = new wxPanel(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxTAB_TRAVERSAL, "editorPane");
+  paintWithoutErase(editorPane);
   programEditor = new ProgramEditor(editorPane, editFontSize);
   file = std::make_unique<ProgramFile>(*programEditor);
   programEditor->onModifiedChange = [this] { refreshTitle(); };
@@ -271,6 +317,8 @@ void MyFrame::buildPages() {
                                wxTAB_TRAVERSAL, "console");
   page.messagePage = new wxPanel(page.notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxTAB_TRAVERSAL, "console");
+  for (wxWindow* pane : {page.outputPage, page.errorPage, page.messagePage})
+    paintWithoutErase(pane);
 
   const wxColour black(0, 0, 0), white(255, 255, 255), cyan(0, 255, 255), green(128, 255, 128);
   page.outputPage->SetBackgroundColour(black);
