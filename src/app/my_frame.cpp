@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/datetime.h>
+#include <wx/dcclient.h>
 #include <wx/filefn.h>
 #include <wx/font.h>
 #include <wx/gauge.h>
