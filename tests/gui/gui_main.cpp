@@ -81,6 +81,11 @@ int main(int argc, char** argv) {
   // test's never reach the user.
   const TempFolder state;
   ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
+  // The same for the per-user settings file, which lives in the home
+  // folder: a window the user opened on this machine leaves one there, and
+  // a test that expects a first start must not see it.
+  const TempFolder home;
+  ::setenv("HOME", home.path().c_str(), 1);
   wxApp::SetInstance(new TestApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) return 2;
   wxSetAssertHandler(failOnAssert);
