@@ -30,7 +30,6 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "device/port_scan.h"
 #include "device/windows/line_outcome.h"

@@ -6,14 +6,24 @@
 // a second open's flock would elsewhere.
 #include "device/node_lock.h"
 
+#include <mutex>
+
 #include "device/windows/native_line.h"
 
 namespace nodelock {
+
+namespace {
+
+// Two records that take the lock of one port at once: one of them gets it.
+std::mutex lockMutex;
+
+}  // namespace
 
 bool lock(int fd) {
   const std::shared_ptr<winline::Entry> entry = winline::entryOf(fd);
   if (!entry || !entry->open) return true;  // nothing to share: nobody else can hold it
   if (entry->kind == winline::Entry::Kind::Busy) return false;  // another program has it open
+  std::lock_guard<std::mutex> taking(lockMutex);
   for (const std::shared_ptr<winline::Entry>& other : winline::entriesOnPort(entry->open->port)) {
     if (other->open != entry->open && other->open->locked) return false;
   }
