@@ -23,7 +23,3 @@ set(wxWidgets_CONFIG_EXECUTABLE ${VORN_WINDOWS_TOOLKIT}/bin/wx-config CACHE FILE
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Tests and programs run under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
-# Header-only libraries of the build machine (Debian's CMake packages): the
-# same headers serve every target.
-set(CLI11_DIR /usr/share/cmake/CLI11 CACHE PATH "")
-set(nlohmann_json_DIR /usr/share/cmake/nlohmann_json CACHE PATH "")
