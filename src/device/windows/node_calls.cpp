@@ -532,7 +532,18 @@ bool exists(const char* path) {
   const std::wstring port = portOfPath(path, portName);
   if (!port.empty()) {
     wchar_t target[512];
-    return ::QueryDosDeviceW(port.c_str(), target, 512) != 0;
+    if (::QueryDosDeviceW(port.c_str(), target, 512) != 0) return true;
+    // Not every system lists each port as a DOS device (Wine's ports linked
+    // to a terminal are not listed): a port that opens for no access at all,
+    // or that is only refused because it is open elsewhere, is there.
+    HANDLE probe = ::CreateFileW((L"\\\\.\\" + port).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(probe);
+      return true;
+    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
   }
   bool folder = false;
   return !portName && fileThere(path, folder);
