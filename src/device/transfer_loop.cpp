@@ -1,4 +1,6 @@
-// The transfer loop shared by the device node and the network connection.
+// The transfer loop shared by the device node and the network connection,
+// on every platform: it waits through the back end's nodecalls::waitFor,
+// whose readiness flags are poll()'s (WSAPoll's on Windows).
 //
 // The bound is looked at on every round, not only when poll() finds
 // nothing: a peer that keeps the descriptor busy without sending a byte that
